@@ -1,0 +1,17 @@
+// log/logtext.h — received bytes and times as the log pane shows them.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+enum ViewMode { VIEWMODE_ASCII = 0, VIEWMODE_HEX_LOWERCASE = 1, VIEWMODE_HEX_UPPERCASE = 2 };
+
+// Bytes as text in a view mode: ASCII maps each byte to the code point of its value (0 becomes a
+// space); the hex views give two digits and a space per byte.
+QString chunkText(const QByteArray &bytes, int viewMode);
+// "HH:MM:SS.mmm:" from microseconds since midnight; the milliseconds are cut, never rounded.
+QString timestampText(qint64 usecOfDay);
+// The local time of day now, in microseconds since midnight.
+qint64 localTimeOfDayUsec();
+// "R:1024 T:16"
+QString rxTxText(quint64 rx, quint64 tx);

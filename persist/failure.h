@@ -1,0 +1,30 @@
+// persist/failure.h — the program's own failure type. It records the call stack where it is raised,
+// so the error log can show where a failure came from, not only where it was caught.
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+#include <string>
+
+class Failure : public std::runtime_error
+{
+public:
+    explicit Failure(const QString &message);
+
+    QString message() const { return QString::fromUtf8(what()); }
+    // The stack at construction, outermost call first, one frame per line, each line ending in '\n'.
+    const std::string &trace() const { return _trace; }
+    // The name under which the error log shows the failure's type.
+    virtual const char *typeName() const { return "Failure"; }
+
+private:
+    std::string _trace;
+};
+
+// The current call stack as text, outermost call first; `skip` drops that many innermost frames.
+std::string captureStackTrace(int skip = 0);
+
+// The diagnostic line of a caught failure of the program's own files: "(line N)message" on stdout.
+void printDiagnostic(int line, const QString &message);
+#define KOLVANE_DIAG(message) printDiagnostic(__LINE__, (message))

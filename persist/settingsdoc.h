@@ -1,0 +1,38 @@
+// persist/settingsdoc.h — the settings document Kolvane.xml: values to bytes and bytes to values.
+#pragma once
+
+#include "persist/failure.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+// The stored texts, as the controls give them.
+struct SettingsValues {
+    QString port;
+    QString baudrate;
+    QString databits;
+    QString parity;
+    QString stopbits;
+    QString rtscts;    // "on" / "off"
+    QString xonxoff;   // "on" / "off"
+    QString viewMode;  // "Ascii", "hex(lowercase)", "HEX(UPPERCASE)"
+    QString timestamp; // "on" / "off"
+    QString sendAsHex; // "on" / "off"
+    QString loopTime;  // decimal milliseconds
+    QString value;     // the send text
+};
+
+// The whole file: declaration line, two-blank indentation, <port></port> for empty text, escaping of
+// & < > and CR, UTF-8, LF line ends. Characters XML 1.0 cannot carry are left out.
+QByteArray buildSettingsDocument(const SettingsValues &values);
+
+// What a document holds, keyed by path below the root ("GUISettings/PortConfig/port", ...,
+// "Contents/Send/Value"). A key is present when its element is; its value is the element's own
+// text before any child element (empty when it has none).
+using SettingsRead = QMap<QString, QString>;
+
+// Parses with a reader that refuses any DTD, entity declaration or external reference and never
+// touches the network. Throws Failure with a message on anything that is not a well-formed, plain
+// document, and on documents over 16 MiB.
+SettingsRead parseSettingsDocument(const QByteArray &bytes);

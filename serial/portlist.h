@@ -1,0 +1,16 @@
+// serial/portlist.h — the serial ports present on this machine.
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct PortRecord {
+    QString device;      // "/dev/ttyUSB0"
+    QString description; // "FT232R USB UART", or "n/a"
+    QString hwid;
+};
+
+// Every serial port with hardware behind it, sorted naturally by device name (ttyUSB2 before ttyUSB10).
+QList<PortRecord> listPorts();
+// Natural order of device names: digit runs compare by value.
+bool naturalLess(const QString &a, const QString &b);

@@ -1,0 +1,49 @@
+// serial/readerthread.h — the receiver: reads the open port on its own thread and posts one chunk per
+// burst of bytes that arrive close together.
+#pragma once
+
+#include <QByteArray>
+#include <QMetaType>
+#include <QThread>
+
+#include <atomic>
+
+class SerialPort;
+
+// A received burst: the local time of day of its first read in microseconds since midnight
+// (-1 while timestamps were off), and at least one byte.
+struct RxChunk {
+    qint64 tsUsec = -1;
+    QByteArray data;
+};
+Q_DECLARE_METATYPE(RxChunk)
+
+// 42 character times at the given line settings, held between 5 ms and 200 ms (seconds).
+double calcWaitTime(int baud, int dataBits, char parity, double stopBits);
+
+class ReaderThread : public QThread
+{
+    Q_OBJECT
+public:
+    explicit ReaderThread(QObject *parent = nullptr);
+    ~ReaderThread() override;
+
+    void setPort(SerialPort *port);
+    void setTimestampEnable(bool enabled);
+    double calcWaitTime() const;
+    void start(Priority priority = InheritPriority);
+    // Clears the run flag, cancels the pending read and waits for the loop to end (promptly).
+    void join();
+
+signals:
+    void read(const RxChunk &chunk);
+    void exception(const QString &message);
+
+protected:
+    void run() override;
+
+private:
+    std::atomic<bool> _alive{false};
+    std::atomic<bool> _ts_enabled{false};
+    SerialPort *_serialport = nullptr;
+};

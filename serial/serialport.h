@@ -1,0 +1,90 @@
+// serial/serialport.h — one serial port over POSIX termios. The receiver thread reads and asks for
+// waiting bytes while the GUI thread writes, reconfigures, cancels and closes: settings are atomics,
+// and a pending read or write sleeps in poll() together with a wake-up descriptor that cancel pokes.
+#pragma once
+
+#include "persist/failure.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+
+// Any failure of the port: open, read, write, a setting the device refuses.
+class SerialError : public Failure
+{
+public:
+    using Failure::Failure;
+    const char *typeName() const override { return "SerialError"; }
+};
+
+// A setting value the layer does not support (5..8 data bits, N/E/O/M/S, 1 or 2 stop bits).
+class SerialInvalidValue : public SerialError
+{
+public:
+    using SerialError::SerialError;
+    const char *typeName() const override { return "SerialInvalidValue"; }
+};
+
+class SerialPort
+{
+public:
+    SerialPort();
+    ~SerialPort();
+    SerialPort(const SerialPort &) = delete;
+    SerialPort &operator=(const SerialPort &) = delete;
+
+    void setPortName(const QString &name);
+    QString portName() const;
+
+    // A whole decimal number > 0; anything else throws SerialError with a message.
+    // While open the device is reconfigured at once and may refuse (SerialError).
+    void setBaudRate(const QString &text);
+    void setBaudRate(int baud);
+    int baudRate() const;
+    void setDataBits(int bits);         // 5..8, else SerialInvalidValue
+    int dataBits() const;
+    void setParity(char code);          // 'N','E','O','M','S', else SerialInvalidValue
+    char parity() const;
+    void setStopBits(double bits);      // 1 or 2; 1.5 is not possible on POSIX: SerialInvalidValue
+    double stopBits() const;
+    void setRtsCts(bool on);
+    bool rtsCts() const;
+    void setXonXoff(bool on);
+    bool xonXoff() const;
+    void setReadTimeout(double seconds);
+    double readTimeout() const;
+
+    // Opens exclusively (TIOCEXCL); the system's message on failure ("... Permission denied").
+    void open();
+    bool isOpen() const;
+    void close();
+
+    // Bytes received and not yet read; throws when the device is gone.
+    int bytesWaiting();
+    // Up to n bytes: at once when n are there, else after the read timeout with what arrived.
+    // Returns early (possibly empty) when cancelled. Throws when the device is gone (EIO, hang-up).
+    QByteArray read(int n);
+    // Sleeps up to `seconds`, returning early when cancelRead() is called. Used between reads.
+    void waitCancellable(double seconds);
+    // Writes all bytes or throws. Bounded: fails with a "timed out" message after twice the line time
+    // of the data plus one second; cancelWrite() makes it fail at once.
+    void write(const QByteArray &bytes);
+    void cancelRead();
+    void cancelWrite();
+
+private:
+    void applySettings();
+
+    QString _name;
+    std::atomic<int> _baud{9600};
+    std::atomic<int> _dataBits{8};
+    std::atomic<char> _parity{'N'};
+    std::atomic<int> _stopBits{1};
+    std::atomic<bool> _rtscts{false};
+    std::atomic<bool> _xonxoff{false};
+    std::atomic<double> _readTimeout{0.5};
+    std::atomic<int> _fd{-1};
+    int _readWake[2] = {-1, -1};
+    int _writeWake[2] = {-1, -1};
+};

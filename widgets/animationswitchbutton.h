@@ -1,0 +1,45 @@
+// widgets/animationswitchbutton.h — the open switch: a capsule with a knob that slides in 90 ms.
+// On: blue, knob at the left. Off: grey, knob at the right.
+#pragma once
+
+#include <QColor>
+#include <QToolButton>
+#include <QVariantAnimation>
+
+class AnimationSwitchButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit AnimationSwitchButton(QWidget *parent = nullptr);
+
+    bool isChecked() const { return checked; }
+    // Sets the state and slides the knob; emits nothing.
+    void setChecked(bool on);
+    int sliderPosition() const { return sliderX; }
+
+signals:
+    void stateChanged(bool checked);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private slots:
+    void onSliderAnimationValueChanged(const QVariant &value);
+
+private:
+    int restPosition(bool on) const;
+    void slideTo(bool on);
+    void drawBg(QPainter &painter);
+    void drawSlider(QPainter &painter);
+
+    bool checked = false;
+    int space = 2;
+    QColor bgColorOn{"#0072BB"};
+    QColor bgColorOff{"#6F7A7E"};
+    QColor sliderColorOn{"#FEFEFE"};
+    QColor sliderColorOff{"#FEFEFE"};
+    int sliderX = -1; // unset until the first paint
+    QVariantAnimation *slider_animation;
+};
