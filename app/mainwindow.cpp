@@ -1,0 +1,170 @@
+// app/mainwindow.cpp — construction and wiring of the main window, and its closing.
+#include "app/mainwindow.h"
+
+#include "transmit/loopsendthread.h"
+#include "widgets/animationswitchbutton.h"
+#include "widgets/balloontip.h"
+#include "widgets/combo.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#ifdef Q_OS_WIN
+const QString UI_FONT = QStringLiteral("Segoe UI");
+const QString CODE_FONT = QStringLiteral("Consolas");
+#else
+const QString UI_FONT = QStringLiteral("Ubuntu");
+const QString CODE_FONT = QStringLiteral("Monospace");
+#endif
+
+MainWindow::MainWindow() : QMainWindow(nullptr)
+{
+    readerThread = new ReaderThread(this);
+    readerThread->setPort(&serialport);
+    loopSendThread = new LoopSendThread(this);
+
+    setupUi(this);
+    setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+
+    QFont uiFont(UI_FONT);
+    uiFont.setKerning(true);
+    uiFont.setStyleStrategy(QFont::PreferAntialias);
+    setFont(uiFont);
+
+    setupMenu();
+    setupFlatUi();
+
+    QFont codeFont(CODE_FONT, 9);
+    txtEdtOutput->setFont(codeFont);
+    txtEdtInput->setFont(codeFont);
+
+    const QIcon icon(QStringLiteral(":/kolvane-icon/kolvane.ico"));
+    setWindowIcon(icon);
+    actionAbout->setIcon(icon);
+    defaultStyleWidget = new QWidget(nullptr);
+    defaultStyleWidget->setWindowIcon(icon);
+    actionAbout_Qt->setIcon(QIcon(QStringLiteral(":/qt_logo_16.ico")));
+
+    _viewGroup = new QActionGroup(this);
+    _viewGroup->addAction(actionAscii);
+    _viewGroup->addAction(actionHex_lowercase);
+    _viewGroup->addAction(actionHEX_UPPERCASE);
+    _viewGroup->setExclusive(true);
+
+    connectSignals();
+    setTabWidth(4);
+    actionHEX_UPPERCASE->setChecked(true);
+
+    initQuickSend();
+    restoreLayout();
+    moveScreenCenter();
+    syncMenu();
+    setPortCfgBarVisible(false);
+    rdoHEX->setChecked(true);
+    _is_loop_mode = false;
+    spnPeriod->setEnabled(false);
+    setMaximizeButton(isMaximized() ? QStringLiteral("restore") : QStringLiteral("maximize"));
+    loadSettings();
+    onEnumPorts();
+    onClearRxTxCnt();
+}
+
+MainWindow::~MainWindow()
+{
+    // Workers first: neither may touch the port or post to us once we are gone.
+    loopSendThread->join();
+    readerThread->join();
+    serialport.close();
+    delete defaultStyleWidget;
+    delete menuMoreSettings;
+    delete menuSendOpt;
+}
+
+void MainWindow::setupFlatUi()
+{
+    _dragPos = pos();
+    _isDragging = false;
+    _isResizing = false;
+    _resizeArea = 0;
+    setMouseTracking(true);
+    setWindowFlags(Qt::FramelessWindowHint);
+    applyTheme();
+    createTitleButtons();
+    createTopBar();
+#ifndef Q_OS_WIN
+    fixComboViewSize(cmbBaudRate);
+    fixComboViewSize(cmbDataBits);
+    fixComboViewSize(cmbParity);
+    fixComboViewSize(cmbStopBits);
+#endif
+}
+
+void MainWindow::connectSignals()
+{
+    connect(actionOpen_Cmd_File, &QAction::triggered, this, &MainWindow::openQuickSend);
+    connect(actionSave_Log, &QAction::triggered, this, &MainWindow::onSaveLog);
+    connect(actionExit, &QAction::triggered, this, &MainWindow::onExit);
+    connect(actionQuick_Send_Panel, &QAction::triggered, this, &MainWindow::onToggleQckSndPnl);
+    connect(actionSend_Panel, &QAction::triggered, this, &MainWindow::onToggleSndPnl);
+    connect(dockWidget_QuickSend, &QDockWidget::visibilityChanged, this, &MainWindow::onVisibleQckSndPnl);
+    connect(dockWidget_Send, &QDockWidget::visibilityChanged, this, &MainWindow::onVisibleSndPnl);
+    connect(actionAscii, &QAction::triggered, this, &MainWindow::onViewChanged);
+    connect(actionHex_lowercase, &QAction::triggered, this, &MainWindow::onViewChanged);
+    connect(actionHEX_UPPERCASE, &QAction::triggered, this, &MainWindow::onViewChanged);
+    connect(actionAbout, &QAction::triggered, this, &MainWindow::onAbout);
+    connect(actionAbout_Qt, &QAction::triggered, this, &MainWindow::onAboutQt);
+    connect(cmbBaudRate, &QComboBox::currentTextChanged, this, &MainWindow::onBaudRateChanged);
+    connect(cmbDataBits, &QComboBox::currentTextChanged, this, &MainWindow::onDataBitsChanged);
+    connect(cmbStopBits, &QComboBox::currentTextChanged, this, &MainWindow::onStopBitsChanged);
+    connect(cmbParity, &QComboBox::currentTextChanged, this, &MainWindow::onParityChanged);
+    connect(chkRTSCTS, &QCheckBox::stateChanged, this, &MainWindow::onRTSCTSChanged);
+    connect(chkXonXoff, &QCheckBox::stateChanged, this, &MainWindow::onXonXoffChanged);
+    connect(btnClear, &QPushButton::clicked, this, &MainWindow::onClear);
+    connect(btnSaveLog, &QPushButton::clicked, this, &MainWindow::onSaveLog);
+    connect(btnSend, &QToolButton::clicked, this, &MainWindow::onSend);
+    connect(loopSendThread, &LoopSendThread::trigger, this, &MainWindow::onPeriodTrigger);
+    connect(readerThread, &ReaderThread::read, this, &MainWindow::onReceive);
+    connect(readerThread, &ReaderThread::exception, this, &MainWindow::onReaderExcept);
+}
+
+void MainWindow::setTabWidth(int n)
+{
+    for (QTextEdit *pane : {txtEdtOutput, txtEdtInput})
+        pane->setTabStopDistance(n * QFontMetricsF(pane->font()).horizontalAdvance(QLatin1Char(' ')));
+}
+
+void MainWindow::setPortCfgBarVisible(bool visible)
+{
+    frame_PortCfg->setVisible(visible);
+    btnTogglePortCfgBar->setIcon(QIcon(visible ? QStringLiteral(":/up.png") : QStringLiteral(":/down.png")));
+}
+
+void MainWindow::onTogglePortCfgBar()
+{
+    setPortCfgBarVisible(frame_PortCfg->isHidden());
+}
+
+void MainWindow::onExit()
+{
+    if (BalloonTip::isBalloonVisible())
+        BalloonTip::hideBalloon();
+    if (serialport.isOpen())
+        closePort();
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (serialport.isOpen())
+        closePort();
+    saveLayout();
+    saveQuickSend();
+    saveSettings();
+    event->accept();
+}

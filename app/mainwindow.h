@@ -1,0 +1,203 @@
+// app/mainwindow.h — the one main window. It owns every widget, the serial port, both worker threads
+// and every handler; the handlers are defined in the folder of their subsystem.
+#pragma once
+
+#include "log/logtext.h"
+#include "serial/readerthread.h"
+#include "serial/serialport.h"
+#include "ui_mainwindow.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <utility>
+
+class AnimationSwitchButton;
+class Combo;
+class ElidedLineEdit;
+class LoopSendThread;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QToolButton;
+
+extern const QString UI_FONT;
+extern const QString CODE_FONT;
+
+class MainWindow : public QMainWindow, public Ui_MainWindow
+{
+    Q_OBJECT
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    bool isMaximized() const;
+
+public slots:
+    // top bar and closing (app/)
+    void setTabWidth(int n);
+    void setPortCfgBarVisible(bool visible);
+    void onTogglePortCfgBar();
+    void onExit();
+    // chrome (app/chrome.cpp)
+    void onMinimize();
+    void onMaximize();
+    void setMaximizeButton(const QString &style);
+    void onAlwaysOnTop();
+    void moveScreenCenter();
+    // menus (app/menus.cpp)
+    void onViewChanged();
+    void onToggleQckSndPnl();
+    void onToggleSndPnl();
+    void onVisibleQckSndPnl(bool visible);
+    void onVisibleSndPnl(bool visible);
+    void syncMenu();
+    void onAbout();
+    void onAboutQt();
+    // serial link (serial/seriallink.cpp)
+    QString getPort() const;
+    int getDataBits() const;
+    char getParity() const;
+    double getStopBits() const;
+    void onOpen(bool state);
+    void openPort();
+    void closePort();
+    void onBaudRateChanged(const QString &text);
+    void onDataBitsChanged(const QString &text);
+    void onStopBitsChanged(const QString &text);
+    void onParityChanged(const QString &text);
+    void onRTSCTSChanged(int state);
+    void onXonXoffChanged(int state);
+    void onReaderExcept(const QString &message);
+    // port discovery (serial/portdiscovery.cpp)
+    std::pair<int, QString> onEnumPorts();
+    bool isPortBusy(const QString &port);
+    void onRefreshPorts();
+    void onPortChanged(const QString &text);
+    void fixComboViewSize(QComboBox *widget);
+    // log pane (log/logpane.cpp)
+    void onReceive(const RxChunk &chunk);
+    void appendOutput(const QString &ts_text, const QString &data_text, QChar data_type = 'T');
+    QString timestamp() const;
+    void updateRxTxCnt();
+    void onClearRxTxCnt();
+    void onTimestamp();
+    void setTimestampEnabled(bool enabled);
+    void onClear();
+    void onSaveLog();
+    void saveLogFile(const QString &path);
+    // text forms (transmit/textforms.cpp)
+    int transmitHex(const QString &hexstring, bool echo = true);
+    int transmitAsc(const QString &text, bool echo = true);
+    void transmitAscS(const QString &text, bool echo = true);
+    // send panel (transmit/sendpanel.cpp)
+    int transmitBytearray(const QByteArray &bytes);
+    void send();
+    void onSend();
+    void onLoopChanged();
+    void startLoopSend();
+    void stopLoopSend();
+    void onPeriodTrigger();
+    // quick send (transmit/quicksend.cpp, transmit/quicksendfile.cpp)
+    void initQuickSend();
+    void initQuickSendButton(int row, const QString &cmd, const QString &opt = "H", const QString &dat = "");
+    void onQuickSendOptions(int row);
+    void onSetSendHex();
+    void onSetSendAsc();
+    void onSetSendAscS();
+    void onSetSendHF();
+    void onSetSendAF();
+    void onSetSendBF();
+    void onQuickSendSelectFile(int row);
+    void onQuickSend(int row);
+    void onQuickSendRightClick(int row);
+    int transmitFile(const QString &filepath, const QString &form);
+    void openQuickSend();
+    void saveQuickSend();
+    bool loadQuickSend(const QString &path, bool notifyExcept = false);
+    // stored state (persist/)
+    void saveSettings();
+    void loadSettings();
+    void saveLayout();
+    void restoreLayout();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void setupMenu();
+    void setupFlatUi();
+    void applyTheme();
+    // chkbtn_SSTemplate with its BG and HBG slots filled.
+    QString toggleLook(const QString &bg, const QString &hbg) const;
+    void createTitleButtons();
+    void createTopBar();
+    void connectSignals();
+    void setQuickSendMode(const QString &code);
+    void showSendFailed(const QString &message);
+    QPoint portAnchor() const;
+    QPoint portCfgAnchor(const QWidget *combo) const;
+
+public:
+    // State, read by the handlers of every subsystem (and by the tests).
+    SerialPort serialport;
+    ReaderThread *readerThread;
+    LoopSendThread *loopSendThread;
+    bool _is_always_on_top = false;
+    int _viewMode = VIEWMODE_HEX_UPPERCASE;
+    bool _is_loop_sending = false;
+    bool _is_timestamp = false;
+    bool _is_loop_mode = false;
+    QList<ElidedLineEdit *> quickSendEdtLst;
+    QList<QPushButton *> quickSendPathBtnLst;
+    int _quickSendOptRow = 0;
+    QWidget *defaultStyleWidget = nullptr;
+    QActionGroup *_viewGroup = nullptr;
+
+    // drag and resize
+    QPoint _dragPos;
+    bool _isDragging = false;
+    bool _isResizing = false;
+    int _resizeArea = 0;
+    QPoint _resizePos;
+    QRect _resizeRect;
+
+    QString chkbtn_SSTemplate;
+    quint64 RxTxCnt[2] = {0, 0};
+    int lblRxTxCnt_textlen = 0;
+
+    // title buttons
+    QPushButton *btnMenu = nullptr;
+    QPushButton *btnPin = nullptr;
+    QPushButton *btnMin = nullptr;
+    QPushButton *btnMax = nullptr;
+    QPushButton *btnExit = nullptr;
+    // top bar
+    QPushButton *btnRefresh = nullptr;
+    Combo *cmbPort = nullptr;
+    AnimationSwitchButton *asbtnOpen = nullptr;
+    QPushButton *btnTogglePortCfgBar = nullptr;
+    QPushButton *btnTimestamp = nullptr;
+    QPushButton *btnSaveLog = nullptr;
+    QPushButton *btnClear = nullptr;
+    QPushButton *btnClearRxTxCnt = nullptr;
+    QLabel *lblRxTxCnt = nullptr;
+    // menus
+    QMenu *menuMoreSettings = nullptr;
+    QMenu *menuView = nullptr;
+    QMenu *menuSendOpt = nullptr;
+    QAction *actionSend_Hex = nullptr;
+    QAction *actionSend_Asc = nullptr;
+    QAction *actionSend_AscS = nullptr;
+    QAction *actionSend_HF = nullptr;
+    QAction *actionSend_AF = nullptr;
+    QAction *actionSend_BF = nullptr;
+};

@@ -1,0 +1,116 @@
+// app/menus.cpp — the More Settings menu with its View submenu, the send options menu, the panel
+// entries that follow the panels, and the About boxes.
+#include "app/mainwindow.h"
+#include "app/theme.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace {
+
+const char *const KOLVANE_TITLE = "Kolvane";
+const char *const KOLVANE_VERSION = "2.5";
+
+// Three paragraphs; each line of a paragraph is a block of its own.
+QString aboutText()
+{
+    return QStringLiteral("<p>%1 %2<br>Copyright &copy; 2026 The Kolvane developers</p>"
+                          "<p><a href=\"https://kolvane.example.org/\">Homepage: kolvane.example.org</a><br>"
+                          "<a href=\"https://kolvane.example.org/download\">Download the latest Kolvane</a></p>"
+                          "<p>A terminal for serial ports.</p>")
+        .arg(QLatin1String(KOLVANE_TITLE), QLatin1String(KOLVANE_VERSION));
+}
+
+} // namespace
+
+void MainWindow::setupMenu()
+{
+    menuMoreSettings = new QMenu(nullptr);
+    menuMoreSettings->setStyleSheet(moreSettingsMenuSheet());
+    menuView = new QMenu(QStringLiteral("&View"), menuMoreSettings);
+    menuView->addAction(actionAscii);
+    menuView->addAction(actionHex_lowercase);
+    menuView->addAction(actionHEX_UPPERCASE);
+
+    menuMoreSettings->addAction(actionOpen_Cmd_File);
+    menuMoreSettings->addAction(actionSave_Log);
+    menuMoreSettings->addSeparator();
+    menuMoreSettings->addAction(actionQuick_Send_Panel);
+    menuMoreSettings->addAction(actionSend_Panel);
+    menuMoreSettings->addMenu(menuView);
+    menuMoreSettings->addSeparator();
+    menuMoreSettings->addAction(actionAbout);
+    menuMoreSettings->addAction(actionAbout_Qt);
+    menuMoreSettings->addSeparator();
+    menuMoreSettings->addAction(actionExit);
+
+    menuSendOpt = new QMenu(nullptr);
+    menuSendOpt->setStyleSheet(sendOptionsMenuSheet());
+    auto addMode = [this](const QString &text, const QString &tip, void (MainWindow::*handler)()) {
+        auto *action = new QAction(text, this);
+        action->setStatusTip(tip);
+        connect(action, &QAction::triggered, this, handler);
+        menuSendOpt->addAction(action);
+        return action;
+    };
+    actionSend_Hex = addMode(QStringLiteral("HEX"), QStringLiteral("Send Hex (e.g. 31 32 FF)"), &MainWindow::onSetSendHex);
+    actionSend_Asc = addMode(QStringLiteral("ASCII"), QStringLiteral("Send Asc (e.g. abc123)"), &MainWindow::onSetSendAsc);
+    actionSend_AscS = addMode(QStringLiteral("ASCII Special chars(\\n \\r \\t...)"),
+                              QStringLiteral("Send Asc (e.g. abc123) converting escape chars"), &MainWindow::onSetSendAscS);
+    actionSend_HF = addMode(QStringLiteral("HEX text File"), QStringLiteral("Send text file in HEX form(e.g. \"31 32 FF\")"),
+                            &MainWindow::onSetSendHF);
+    actionSend_AF = addMode(QStringLiteral("ASCII text file"),
+                            QStringLiteral("Send text file in ASCII form(e.g. \"abc123\")"), &MainWindow::onSetSendAF);
+    actionSend_BF = addMode(QStringLiteral("Bin/HEX file"), QStringLiteral("Send a Bin/HEX file"), &MainWindow::onSetSendBF);
+}
+
+void MainWindow::onViewChanged()
+{
+    const QAction *checked = _viewGroup->checkedAction();
+    if (!checked)
+        return;
+    const QString text = checked->text();
+    if (text.contains(QLatin1String("Ascii")))
+        _viewMode = VIEWMODE_ASCII;
+    else if (text.contains(QLatin1String("lowercase")))
+        _viewMode = VIEWMODE_HEX_LOWERCASE;
+    else if (text.contains(QLatin1String("UPPERCASE")))
+        _viewMode = VIEWMODE_HEX_UPPERCASE;
+}
+
+void MainWindow::onToggleQckSndPnl()
+{
+    dockWidget_QuickSend->setVisible(actionQuick_Send_Panel->isChecked());
+}
+
+void MainWindow::onToggleSndPnl()
+{
+    dockWidget_Send->setVisible(actionSend_Panel->isChecked());
+}
+
+void MainWindow::onVisibleQckSndPnl(bool visible)
+{
+    actionQuick_Send_Panel->setChecked(visible);
+}
+
+void MainWindow::onVisibleSndPnl(bool visible)
+{
+    actionSend_Panel->setChecked(visible);
+}
+
+void MainWindow::syncMenu()
+{
+    actionQuick_Send_Panel->setChecked(!dockWidget_QuickSend->isHidden());
+    actionSend_Panel->setChecked(!dockWidget_Send->isHidden());
+}
+
+void MainWindow::onAbout()
+{
+    QMessageBox::about(defaultStyleWidget, QStringLiteral("About Kolvane"), aboutText());
+}
+
+void MainWindow::onAboutQt()
+{
+    QMessageBox::aboutQt(defaultStyleWidget);
+}

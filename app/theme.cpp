@@ -1,0 +1,154 @@
+// app/theme.cpp — the flat light-blue theme: the window's sheet filled from a small palette, the
+// toggle-button template, the quick-send panel's sheet and the two menu sheets.
+#include "app/mainwindow.h"
+#include "app/theme.h"
+
+#include <QMap>
+
+namespace {
+
+const char *windowSheetTemplate = R"(
+QWidget{background-color:{BackgroundColor};outline:none;}
+QToolBar{border:none;}
+QLabel{color:{TextColor};font-size:9pt;font-family:"{UIFont}";}
+QTextEdit{background-color:white;color:{TextColor};border-top:none;border-bottom:none;
+  border-left:2px solid {BackgroundColor};border-right:2px solid {BackgroundColor};}
+QToolButton,QPushButton{background-color:#30a7b8;border:none;color:#ffffff;font-size:9pt;font-family:"{UIFont}";}
+QToolButton:hover,QPushButton:hover{background-color:#51c0d1;}
+QToolButton:pressed,QPushButton:pressed{background-color:#3a9ecc;}
+QComboBox{color:{TextColor};font-size:9pt;font-family:"{UIFont}";border:none;padding:1px 1px 1px 3px;}
+QComboBox:editable{background:white;}
+QComboBox:!editable,QComboBox::drop-down:editable{background:#62c7e0;}
+QComboBox:!editable:hover,QComboBox::drop-down:editable:hover{background:#c7eaf3;}
+QComboBox:!editable:pressed,QComboBox::drop-down:editable:pressed{background:#35b6d7;}
+QComboBox:!editable:disabled,QComboBox::drop-down:editable:disabled{background:#c0c0c0;}
+QComboBox:on{padding-top:3px;padding-left:4px;}
+QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;width:16px;border:none;}
+QComboBox::down-arrow{image:url(:/downarrow.png);}
+QComboBox::down-arrow:on{image:url(:/uparrow.png);}
+QComboBox QAbstractItemView{background:white;}
+QSpinBox{border:none;background:white;color:{TextColor};font-size:9pt;font-family:"{UIFont}";}
+QSpinBox::up-button{image:url(:/uparrow.png);height:12px;}
+QSpinBox::down-button{image:url(:/downarrow.png);height:12px;}
+QSpinBox::up-button,QSpinBox::down-button{background:#62c7e0;}
+QSpinBox::up-button:hover,QSpinBox::down-button:hover{background:#c7eaf3;}
+QSpinBox::up-button:pressed,QSpinBox::down-button:pressed{background:#35b6d7;}
+QSpinBox::up-button:disabled,QSpinBox::down-button:disabled,QSpinBox::up-button:off,QSpinBox::down-button:off{background:#c0c0c0;}
+QSpinBox:disabled{background:#e0e0e0;}
+QCheckBox{color:{TextColor};spacing:5px;font-size:9pt;font-family:"{UIFont}";}
+QRadioButton{color:{TextColor};spacing:4px;font-size:9pt;font-family:"{UIFont}";}
+QCheckBox::indicator:unchecked{image:url(:/checkbox_unchecked.png);}
+QCheckBox::indicator:unchecked:hover{image:url(:/checkbox_unchecked_hover.png);}
+QCheckBox::indicator:unchecked:pressed{image:url(:/checkbox_unchecked_pressed.png);}
+QCheckBox::indicator:checked{image:url(:/checkbox_checked.png);}
+QCheckBox::indicator:checked:hover{image:url(:/checkbox_checked_hover.png);}
+QCheckBox::indicator:checked:pressed{image:url(:/checkbox_checked_pressed.png);}
+QRadioButton::indicator:unchecked{image:url(:/radiobutton_unchecked.png);}
+QRadioButton::indicator:unchecked:hover{image:url(:/radiobutton_unchecked_hover.png);}
+QRadioButton::indicator:unchecked:pressed{image:url(:/radiobutton_unchecked_pressed.png);}
+QRadioButton::indicator:checked{image:url(:/radiobutton_checked.png);}
+QRadioButton::indicator:checked:hover{image:url(:/radiobutton_checked_hover.png);}
+QRadioButton::indicator:checked:pressed{image:url(:/radiobutton_checked_pressed.png);}
+QScrollBar:horizontal{background-color:{BackgroundColor};border:none;height:15px;margin:0px 20px 0 20px;}
+QScrollBar::handle:horizontal{background:{ScrollBar_Handle};min-width:20px;}
+QScrollBar::add-line:horizontal{image:url(:/rightarrow.png);border:none;background:{ScrollBar_Line};width:20px;
+  subcontrol-position:right;subcontrol-origin:margin;}
+QScrollBar::sub-line:horizontal{image:url(:/leftarrow.png);border:none;background:{ScrollBar_Line};width:20px;
+  subcontrol-position:left;subcontrol-origin:margin;}
+QScrollBar:vertical{background-color:{BackgroundColor};border:none;width:15px;margin:20px 0px 20px 0px;}
+QScrollBar::handle::vertical{background:{ScrollBar_Handle};min-height:20px;}
+QScrollBar::add-line::vertical{image:url(:/downarrow.png);border:none;background:{ScrollBar_Line};height:20px;
+  subcontrol-position:bottom;subcontrol-origin:margin;}
+QScrollBar::sub-line::vertical{image:url(:/uparrow.png);border:none;background:{ScrollBar_Line};height:20px;
+  subcontrol-position:top;subcontrol-origin:margin;}
+QTableView{background-color:white;border:1px solid {TableView_Border};color:{TextColor};}
+QTableView QTableCornerButton::section{border:none;border-right:1px solid {TableView_Border};
+  border-bottom:1px solid {TableView_Border};background-color:{TableView_Corner};}
+QTableView QWidget{background-color:white;}
+QTableView::item:focus{border:1px red;background-color:transparent;color:{TextColor};}
+QHeaderView::section{border:none;border-right:1px solid {TableView_Border};border-bottom:1px solid {TableView_Border};
+  padding-left:2px;padding-right:2px;color:{TextColor};background-color:{TableView_Header};}
+QMenu{margin:2px;color:#202020;background:#eeeeee;}
+QMenu::item{padding:2px 12px 2px 12px;border:1px solid transparent;}
+QMenu::item:selected{background:#51c0d1;}
+QMenu::icon{background:transparent;border:2px inset transparent;}
+QMenu::item:disabled{color:#808080;background:#eeeeee;}
+QDockWidget{font-size:9pt;font-family:"{UIFont}";color:{TextColor};titlebar-close-icon:none;titlebar-normal-icon:none;}
+QDockWidget::title{margin:0;padding:2px;subcontrol-origin:content;subcontrol-position:right top;text-align:left;
+  background:#67baed;}
+QDockWidget::float-button{max-width:12px;max-height:12px;background-color:transparent;border:none;
+  image:url(:/restore_inactive.png);}
+QDockWidget::float-button:hover{background-color:#227582;image:url(:/restore_active.png);}
+QDockWidget::float-button:pressed{padding:0;background-color:#14464e;image:url(:/restore_active.png);}
+QDockWidget::close-button{max-width:12px;max-height:12px;background-color:transparent;border:none;
+  image:url(:/close_inactive.png);}
+QDockWidget::close-button:hover{background-color:#ea5e00;image:url(:/close_active.png);}
+QDockWidget::close-button:pressed{background-color:#994005;image:url(:/close_active.png);padding:0;}
+QTabBar{qproperty-drawBase:0;}
+QTabBar::tab{font-size:9pt;font-family:"{UIFont}";color:#202020;background-color:#6fcae1;padding:4px 12px 4px 12px;
+  margin:2px;}
+QTabBar::tab:selected,QTabBar::tab:hover{background-color:#f8f8f8;color:#202020;}
+)";
+
+const char *toggleTemplate = "QPushButton,QToolButton{background-color:{BG};border:none;border-radius:6px;}"
+                             "QPushButton:hover,QToolButton:hover{background-color:{HBG};}"
+                             "QPushButton:pressed,QToolButton:pressed{background-color:#b8e5f1;}";
+
+const char *quickSendSheet = "QToolButton,QPushButton{background-color:#27b798;font-family:Tahoma;font-size:8pt;}"
+                             "QToolButton:hover,QPushButton:hover{background-color:#3bd5b4;}"
+                             "QToolButton:pressed,QPushButton:pressed{background-color:#1d8770;}";
+
+const char *menuCommon = "QMenu{margin:2px;color:#202020;background:#eeeeee;}"
+                         "QMenu::item:selected{background:#51c0d1;}"
+                         "QMenu::icon{background:transparent;border:2px inset transparent;}"
+                         "QMenu::item:disabled{color:#808080;background:#eeeeee;}";
+
+QString fillSlots(QString text, const QMap<QString, QString> &values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        text.replace(QLatin1Char('{') + it.key() + QLatin1Char('}'), it.value());
+    return text;
+}
+
+} // namespace
+
+QString windowStyleSheet(const QString &uiFont)
+{
+    return fillSlots(QString::fromUtf8(windowSheetTemplate), {{"BackgroundColor", "#99d9ea"},
+                                                              {"TextColor", "#202020"},
+                                                              {"ScrollBar_Handle", "#61b9e1"},
+                                                              {"ScrollBar_Line", "#7ecfe4"},
+                                                              {"TableView_Corner", "#8ae6d2"},
+                                                              {"TableView_Header", "#8ae6d2"},
+                                                              {"TableView_Border", "#eeeeee"},
+                                                              {"UIFont", uiFont}});
+}
+
+QString moreSettingsMenuSheet()
+{
+    return QString::fromUtf8(menuCommon);
+}
+
+QString sendOptionsMenuSheet()
+{
+    return QString::fromUtf8(menuCommon) +
+           QStringLiteral("QMenu::item{padding:2px 12px 2px 12px;border:1px solid transparent;}");
+}
+
+void MainWindow::applyTheme()
+{
+    setStyleSheet(windowStyleSheet(UI_FONT));
+    chkbtn_SSTemplate = QString::fromUtf8(toggleTemplate);
+    btnLoop->setStyleSheet(toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
+    btnLoop->setIcon(QIcon(QStringLiteral(":/loop.png")));
+    btnLoop->setIconSize(QSize(20, 20));
+    btnLoop->setToolTip(QStringLiteral("Loop Send"));
+    btnLoop->setCursor(Qt::PointingHandCursor);
+    connect(btnLoop, &QToolButton::clicked, this, &MainWindow::onLoopChanged);
+    dockWidget_QuickSend->setStyleSheet(QString::fromUtf8(quickSendSheet));
+}
+
+QString MainWindow::toggleLook(const QString &bg, const QString &hbg) const
+{
+    return fillSlots(chkbtn_SSTemplate, {{"BG", bg}, {"HBG", hbg}});
+}

@@ -1,0 +1,68 @@
+// serial/portdiscovery.cpp — the port selector's list: the ports present, their descriptions and busy
+// marks, rebuilt on every press and by the refresh button.
+#include "app/mainwindow.h"
+
+#include "serial/portlist.h"
+#include "widgets/balloontip.h"
+#include "widgets/combo.h"
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+
+std::pair<int, QString> MainWindow::onEnumPorts()
+{
+    const QString remembered = cmbPort->currentText();
+    cmbPort->clear();
+    int count = 0;
+    QString info;
+    for (const PortRecord &record : listPorts()) {
+        QString entry = record.device + QStringLiteral("  ") + record.description;
+        if (isPortBusy(record.device))
+            entry += QStringLiteral(" (Busy)");
+        cmbPort->addItem(entry);
+        info += entry + QLatin1Char('\n');
+        ++count;
+    }
+    fixComboViewSize(cmbPort);
+    const int index = cmbPort->findText(remembered, Qt::MatchContains);
+    if (index >= 0)
+        cmbPort->setCurrentIndex(index);
+    else
+        cmbPort->setCurrentText(QString());
+    return {count, info};
+}
+
+bool MainWindow::isPortBusy(const QString &port)
+{
+    SerialPort probe;
+    probe.setPortName(port);
+    try {
+        probe.open();
+    } catch (const Failure &) {
+        return true;
+    }
+    probe.close();
+    return false;
+}
+
+void MainWindow::onRefreshPorts()
+{
+    const auto [count, info] = onEnumPorts();
+    BalloonTip::showBalloon(QStringLiteral("%1 Port(s) Found").arg(count), info, portAnchor(), 5000);
+}
+
+void MainWindow::onPortChanged(const QString &text)
+{
+    const int space = text.indexOf(QLatin1Char(' '));
+    if (space > 0)
+        cmbPort->setCurrentText(text.left(space));
+}
+
+void MainWindow::fixComboViewSize(QComboBox *widget)
+{
+    const QFontMetrics metrics(widget->font());
+    int widest = 0;
+    for (int i = 0; i < widget->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(widget->itemText(i)));
+    widget->view()->setFixedWidth(widest + 44);
+}

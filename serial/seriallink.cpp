@@ -1,0 +1,174 @@
+// serial/seriallink.cpp — the port's line settings from the configuration bar, applied live, and
+// opening and closing the port with the switch.
+#include "app/mainwindow.h"
+
+#include "transmit/loopsendthread.h"
+#include "widgets/animationswitchbutton.h"
+#include "widgets/balloontip.h"
+#include "widgets/combo.h"
+
+namespace {
+
+const int BALLOON_MS = 5000;
+
+QString openTitle(const SerialPort &port)
+{
+    return QStringLiteral("%1 on %2 [%3, %4%5%6%7%8]")
+        .arg(QStringLiteral("Kolvane"), port.portName(), QString::number(port.baudRate()),
+             QString::number(port.dataBits()), QString(QLatin1Char(port.parity())), QString::number(port.stopBits()),
+             port.rtsCts() ? QStringLiteral(" RTS/CTS") : QString(),
+             port.xonXoff() ? QStringLiteral(" Xon/Xoff") : QString());
+}
+
+} // namespace
+
+QPoint MainWindow::portAnchor() const
+{
+    return mapToGlobal(cmbPort->pos() + QPoint(20, 20));
+}
+
+QPoint MainWindow::portCfgAnchor(const QWidget *combo) const
+{
+    return mapToGlobal(combo->pos() + QPoint(20, 54));
+}
+
+QString MainWindow::getPort() const
+{
+    return cmbPort->currentText();
+}
+
+int MainWindow::getDataBits() const
+{
+    return cmbDataBits->currentText().toInt();
+}
+
+char MainWindow::getParity() const
+{
+    const QString text = cmbParity->currentText();
+    return text.isEmpty() ? 'N' : text.at(0).toLatin1();
+}
+
+double MainWindow::getStopBits() const
+{
+    return cmbStopBits->currentText().toDouble();
+}
+
+void MainWindow::onOpen(bool state)
+{
+    if (state && !serialport.isOpen())
+        openPort();
+    else if (!state && serialport.isOpen())
+        closePort();
+}
+
+void MainWindow::openPort()
+{
+    if (serialport.isOpen())
+        return;
+    const QString port = getPort();
+    if (port.isEmpty()) {
+        BalloonTip::showBalloon(QStringLiteral("Invalid parameters"), QStringLiteral("Port is empty"), portAnchor(),
+                                BALLOON_MS);
+        asbtnOpen->setChecked(false);
+        return;
+    }
+    const QString baud = cmbBaudRate->currentText();
+    if (baud.isEmpty()) {
+        BalloonTip::showBalloon(QStringLiteral("Invalid parameters"), QStringLiteral("Baudrate is empty"),
+                                portAnchor(), BALLOON_MS);
+        asbtnOpen->setChecked(false);
+        return;
+    }
+    try {
+        serialport.setPortName(port);
+        serialport.setBaudRate(baud);
+        serialport.setDataBits(getDataBits());
+        serialport.setStopBits(getStopBits());
+        serialport.setParity(getParity());
+        serialport.setRtsCts(chkRTSCTS->isChecked());
+        serialport.setXonXoff(chkXonXoff->isChecked());
+        serialport.setReadTimeout(0.5);
+        serialport.open();
+    } catch (const Failure &e) {
+        QString message = e.message();
+        if (message.contains(QLatin1String("Permission denied")))
+            message += QStringLiteral("\n\n Try \"sudo chmod 777 %1\"").arg(port);
+        BalloonTip::showBalloon(QStringLiteral("Open port failed"), message, portAnchor(), BALLOON_MS);
+        asbtnOpen->setChecked(false);
+        KOLVANE_DIAG(e.message());
+        return;
+    }
+    readerThread->start();
+    setWindowTitle(openTitle(serialport));
+    cmbPort->setEnabled(false);
+}
+
+void MainWindow::closePort()
+{
+    if (!serialport.isOpen())
+        return;
+    if (_is_loop_sending)
+        stopLoopSend();
+    readerThread->join();
+    serialport.cancelWrite();
+    serialport.cancelRead();
+    serialport.close();
+    setWindowTitle(QStringLiteral("Kolvane"));
+    cmbPort->setEnabled(true);
+    asbtnOpen->setChecked(false);
+}
+
+void MainWindow::onBaudRateChanged(const QString &)
+{
+    const int previous = serialport.baudRate();
+    try {
+        serialport.setBaudRate(cmbBaudRate->currentText());
+    } catch (const Failure &e) {
+        BalloonTip::showBalloon(QStringLiteral("Invalid Parameter"), e.message(), portCfgAnchor(cmbBaudRate),
+                                BALLOON_MS);
+        cmbBaudRate->setCurrentText(QString::number(previous));
+    }
+}
+
+void MainWindow::onStopBitsChanged(const QString &)
+{
+    try {
+        serialport.setStopBits(getStopBits());
+    } catch (const SerialInvalidValue &) {
+        BalloonTip::showBalloon(QStringLiteral("Invalid Parameter"), QString(), portCfgAnchor(cmbStopBits),
+                                BALLOON_MS);
+        cmbStopBits->setCurrentText(QStringLiteral("1"));
+    } catch (const Failure &e) {
+        BalloonTip::showBalloon(QStringLiteral("Invalid Parameter"), e.message(), portCfgAnchor(cmbStopBits),
+                                BALLOON_MS);
+        cmbStopBits->setCurrentText(QStringLiteral("1"));
+    }
+}
+
+// Data bits, parity and flow control come from fixed lists; a refusal by the device escapes to the
+// error log rather than being shown.
+void MainWindow::onDataBitsChanged(const QString &)
+{
+    serialport.setDataBits(getDataBits());
+}
+
+void MainWindow::onParityChanged(const QString &)
+{
+    serialport.setParity(getParity());
+}
+
+void MainWindow::onRTSCTSChanged(int)
+{
+    serialport.setRtsCts(chkRTSCTS->isChecked());
+}
+
+void MainWindow::onXonXoffChanged(int)
+{
+    serialport.setXonXoff(chkXonXoff->isChecked());
+}
+
+void MainWindow::onReaderExcept(const QString &message)
+{
+    closePort();
+    BalloonTip::showBalloon(QStringLiteral("Read Failed"), message, portAnchor(), BALLOON_MS);
+}

@@ -1,0 +1,103 @@
+// transmit/sendpanel.cpp — the send panel: one send, loop mode, and the byte writer every send ends in.
+#include "app/mainwindow.h"
+
+#include "transmit/loopsendthread.h"
+#include "widgets/balloontip.h"
+
+namespace {
+
+// The send button's own sheet: its colours in one state, the font it names on every system.
+QString sendButtonLook(const char *background, const char *hover, const char *pressed)
+{
+    return QStringLiteral("QToolButton,QPushButton{background-color:%1;border:none;color:#ffffff;font-size:9pt;"
+                          "font-family:\"Microsoft YaHei UI\";}"
+                          "QToolButton:hover,QPushButton:hover{background-color:%2;}"
+                          "QToolButton:pressed,QPushButton:pressed{background-color:%3;}")
+        .arg(QLatin1String(background), QLatin1String(hover), QLatin1String(pressed));
+}
+
+} // namespace
+
+int MainWindow::transmitBytearray(const QByteArray &bytes)
+{
+    if (!serialport.isOpen())
+        return 0;
+    serialport.write(bytes);
+    RxTxCnt[1] += static_cast<quint64>(bytes.size());
+    updateRxTxCnt();
+    return bytes.size();
+}
+
+void MainWindow::send()
+{
+    if (!serialport.isOpen())
+        return;
+    const QString text = txtEdtInput->toPlainText();
+    try {
+        if (rdoHEX->isChecked())
+            transmitHex(text);
+        else
+            transmitAsc(text);
+    } catch (const Failure &e) {
+        if (_is_loop_sending)
+            stopLoopSend(); // one failure, one balloon: stop before showing it
+        showSendFailed(e.message());
+    }
+}
+
+void MainWindow::showSendFailed(const QString &message)
+{
+    BalloonTip::showBalloon(QStringLiteral("Send Failed"), message, txtEdtInput->mapToGlobal(QPoint(20, 20)), 5000);
+}
+
+void MainWindow::onSend()
+{
+    if (!serialport.isOpen())
+        return;
+    if (!_is_loop_mode)
+        send();
+    else if (!_is_loop_sending)
+        startLoopSend();
+    else
+        stopLoopSend();
+}
+
+void MainWindow::onLoopChanged()
+{
+    if (_is_loop_mode) {
+        if (_is_loop_sending)
+            stopLoopSend();
+        _is_loop_mode = false;
+        btnLoop->setStyleSheet(toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
+        btnSend->setText(QStringLiteral("Send"));
+    } else {
+        _is_loop_mode = true;
+        btnLoop->setStyleSheet(toggleLook(QStringLiteral("#0072BB"), QStringLiteral("#51c0d1")));
+        btnSend->setText(QStringLiteral("Start"));
+    }
+    spnPeriod->setEnabled(_is_loop_mode);
+}
+
+void MainWindow::startLoopSend()
+{
+    loopSendThread->start(spnPeriod->value() / 1000.0);
+    btnSend->setStyleSheet(sendButtonLook("#0072BB", "#0088e0", "#015f9b"));
+    btnSend->setText(QStringLiteral("Stop"));
+    _is_loop_sending = true;
+}
+
+void MainWindow::stopLoopSend()
+{
+    loopSendThread->join();
+    btnSend->setStyleSheet(sendButtonLook("#30a7b8", "#51c0d1", "#3a9ecc"));
+    btnSend->setText(QStringLiteral("Start"));
+    _is_loop_sending = false;
+}
+
+void MainWindow::onPeriodTrigger()
+{
+    // A trigger queued before a stop arrives after it: Stop means stop.
+    if (!_is_loop_sending)
+        return;
+    send();
+}
