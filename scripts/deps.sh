@@ -1,0 +1,14 @@
+#!/bin/bash
+# Installs the Debian packages the build, the program and its tests need, when any is missing.
+set -euo pipefail
+packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libxml2-dev
+          xvfb xauth x11-utils imagemagick fonts-dejavu-core)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
