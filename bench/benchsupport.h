@@ -1,0 +1,50 @@
+// bench/benchsupport.h — what the benchmarks share: resident memory, and a probe of the GUI event
+// loop's worst stall (how late a 5 ms timer fires).
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QObject>
+#include <QTimer>
+
+#include <unistd.h>
+
+inline double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+class StallProbe : public QObject
+{
+public:
+    explicit StallProbe(QObject *parent = nullptr) : QObject(parent)
+    {
+        _timer.setTimerType(Qt::PreciseTimer);
+        _timer.setInterval(5);
+        connect(&_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = _clock.nsecsElapsed();
+            if (_last >= 0)
+                _worstMs = std::max(_worstMs, (now - _last) / 1e6 - 5.0);
+            _last = now;
+        });
+    }
+    void start()
+    {
+        _worstMs = 0;
+        _last = -1;
+        _clock.start();
+        _timer.start();
+    }
+    void stop() { _timer.stop(); }
+    double worstMs() const { return _worstMs; }
+
+private:
+    QTimer _timer;
+    QElapsedTimer _clock;
+    qint64 _last = -1;
+    double _worstMs = 0;
+};

@@ -1,0 +1,117 @@
+// bench/send.cpp — periodic sending as the device sees it, while the receiver takes a steady 100 KB/s
+// stream: median and 99th-percentile interval between sends at 10 ms and 100 ms periods over 10 s, and
+// sends lost against the period; then the time to send 1 MB of hex text through transmitHex.
+// Usage: send [seconds]   (default 10)
+#include "../tests/ptypair.h"
+#include "app/mainwindow.h"
+#include "benchsupport.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+struct Periods {
+    double medianMs;
+    double p99Ms;
+    int sends;
+    int expected;
+};
+
+// The device: streams 100 KB/s to the program and timestamps every byte the program sends.
+Periods measure(MainWindow &w, PtyPair &pty, int periodMs, int seconds)
+{
+    std::atomic<bool> running{true};
+    QVector<qint64> arrivals;
+    QElapsedTimer clock;
+    clock.start();
+    std::thread device([&] {
+        const QByteArray block(1000, 'r');
+        qint64 nextBlockNs = 0;
+        while (running) {
+            if (clock.nsecsElapsed() >= nextBlockNs) {
+                pty.write(block);
+                nextBlockNs += 10'000'000; // 1000 bytes every 10 ms
+            }
+            pollfd p{pty.masterFd(), POLLIN, 1};
+            if (poll(&p, 1, 1) > 0) {
+                char buffer[256];
+                const ssize_t n = ::read(pty.masterFd(), buffer, sizeof buffer);
+                for (ssize_t i = 0; i < n; ++i)
+                    arrivals.append(clock.nsecsElapsed());
+            }
+        }
+    });
+    w.txtEdtInput->setPlainText(QStringLiteral("55"));
+    w.spnPeriod->setValue(periodMs);
+    if (!w._is_loop_mode)
+        w.onLoopChanged();
+    const qint64 startNs = clock.nsecsElapsed();
+    w.onSend();
+    QTest::qWait(seconds * 1000);
+    w.onSend();
+    const qint64 stopNs = clock.nsecsElapsed();
+    QTest::qWait(100);
+    running = false;
+    device.join();
+
+    QVector<double> intervals;
+    for (int i = 1; i < arrivals.size(); ++i)
+        intervals.append((arrivals[i] - arrivals[i - 1]) / 1e6);
+    std::sort(intervals.begin(), intervals.end());
+    Periods r;
+    r.medianMs = intervals.isEmpty() ? 0 : intervals[intervals.size() / 2];
+    r.p99Ms = intervals.isEmpty() ? 0 : intervals[std::min<int>(intervals.size() - 1, int(intervals.size() * 0.99))];
+    r.sends = arrivals.size();
+    r.expected = int((stopNs - startNs) / (periodMs * 1'000'000LL)) + 1;
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    Q_INIT_RESOURCE(resources);
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
+
+    PtyPair pty;
+    MainWindow w;
+    w.cmbBaudRate->setCurrentText(QStringLiteral("115200"));
+    w.cmbPort->setCurrentText(pty.slavePath());
+    w.onOpen(true);
+
+    std::printf("%10s %12s %12s %8s %10s\n", "period ms", "median ms", "p99 ms", "sends", "expected");
+    for (int period : {10, 100}) {
+        const Periods r = measure(w, pty, period, seconds);
+        std::printf("%10d %12.2f %12.2f %8d %10d\n", period, r.medianMs, r.p99Ms, r.sends, r.expected);
+        std::fflush(stdout);
+    }
+
+    // 1 MB of hex text: the device drains it as fast as the pty allows.
+    QString text;
+    text.reserve(3 * 1000 * 1000);
+    for (int i = 0; i < 1000 * 1000; ++i)
+        text += QStringLiteral("%1 ").arg(i & 0xFF, 2, 16, QLatin1Char('0'));
+    std::atomic<bool> draining{true};
+    std::thread drain([&] {
+        while (draining)
+            pty.readAll(), usleep(200);
+    });
+    w.cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
+    QElapsedTimer timer;
+    timer.start();
+    const int sent = w.transmitHex(text, false);
+    const qint64 ms = timer.elapsed();
+    draining = false;
+    drain.join();
+    std::printf("transmitHex of 1 MB hex text: %d bytes in %lld ms\n", sent, static_cast<long long>(ms));
+    w.closePort();
+    return 0;
+}

@@ -1,0 +1,149 @@
+// The log pane: lines per chunk in the three views, their colours, the timestamp of the chunk itself,
+// the counters label, clearing and saving.
+#include "windowfixture.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace {
+
+// 14:03:27.123456 as microseconds since midnight.
+const qint64 STAMP = ((14 * 60 + 3) * 60 + 27) * 1000000LL + 123456;
+
+// (text, colour) runs of one line of the pane.
+QList<QPair<QString, QString>> runsOfLine(QTextEdit *pane, int line)
+{
+    QList<QPair<QString, QString>> runs;
+    const QTextBlock block = pane->document()->findBlockByNumber(line);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        runs.append({fragment.text(), fragment.charFormat().foreground().color().name()});
+    }
+    return runs;
+}
+
+} // namespace
+
+class TestLogPane : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useTemporaryHome(); }
+
+    void chunkLineByViewMode_data();
+    void chunkLineByViewMode();
+    void transmitLinesAreBlue();
+    void controlBytesInAsciiSpreadOverLines();
+    void countersLabelRefitsOnLengthChange();
+    void clearKeepsCounters();
+    void saveWritesUtf8WithLineFeeds();
+    void timestampToggleFollowsTheButton();
+};
+
+void TestLogPane::chunkLineByViewMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<qint64>("stamp");
+    QTest::addColumn<QString>("ts");
+    QTest::addColumn<QString>("data");
+    QTest::newRow("ascii, stamped") << int(VIEWMODE_ASCII) << STAMP << "14:03:27.123:" << "Hello ";
+    QTest::newRow("upper") << int(VIEWMODE_HEX_UPPERCASE) << STAMP << "14:03:27.123:" << "48 65 6C 6C 6F 00 ";
+    QTest::newRow("lower, unstamped") << int(VIEWMODE_HEX_LOWERCASE) << qint64(-1) << "" << "48 65 6c 6c 6f 00 ";
+    QTest::newRow("whole second") << int(VIEWMODE_HEX_UPPERCASE) << qint64(3600LL * 1000000) << "01:00:00.000:"
+                                  << "48 65 6C 6C 6F 00 ";
+}
+
+void TestLogPane::chunkLineByViewMode()
+{
+    QFETCH(int, mode);
+    QFETCH(qint64, stamp);
+    QFETCH(QString, ts);
+    QFETCH(QString, data);
+    MainWindow w;
+    w._viewMode = mode;
+    w.onReceive(RxChunk{stamp, QByteArray("Hello\0", 6)});
+    QList<QPair<QString, QString>> expected;
+    if (!ts.isEmpty())
+        expected.append({ts, QStringLiteral("#800000")});
+    expected.append({data, QStringLiteral("#000000")});
+    QCOMPARE(runsOfLine(w.txtEdtOutput, 0), expected);
+    QCOMPARE(w.RxTxCnt[0], quint64(6));
+}
+
+void TestLogPane::transmitLinesAreBlue()
+{
+    MainWindow w;
+    w.appendOutput(QStringLiteral("10:00:00.000:"), QStringLiteral("31 32 FF "));
+    QCOMPARE(runsOfLine(w.txtEdtOutput, 0),
+             (QList<QPair<QString, QString>>{{QStringLiteral("10:00:00.000:"), QStringLiteral("#800000")},
+                                             {QStringLiteral("31 32 FF "), QStringLiteral("#0000ff")}}));
+}
+
+void TestLogPane::controlBytesInAsciiSpreadOverLines()
+{
+    MainWindow w;
+    w._viewMode = VIEWMODE_ASCII;
+    w.onReceive(RxChunk{-1, QByteArray("A\r\nB\xE9", 5)});
+    QCOMPARE(w.txtEdtOutput->toPlainText(), QStringLiteral("A\nB\u00e9\n"));
+}
+
+void TestLogPane::countersLabelRefitsOnLengthChange()
+{
+    MainWindow w;
+    QCOMPARE(w.lblRxTxCnt->text(), QStringLiteral("R:0 T:0"));
+    const int narrow = w.lblRxTxCnt->width();
+    w.onReceive(RxChunk{-1, QByteArray(9, 'a')});
+    QCOMPARE(w.lblRxTxCnt->width(), narrow); // same number of characters: no refit
+    w.onReceive(RxChunk{-1, QByteArray(1015, 'a')});
+    QCOMPARE(w.lblRxTxCnt->text(), QStringLiteral("R:1024 T:0"));
+    QVERIFY(w.lblRxTxCnt->width() > narrow);
+    QCOMPARE(w.lblRxTxCnt->width(),
+             w.lblRxTxCnt->fontMetrics().horizontalAdvance(QStringLiteral("R:1024 T:0   ")));
+    w.onClearRxTxCnt();
+    QCOMPARE(w.lblRxTxCnt->text(), QStringLiteral("R:0 T:0"));
+}
+
+void TestLogPane::clearKeepsCounters()
+{
+    MainWindow w;
+    w.onReceive(RxChunk{-1, QByteArray(3, 'a')});
+    w.onClear();
+    QVERIFY(w.txtEdtOutput->toPlainText().isEmpty());
+    QCOMPARE(w.RxTxCnt[0], quint64(3));
+}
+
+void TestLogPane::saveWritesUtf8WithLineFeeds()
+{
+    MainWindow w;
+    w._viewMode = VIEWMODE_ASCII;
+    w.onReceive(RxChunk{-1, QByteArray("caf\xE9\r\nok", 7)});
+    w.txtEdtOutput->moveCursor(QTextCursor::End);
+    w.txtEdtOutput->insertPlainText(QStringLiteral("typed by hand"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    w.saveLogFile(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("caf\xC3\xA9\nok\ntyped by hand"));
+
+    MainWindow empty;
+    empty.saveLogFile(path);
+    QCOMPARE(QFileInfo(path).size(), qint64(0));
+}
+
+void TestLogPane::timestampToggleFollowsTheButton()
+{
+    MainWindow w;
+    QVERIFY(w.timestamp().isEmpty());
+    w.onTimestamp();
+    QVERIFY(w._is_timestamp);
+    QVERIFY(w.btnTimestamp->styleSheet().contains(QLatin1String("#3a9ecc")));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}:$")).match(w.timestamp()).hasMatch());
+    w.onTimestamp();
+    QVERIFY(!w._is_timestamp);
+    QVERIFY(w.btnTimestamp->styleSheet().contains(QLatin1String("transparent")));
+}
+
+QTEST_MAIN(TestLogPane)
+#include "tst_logpane.moc"

@@ -1,0 +1,231 @@
+// The quick-send table: each of the six modes sends exactly its bytes, file sends announce themselves,
+// failures keep periodic sending running, and the table's CSV file round-trips and grows.
+#include "ptypair.h"
+#include "windowfixture.h"
+
+#include "widgets/elidedlineedit.h"
+
+#include <QToolButton>
+
+namespace {
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return file.fileName();
+}
+
+QString cellText(MainWindow &w, int row, int column)
+{
+    return qobject_cast<QToolButton *>(w.quickSendTable->cellWidget(row, column))->text();
+}
+
+} // namespace
+
+class TestQuickSend : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir files;
+
+private slots:
+    void initTestCase() { useTemporaryHome(); }
+    void init() { forgetSettings(); }
+    void cleanup() { BalloonTip::hideBalloon(); }
+
+    void freshTableHasFiftyDefaultRows();
+    void modesSendTheirBytes_data();
+    void modesSendTheirBytes();
+    void unreadableFileGivesBalloonAndNoNotice_data();
+    void unreadableFileGivesBalloonAndNoNotice();
+    void failureKeepsPeriodicSending();
+    void modeChangeKeepsDataAndTogglesFileButton();
+    void firstCloseWritesFiftyRecords();
+    void loadGrowsTableAndSaveWritesEveryRow();
+    void loadFailureChangesNoRow_data();
+    void loadFailureChangesNoRow();
+    void shortRecordsLeaveTheirRows();
+};
+
+void TestQuickSend::freshTableHasFiftyDefaultRows()
+{
+    MainWindow w;
+    QCOMPARE(w.quickSendTable->rowCount(), 50);
+    QCOMPARE(w.quickSendTable->columnCount(), 3);
+    for (int row : {0, 49}) {
+        QCOMPARE(cellText(w, row, 0), QString::number(row + 1));
+        QCOMPARE(cellText(w, row, 1), QStringLiteral("H"));
+        QCOMPARE(w.quickSendEdtLst[row]->text(), QString());
+        QVERIFY(w.quickSendPathBtnLst[row]->isHidden());
+        QCOMPARE(w.quickSendTable->rowHeight(row), 20);
+    }
+}
+
+void TestQuickSend::modesSendTheirBytes_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QByteArray>("fileBytes"); // empty: the data cell holds the text itself
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("H") << "H" << QByteArray() << "01 03 0a" << QByteArray("\x01\x03\x0A");
+    QTest::newRow("A") << "A" << QByteArray() << "AT\\r" << QByteArray("AT\\r");
+    QTest::newRow("AS") << "AS" << QByteArray() << "AT\\r\\n" << QByteArray("AT\r\n");
+    QTest::newRow("HF line ends dropped") << "HF" << QByteArray("31 32\r\n33") << "" << QByteArray("123");
+    QTest::newRow("AF line ends become LF") << "AF" << QByteArray("a\r\nb\rc") << "" << QByteArray("a\nb\nc");
+    QTest::newRow("BF raw") << "BF" << QByteArray("\x00\r\n\xFF", 4) << "" << QByteArray("\x00\r\n\xFF", 4);
+}
+
+void TestQuickSend::modesSendTheirBytes()
+{
+    QFETCH(QString, mode);
+    QFETCH(QByteArray, fileBytes);
+    QFETCH(QString, data);
+    QFETCH(QByteArray, sent);
+    PtyPair pty;
+    MainWindow w;
+    w.cmbPort->setCurrentText(pty.slavePath());
+    w.onOpen(true);
+    const QString path = fileBytes.isEmpty() ? QString() : writeFile(files, QStringLiteral("payload"), fileBytes);
+    w.initQuickSendButton(3, QStringLiteral("row"), mode, path.isEmpty() ? data : path);
+    w.onQuickSend(3);
+    QCOMPARE(pty.readExactly(sent.size(), 2000), sent);
+    QCOMPARE(w.RxTxCnt[1], quint64(sent.size()));
+    const QStringList lines = w.txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    if (!path.isEmpty()) {
+        QCOMPARE(lines.value(0), QStringLiteral("sending %1 [%2]").arg(path, mode));
+        QCOMPARE(lines.value(1), QStringLiteral("%1 bytes sent").arg(sent.size()));
+    }
+    QVERIFY(balloonTexts().isEmpty());
+}
+
+void TestQuickSend::unreadableFileGivesBalloonAndNoNotice_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("missing") << "BF" << "/nonexistent/kolvane/file";
+    QTest::newRow("folder") << "AF" << QDir::tempPath();
+    QTest::newRow("invalid text") << "AF" << writeFile(files, QStringLiteral("bad.txt"), QByteArray("\xC3\x28"));
+}
+
+void TestQuickSend::unreadableFileGivesBalloonAndNoNotice()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, path);
+    PtyPair pty;
+    MainWindow w;
+    w.cmbPort->setCurrentText(pty.slavePath());
+    w.onOpen(true);
+    w.initQuickSendButton(0, QStringLiteral("row"), mode, path);
+    w.onQuickSend(0);
+    QCOMPARE(balloonTexts().value(0), QStringLiteral("Send Failed"));
+    QVERIFY(w.txtEdtOutput->toPlainText().isEmpty());
+    QCOMPARE(w.RxTxCnt[1], quint64(0));
+}
+
+void TestQuickSend::failureKeepsPeriodicSending()
+{
+    PtyPair pty;
+    MainWindow w;
+    w.cmbPort->setCurrentText(pty.slavePath());
+    w.onOpen(true);
+    w.txtEdtInput->setPlainText(QStringLiteral("01"));
+    w.spnPeriod->setValue(20);
+    w.onLoopChanged();
+    w.onSend();
+    w.initQuickSendButton(0, QStringLiteral("bad"), QStringLiteral("H"), QStringLiteral("xyz"));
+    w.onQuickSend(0);
+    QCOMPARE(balloonTexts().value(1), QStringLiteral("'xy' is not hexadecimal."));
+    QVERIFY(w._is_loop_sending);
+    w.stopLoopSend();
+}
+
+void TestQuickSend::modeChangeKeepsDataAndTogglesFileButton()
+{
+    MainWindow w;
+    w.initQuickSendButton(2, QStringLiteral("x"), QStringLiteral("H"), QStringLiteral("/tmp/some file"));
+    w._quickSendOptRow = 2;
+    w.onSetSendBF();
+    QCOMPARE(cellText(w, 2, 1), QStringLiteral("BF"));
+    QVERIFY(!w.quickSendPathBtnLst[2]->isHidden());
+    QCOMPARE(w.quickSendEdtLst[2]->text(), QStringLiteral("/tmp/some file"));
+    w.onSetSendAscS();
+    QCOMPARE(cellText(w, 2, 1), QStringLiteral("AS"));
+    QVERIFY(w.quickSendPathBtnLst[2]->isHidden());
+}
+
+void TestQuickSend::firstCloseWritesFiftyRecords()
+{
+    {
+        MainWindow w;
+        w.close();
+    }
+    QFile file(settingsFolder() + QStringLiteral("/QuickSend.csv"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 51); // 50 records and the empty tail after the last LF
+    QCOMPARE(lines.first(), QByteArray("1,H,"));
+    QCOMPARE(lines.at(49), QByteArray("50,H,"));
+}
+
+void TestQuickSend::loadGrowsTableAndSaveWritesEveryRow()
+{
+    QByteArray csv;
+    for (int i = 1; i <= 51; ++i)
+        csv += "\"cmd, " + QByteArray::number(i) + "\",A,\"say \"\"hi\"\"\"\n";
+    const QString path = writeFile(files, QStringLiteral("big.csv"), csv);
+    {
+        MainWindow w;
+        QVERIFY(w.loadQuickSend(path, false));
+        QCOMPARE(w.quickSendTable->rowCount(), 61);
+        QCOMPARE(cellText(w, 50, 0), QStringLiteral("cmd, 51"));
+        QCOMPARE(w.quickSendEdtLst[50]->text(), QStringLiteral("say \"hi\""));
+        QCOMPARE(cellText(w, 60, 0), QStringLiteral("61")); // a spare row is a whole new row
+        w.close();
+    }
+    MainWindow again;
+    QCOMPARE(again.quickSendTable->rowCount(), 71); // 61 records stored, plus ten spare rows
+    QCOMPARE(cellText(again, 0, 0), QStringLiteral("cmd, 1"));
+    QCOMPARE(cellText(again, 0, 1), QStringLiteral("A"));
+    QCOMPARE(again.quickSendEdtLst[0]->text(), QStringLiteral("say \"hi\""));
+    QCOMPARE(cellText(again, 60, 0), QStringLiteral("61"));
+}
+
+void TestQuickSend::loadFailureChangesNoRow_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("unterminated quote") << QByteArray("1,H,\"open\n2,H,x\n");
+    QTest::newRow("invalid UTF-8") << QByteArray("1,H,\xFF\xFE\n");
+    QTest::newRow("NUL byte") << QByteArray("1,H,a\0b\n", 8);
+}
+
+void TestQuickSend::loadFailureChangesNoRow()
+{
+    QFETCH(QByteArray, bytes);
+    MainWindow w;
+    w.initQuickSendButton(0, QStringLiteral("keep"), QStringLiteral("A"), QStringLiteral("me"));
+    QVERIFY(!w.loadQuickSend(writeFile(files, QStringLiteral("broken.csv"), bytes), false));
+    QCOMPARE(cellText(w, 0, 0), QStringLiteral("keep"));
+    QCOMPARE(w.quickSendEdtLst[0]->text(), QStringLiteral("me"));
+    QCOMPARE(w.quickSendTable->rowCount(), 50);
+}
+
+void TestQuickSend::shortRecordsLeaveTheirRows()
+{
+    MainWindow w;
+    w.initQuickSendButton(1, QStringLiteral("keep"), QStringLiteral("A"), QStringLiteral("me"));
+    const QString path =
+        writeFile(files, QStringLiteral("short.csv"), QByteArray("a,H,01\nb,H\n\nd,XX,data,extra,more\n"));
+    QVERIFY(w.loadQuickSend(path, false));
+    QCOMPARE(cellText(w, 0, 0), QStringLiteral("a"));
+    QCOMPARE(cellText(w, 1, 0), QStringLiteral("keep"));
+    QCOMPARE(cellText(w, 2, 0), QStringLiteral("3"));
+    QCOMPARE(cellText(w, 3, 1), QStringLiteral("XX"));
+    QCOMPARE(w.quickSendEdtLst[3]->text(), QStringLiteral("data"));
+    QCOMPARE(cellText(w, 4, 0), QStringLiteral("5"));
+}
+
+QTEST_MAIN(TestQuickSend)
+#include "tst_quicksend.moc"

@@ -1,0 +1,196 @@
+// The send panel through a pseudo-terminal: the bytes the device reads, the echo, the TX counter,
+// refusals that send nothing, and loop mode's start, period, stop and failure.
+#include "ptypair.h"
+#include "windowfixture.h"
+
+#include "transmit/loopsendthread.h"
+
+#include <QElapsedTimer>
+
+class TestSendPanel : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PtyPair> pty;
+    std::unique_ptr<MainWindow> w;
+
+private slots:
+    void initTestCase() { useTemporaryHome(); }
+    void init();
+    void cleanup();
+
+    void sendOnce_data();
+    void sendOnce();
+    void refusedTextSendsNothing_data();
+    void refusedTextSendsNothing();
+    void closedPortDoesNothing();
+    void loopSendsAtOnceThenEachPeriod();
+    void loopStopsOnFailureWithOneBalloon();
+    void closingThePortStopsTheLoop();
+    void leavingLoopModeStopsAndReadsSend();
+    void stopIsPromptWithALongPeriod();
+};
+
+void TestSendPanel::init()
+{
+    pty = std::make_unique<PtyPair>();
+    w = std::make_unique<MainWindow>();
+    w->cmbPort->setCurrentText(pty->slavePath());
+    w->onOpen(true);
+    QVERIFY(w->serialport.isOpen());
+}
+
+void TestSendPanel::cleanup()
+{
+    BalloonTip::hideBalloon();
+    w.reset();
+    pty.reset();
+}
+
+void TestSendPanel::sendOnce_data()
+{
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("echo");
+    QTest::newRow("hex pairs") << true << "31 32 ff" << QByteArray("12\xFF") << "31 32 FF ";
+    QTest::newRow("hex across line break") << true << "3\n1 32" << QByteArray("12") << "31 32 ";
+    QTest::newRow("text with line break") << false << "h\u00e9\nx" << QByteArray("h\xE9\nx") << "h\u00e9\nx";
+}
+
+void TestSendPanel::sendOnce()
+{
+    QFETCH(bool, hex);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, echo);
+    (hex ? w->rdoHEX : w->rdoASC)->setChecked(true);
+    w->txtEdtInput->setPlainText(text);
+    w->onSend();
+    QCOMPARE(pty->readExactly(bytes.size(), 2000), bytes);
+    QCOMPARE(w->RxTxCnt[1], quint64(bytes.size()));
+    QCOMPARE(w->txtEdtOutput->toPlainText(), echo + QLatin1Char('\n'));
+    QTextCursor probe(w->txtEdtOutput->document());
+    probe.setPosition(1);
+    QCOMPARE(probe.charFormat().foreground().color().name(), QStringLiteral("#0000ff"));
+    QVERIFY(balloonTexts().isEmpty());
+}
+
+void TestSendPanel::refusedTextSendsNothing_data()
+{
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("0x prefix") << true << "0x12" << "'0x' is not hexadecimal." << "";
+    QTest::newRow("fails late, sends nothing") << true << "11 22 33 4g" << "'4g' is not hexadecimal." << "";
+    QTest::newRow("above U+00FF") << false << "\u20ac" << "" << "\u20ac\n";
+}
+
+void TestSendPanel::refusedTextSendsNothing()
+{
+    QFETCH(bool, hex);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(QString, log);
+    (hex ? w->rdoHEX : w->rdoASC)->setChecked(true);
+    w->txtEdtInput->setPlainText(text);
+    w->onSend();
+    const QStringList balloon = balloonTexts();
+    QCOMPARE(balloon.value(0), QStringLiteral("Send Failed"));
+    if (!message.isEmpty())
+        QCOMPARE(balloon.value(1), message);
+    QCOMPARE(w->txtEdtOutput->toPlainText(), log);
+    QCOMPARE(w->RxTxCnt[1], quint64(0));
+    QCOMPARE(pty->readExactly(1, 100), QByteArray());
+}
+
+void TestSendPanel::closedPortDoesNothing()
+{
+    w->closePort();
+    w->txtEdtInput->setPlainText(QStringLiteral("31"));
+    w->onSend();
+    w->onLoopChanged();
+    w->onSend();
+    QVERIFY(!w->_is_loop_sending);
+    QCOMPARE(w->RxTxCnt[1], quint64(0));
+    QVERIFY(balloonTexts().isEmpty());
+}
+
+void TestSendPanel::loopSendsAtOnceThenEachPeriod()
+{
+    w->txtEdtInput->setPlainText(QStringLiteral("AA"));
+    w->spnPeriod->setValue(50);
+    w->onLoopChanged();
+    QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
+    QVERIFY(w->spnPeriod->isEnabled());
+    w->onSend();
+    QCOMPARE(w->btnSend->text(), QStringLiteral("Stop"));
+    QCOMPARE(pty->readExactly(1, 40), QByteArray("\xAA"));  // at once, before a period has passed
+    QCOMPARE(pty->readExactly(3, 1000), QByteArray("\xAA\xAA\xAA"));
+    w->onSend();
+    QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
+    QVERIFY(!w->_is_loop_sending);
+    QTest::qWait(120);
+    pty->readExactly(1, 50); // at most one that was already on its way
+    QCOMPARE(pty->readExactly(1, 150), QByteArray());
+    QCOMPARE(w->RxTxCnt[1], quint64(w->txtEdtOutput->document()->blockCount() - 1));
+}
+
+void TestSendPanel::loopStopsOnFailureWithOneBalloon()
+{
+    w->txtEdtInput->setPlainText(QStringLiteral("zz"));
+    w->spnPeriod->setValue(10);
+    w->onLoopChanged();
+    w->onSend();
+    QTRY_VERIFY(!w->_is_loop_sending);
+    QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
+    QCOMPARE(balloonTexts(), QStringList({QStringLiteral("Send Failed"), QStringLiteral("'zz' is not hexadecimal.")}));
+    QPointer<BalloonTip> first = BalloonTip::current();
+    QTest::qWait(100);
+    QCOMPARE(BalloonTip::current(), first.data()); // no second balloon replaced it
+}
+
+void TestSendPanel::closingThePortStopsTheLoop()
+{
+    w->txtEdtInput->setPlainText(QStringLiteral("55"));
+    w->spnPeriod->setValue(10);
+    w->onLoopChanged();
+    w->onSend();
+    QTest::qWait(60);
+    w->closePort();
+    QVERIFY(!w->_is_loop_sending);
+    QVERIFY(w->_is_loop_mode);
+    QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
+    const quint64 sent = w->RxTxCnt[1];
+    QTest::qWait(60);
+    QCOMPARE(w->RxTxCnt[1], sent);
+    QVERIFY(balloonTexts().isEmpty());
+}
+
+void TestSendPanel::leavingLoopModeStopsAndReadsSend()
+{
+    w->onLoopChanged();
+    w->onSend();
+    w->onLoopChanged();
+    QVERIFY(!w->_is_loop_sending);
+    QVERIFY(!w->_is_loop_mode);
+    QCOMPARE(w->btnSend->text(), QStringLiteral("Send"));
+    QVERIFY(!w->spnPeriod->isEnabled());
+}
+
+void TestSendPanel::stopIsPromptWithALongPeriod()
+{
+    w->spnPeriod->setValue(999999);
+    w->onLoopChanged();
+    w->onSend();
+    QTest::qWait(30);
+    QElapsedTimer timer;
+    timer.start();
+    w->stopLoopSend();
+    QVERIFY2(timer.elapsed() < 50, qPrintable(QString::number(timer.elapsed())));
+}
+
+QTEST_MAIN(TestSendPanel)
+#include "tst_sendpanel.moc"

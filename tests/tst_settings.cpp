@@ -1,0 +1,195 @@
+// Kolvane.xml through the main window: a first start, a full save compared byte for byte, and loading
+// every key with its missing, empty and odd values.
+#include "windowfixture.h"
+
+#include "persist/except_logger.h"
+#include "widgets/combo.h"
+
+namespace {
+
+const QByteArray EXAMPLE = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<Kolvane>\n"
+                           "  <GUISettings>\n"
+                           "    <PortConfig>\n"
+                           "      <port>/dev/ttyUSB0</port>\n"
+                           "      <baudrate>115200</baudrate>\n"
+                           "      <databits>8</databits>\n"
+                           "      <parity>None</parity>\n"
+                           "      <stopbits>1</stopbits>\n"
+                           "      <rtscts>off</rtscts>\n"
+                           "      <xonxoff>off</xonxoff>\n"
+                           "    </PortConfig>\n"
+                           "    <ViewMode>HEX(UPPERCASE)</ViewMode>\n"
+                           "    <Timestamp>on</Timestamp>\n"
+                           "    <SendAsHex>on</SendAsHex>\n"
+                           "    <LoopTime>1000</LoopTime>\n"
+                           "  </GUISettings>\n"
+                           "  <Contents>\n"
+                           "    <Send>\n"
+                           "      <Value>31 32 FF</Value>\n"
+                           "    </Send>\n"
+                           "  </Contents>\n"
+                           "</Kolvane>\n";
+
+void writeSettings(const QByteArray &bytes)
+{
+    QDir().mkpath(settingsFolder());
+    QFile file(settingsFolder() + QStringLiteral("/Kolvane.xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A settings file holding the given PortConfig and GUISettings children.
+QByteArray document(const QByteArray &portConfig, const QByteArray &gui, const QByteArray &contents = "")
+{
+    return "<?xml version=\"1.0\"?><Kolvane><GUISettings><PortConfig>" + portConfig + "</PortConfig>" + gui +
+           "</GUISettings><Contents><Send>" + contents + "</Send></Contents></Kolvane>";
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useTemporaryHome(); }
+    void init() { forgetSettings(); }
+
+    void firstStartCreatesFolderAndEmptyErrorLog();
+    void saveMatchesTheExampleByteForByte();
+    void roundTripOfAwkwardSendText();
+    void loadAppliesKeys_data();
+    void loadAppliesKeys();
+    void hostileFileAppliesNothing_data();
+    void hostileFileAppliesNothing();
+};
+
+void TestSettings::firstStartCreatesFolderAndEmptyErrorLog()
+{
+    installExceptLogger();
+    QVERIFY(QFileInfo(settingsFolder()).isDir());
+    QCOMPARE(QFileInfo(settingsFolder() + QStringLiteral("/error.log")).size(), qint64(0));
+    MainWindow w;
+    QCOMPARE(w.cmbBaudRate->currentText(), QStringLiteral("9600"));
+    QVERIFY(!w._is_timestamp);
+    QVERIFY(w.rdoHEX->isChecked());
+    QCOMPARE(w.spnPeriod->value(), 1000);
+}
+
+void TestSettings::saveMatchesTheExampleByteForByte()
+{
+    MainWindow w;
+    w.cmbPort->setCurrentText(QStringLiteral("/dev/ttyUSB0"));
+    w.cmbBaudRate->setCurrentText(QStringLiteral("115200"));
+    w.setTimestampEnabled(true);
+    w.txtEdtInput->setPlainText(QStringLiteral("31 32 FF"));
+    w.saveSettings();
+    QFile file(settingsFolder() + QStringLiteral("/Kolvane.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), EXAMPLE);
+}
+
+void TestSettings::roundTripOfAwkwardSendText()
+{
+    const QString text = QStringLiteral("<tag attr=\"x\">&amp;\n\u00e9\u20ac\nline\ttab");
+    {
+        MainWindow w;
+        w.txtEdtInput->setPlainText(text);
+        w.rdoASC->setChecked(true);
+        w.actionAscii->setChecked(true);
+        w.saveSettings();
+    }
+    MainWindow again;
+    QCOMPARE(again.txtEdtInput->toPlainText(), text);
+    QVERIFY(again.rdoASC->isChecked());
+    QCOMPARE(again._viewMode, int(VIEWMODE_ASCII));
+}
+
+void TestSettings::loadAppliesKeys_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("baud");
+    QTest::addColumn<QString>("databits");
+    QTest::addColumn<bool>("rtscts");
+    QTest::addColumn<int>("viewMode");
+    QTest::addColumn<bool>("timestamp");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<int>("period");
+    QTest::addColumn<QString>("send");
+
+    QTest::newRow("missing keys take their odd defaults")
+        << document("", "") << "38400" << "8" << false << int(VIEWMODE_HEX_UPPERCASE) << true << false << 1000 << "";
+    QTest::newRow("empty elements")
+        << document("<baudrate></baudrate><databits></databits>",
+                    "<ViewMode></ViewMode><Timestamp></Timestamp><SendAsHex></SendAsHex><LoopTime></LoopTime>",
+                    "<Value></Value>")
+        << "9600" << "8" << false << int(VIEWMODE_HEX_UPPERCASE) << false << true << 1000 << "";
+    QTest::newRow("odd values")
+        << document("<baudrate>57600</baudrate><databits>9</databits><rtscts>ON</rtscts>",
+                    "<ViewMode>ASCII</ViewMode><Timestamp>off</Timestamp><SendAsHex>yes</SendAsHex>"
+                    "<LoopTime>5</LoopTime>")
+        << "57600" << "8" << false << int(VIEWMODE_HEX_UPPERCASE) << false << true << 10 << "";
+    QTest::newRow("every key set")
+        << document("<port>/dev/ttyX</port><baudrate>4800</baudrate><databits>7</databits><rtscts>on</rtscts>",
+                    "<ViewMode>hex(lowercase)</ViewMode><Timestamp>on</Timestamp><SendAsHex>off</SendAsHex>"
+                    "<LoopTime> 2000000 </LoopTime>",
+                    "<Value>a\nb</Value>")
+        << "4800" << "7" << true << int(VIEWMODE_HEX_LOWERCASE) << true << false << 999999 << "a\nb";
+    QTest::newRow("loop time not a number keeps the period")
+        << document("", "<LoopTime>12ms</LoopTime>") << "38400" << "8" << false << int(VIEWMODE_HEX_UPPERCASE)
+        << true << false << 1000 << "";
+}
+
+void TestSettings::loadAppliesKeys()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, baud);
+    QFETCH(QString, databits);
+    QFETCH(bool, rtscts);
+    QFETCH(int, viewMode);
+    QFETCH(bool, timestamp);
+    QFETCH(bool, hex);
+    QFETCH(int, period);
+    QFETCH(QString, send);
+    writeSettings(file);
+    MainWindow w;
+    QCOMPARE(w.cmbBaudRate->currentText(), baud);
+    QCOMPARE(w.serialport.baudRate(), baud.toInt()); // the change handlers ran
+    QCOMPARE(w.cmbDataBits->currentText(), databits);
+    QCOMPARE(w.serialport.dataBits(), databits.toInt());
+    QCOMPARE(w.chkRTSCTS->isChecked(), rtscts);
+    QCOMPARE(w.serialport.rtsCts(), rtscts);
+    QCOMPARE(w._viewMode, viewMode);
+    QCOMPARE(w._is_timestamp, timestamp);
+    QCOMPARE(w.rdoHEX->isChecked(), hex);
+    QCOMPARE(w.spnPeriod->value(), period);
+    QCOMPARE(w.txtEdtInput->toPlainText(), send);
+}
+
+void TestSettings::hostileFileAppliesNothing_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("entity expansion") << QByteArray(
+        "<?xml version=\"1.0\"?><!DOCTYPE k [<!ENTITY a \"aaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+        "<Kolvane><GUISettings><PortConfig><baudrate>&b;</baudrate></PortConfig></GUISettings></Kolvane>");
+    QTest::newRow("external entity") << QByteArray(
+        "<?xml version=\"1.0\"?><!DOCTYPE k [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+        "<Kolvane><Contents><Send><Value>&x;</Value></Send></Contents></Kolvane>");
+    QTest::newRow("not well-formed") << QByteArray("<Kolvane><GUISettings>");
+    QTest::newRow("not UTF-8") << QByteArray("<?xml version=\"1.0\"?><Kolvane><Contents><Send><Value>\xFF</Value>"
+                                             "</Send></Contents></Kolvane>");
+}
+
+void TestSettings::hostileFileAppliesNothing()
+{
+    QFETCH(QByteArray, file);
+    writeSettings(file);
+    MainWindow w;
+    QCOMPARE(w.cmbBaudRate->currentText(), QStringLiteral("9600"));
+    QVERIFY(!w._is_timestamp);
+    QVERIFY(w.txtEdtInput->toPlainText().isEmpty());
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"

@@ -1,0 +1,246 @@
+// The frameless window on a real X display: edge hit-test and cursors, dragging, resizing, the title
+// buttons, maximise and restore, always on top, centring, the panel entries and the layout file.
+#include "windowfixture.h"
+
+#include "persist/layoutenvelope.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+void sendMouse(QWidget *w, QEvent::Type type, const QPoint &local, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, local, w->mapToGlobal(local), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &event);
+}
+
+void hover(QWidget *w, const QPoint &local)
+{
+    sendMouse(w, QEvent::MouseMove, local, Qt::NoButton, Qt::NoButton);
+}
+
+// Presses at `from`, moves by `delta` with the left button held, releases. Global positions are taken
+// from the press, so the window moving under the pointer does not disturb the arithmetic.
+void dragBy(QWidget *w, const QPoint &from, const QPoint &delta)
+{
+    const QPoint global = w->mapToGlobal(from);
+    QMouseEvent press(QEvent::MouseButtonPress, from, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent move(QEvent::MouseMove, from + delta, global + delta, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, from + delta, global + delta, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+} // namespace
+
+class TestChrome : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useTemporaryHome(); }
+    void init() { forgetSettings(); }
+
+    void firstStartShowsTheDefaultLayoutCentred();
+    void hitTestCursors_data();
+    void hitTestCursors();
+    void dragMovesByThePointersMovement();
+    void leftEdgeResizeKeepsTheRightEdge();
+    void titleButtonsFollowTheWidth();
+    void maximiseAndRestoreSwapTheButtonLook();
+    void alwaysOnTopKeepsTheWindowFrameless();
+    void centringRoundsHalvesDown();
+    void panelEntriesFollowThePanels();
+    void layoutSurvivesARestart();
+    void brokenLayoutFileHealsAtClose();
+};
+
+void TestChrome::firstStartShowsTheDefaultLayoutCentred()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), QSize(865, 612));
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    QCOMPARE(w.pos(), QPoint((screen.width() - 865) / 2, (screen.height() - 612) / 2));
+    QCOMPARE(w.dockWidgetArea(w.dockWidget_QuickSend), Qt::RightDockWidgetArea);
+    QCOMPARE(w.dockWidgetArea(w.dockWidget_Send), Qt::RightDockWidgetArea);
+    QTRY_COMPARE(w.dockWidget_QuickSend->height(), 435);
+    QCOMPARE(w.dockWidget_Send->height(), 120);
+    QVERIFY(w.dockWidget_QuickSend->y() < w.dockWidget_Send->y());
+    QVERIFY(w.actionQuick_Send_Panel->isChecked());
+    QVERIFY(w.actionSend_Panel->isChecked());
+}
+
+void TestChrome::hitTestCursors_data()
+{
+    // A negative coordinate counts from the right or bottom edge: -3 is the third column from the right.
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("shape");
+    QTest::newRow("top band over the free strip") << 600 << 2 << int(Qt::SizeVerCursor);
+    QTest::newRow("left band, five columns") << 4 << 300 << int(Qt::SizeHorCursor);
+    QTest::newRow("right band") << -3 << 300 << int(Qt::SizeHorCursor);
+    QTest::newRow("bottom band") << 300 << -3 << int(Qt::SizeVerCursor);
+    QTest::newRow("bottom-left corner") << 2 << -2 << int(Qt::SizeBDiagCursor);
+    QTest::newRow("bottom-right corner") << -2 << -2 << int(Qt::SizeFDiagCursor);
+    QTest::newRow("top-left corner") << 2 << 2 << int(Qt::SizeFDiagCursor);
+    QTest::newRow("middle of the strip") << 600 << 17 << int(Qt::ArrowCursor);
+}
+
+void TestChrome::hitTestCursors()
+{
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(int, shape);
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    hover(&w, QPoint(x < 0 ? w.width() + x : x, y < 0 ? w.height() + y : y));
+    QCOMPARE(int(w.cursor().shape()), shape);
+}
+
+void TestChrome::dragMovesByThePointersMovement()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QPoint start = w.pos();
+    hover(&w, QPoint(600, 17));
+    dragBy(&w, QPoint(600, 17), QPoint(40, 25));
+    QTRY_COMPARE(w.pos(), start + QPoint(40, 25));
+    QVERIFY(!w._isDragging);
+}
+
+void TestChrome::leftEdgeResizeKeepsTheRightEdge()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QRect before = w.geometry();
+    hover(&w, QPoint(2, 300));
+    QCOMPARE(w._resizeArea, 4);
+    dragBy(&w, QPoint(2, 300), QPoint(50, 0));
+    QTRY_COMPARE(w.geometry().width(), before.width() - 50);
+    QCOMPARE(w.geometry().right(), before.right());
+    QCOMPARE(w.geometry().height(), before.height());
+}
+
+void TestChrome::titleButtonsFollowTheWidth()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.resize(1000, 700);
+    QTRY_COMPARE(w.width(), 1000);
+    QCOMPARE(w.btnExit->geometry(), QRect(960, 0, 40, 34));
+    QCOMPARE(w.btnMax->pos(), QPoint(920, 0));
+    QCOMPARE(w.btnMin->pos(), QPoint(880, 0));
+    QCOMPARE(w.btnPin->pos(), QPoint(840, 4));
+    QCOMPARE(w.btnMenu->pos(), QPoint(800, 4));
+}
+
+void TestChrome::maximiseAndRestoreSwapTheButtonLook()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.btnMax->styleSheet().contains(QLatin1String("maximize2_inactive")));
+    w.onMaximize();
+    QTRY_VERIFY(w.isMaximized());
+    QVERIFY(w.btnMax->styleSheet().contains(QLatin1String("restore2_inactive")));
+    hover(&w, QPoint(2, 300)); // no resize band while maximised
+    QCOMPARE(w._resizeArea, 0);
+    w.onMaximize();
+    QTRY_VERIFY(!w.isMaximized());
+    QVERIFY(w.btnMax->styleSheet().contains(QLatin1String("maximize2_inactive")));
+}
+
+void TestChrome::alwaysOnTopKeepsTheWindowFrameless()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.onAlwaysOnTop();
+    QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+    QVERIFY(w.btnPin->styleSheet().contains(QLatin1String("#3a9ecc")));
+    QTRY_VERIFY(w.isVisible());
+    w.onAlwaysOnTop();
+    QVERIFY(!(w.windowFlags() & Qt::WindowStaysOnTopHint));
+    QTRY_VERIFY(w.isVisible());
+}
+
+void TestChrome::centringRoundsHalvesDown()
+{
+    MainWindow w;
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    // One pixel wider and taller than the screen plus an odd margin: the halves are negative and odd.
+    const QSize big(screen.width() + 81, screen.height() + 13);
+    w.resize(big);
+    w.moveScreenCenter();
+    QCOMPARE(w.pos(), QPoint(-41, -7));
+    w.resize(600, 400);
+    w.moveScreenCenter();
+    QCOMPARE(w.pos(), QPoint((screen.width() - 600) / 2, (screen.height() - 400) / 2));
+}
+
+void TestChrome::panelEntriesFollowThePanels()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.dockWidget_QuickSend->close();
+    QTRY_VERIFY(!w.actionQuick_Send_Panel->isChecked());
+    w.actionQuick_Send_Panel->trigger();
+    QTRY_VERIFY(w.dockWidget_QuickSend->isVisible());
+    QVERIFY(w.actionQuick_Send_Panel->isChecked());
+    w.actionSend_Panel->trigger();
+    QTRY_VERIFY(!w.dockWidget_Send->isVisible());
+    QVERIFY(!w.actionSend_Panel->isChecked());
+}
+
+void TestChrome::layoutSurvivesARestart()
+{
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.resize(1000, 700);
+        w.dockWidget_Send->close();
+        w.dockWidget_QuickSend->setFloating(true);
+        QTest::qWait(100);
+        w.close();
+    }
+    MainWindow again;
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(again.size(), QSize(1000, 700));
+    QVERIFY(again.dockWidget_Send->isHidden());
+    QVERIFY(!again.actionSend_Panel->isChecked());
+    QVERIFY(again.dockWidget_QuickSend->isFloating());
+}
+
+void TestChrome::brokenLayoutFileHealsAtClose()
+{
+    QDir().mkpath(settingsFolder());
+    const QString path = settingsFolder() + QStringLiteral("/UILayout.dat");
+    QFile(path).open(QIODevice::WriteOnly); // zero bytes
+    {
+        MainWindow w;
+        QCOMPARE(w.size(), QSize(903, 612)); // the form's own arrangement
+        w.close();
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const auto [geometry, state] = unpackLayout(file.readAll());
+    QVERIFY(!geometry.isEmpty());
+    QVERIFY(!state.isEmpty());
+}
+
+QTEST_MAIN(TestChrome)
+#include "tst_x11_chrome.moc"

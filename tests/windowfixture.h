@@ -1,0 +1,46 @@
+// tests/windowfixture.h — what every test of the main window needs: a private settings folder (HOME
+// points at a temporary folder for the whole test process) and the compiled-in resources.
+#pragma once
+
+#include "app/mainwindow.h"
+#include "widgets/balloontip.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+inline void initResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+// Call first in initTestCase: the settings folder is decided once per process.
+inline QString useTemporaryHome()
+{
+    static QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    initResources();
+    return home.path();
+}
+
+inline QString settingsFolder()
+{
+    return QDir::homePath() + QStringLiteral("/.kolvane");
+}
+
+// Removes every stored file, so the next window starts as on a first start.
+inline void forgetSettings()
+{
+    QDir(settingsFolder()).removeRecursively();
+}
+
+// The texts of the live balloon: title and message; empty when none is shown.
+inline QStringList balloonTexts()
+{
+    QStringList texts;
+    if (BalloonTip *balloon = BalloonTip::current())
+        for (const QLabel *label : balloon->findChildren<QLabel *>())
+            texts << label->text();
+    return texts;
+}
