@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestTextFile : public QObject
@@ -36,6 +37,7 @@ void TestTextFile::initTestCase()
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     QVERIFY(_dir.isValid());
     write("plain.txt", "x");
+    QCOMPARE(mkfifo(QFile::encodeName(_dir.filePath("pipe")).constData(), 0600), 0);
 }
 
 QString TestTextFile::write(const QString &name, const QByteArray &bytes)
@@ -65,8 +67,10 @@ void TestTextFile::openFailures_data()
                              << "No such file or directory";
     QTest::newRow("folder") << "."
                             << "Is a directory";
-    QTest::newRow("below a file") << "all.bin/x"
+    QTest::newRow("below a file") << "plain.txt/x"
                                   << "Not a directory";
+    QTest::newRow("pipe, which would block") << "pipe"
+                                             << "Not a regular file";
 }
 
 void TestTextFile::openFailures()

@@ -49,9 +49,13 @@ int firstBadOffset(QTextCodec *codec, const QByteArray &bytes, bool *truncated)
 
 QByteArray readWholeFile(const QString &path)
 {
-    // On Linux a folder opens for reading and then reads as empty: refuse it first.
-    if (QFileInfo(path).isDir())
+    // On Linux a folder opens for reading and then reads as empty: refuse it first. A device or a pipe
+    // would be read until it ends, which may be never, on the thread that runs the window.
+    const QFileInfo info(path);
+    if (info.isDir())
         fail(QString::fromLocal8Bit(std::strerror(EISDIR)), path);
+    if (info.exists() && !info.isFile())
+        fail(QStringLiteral("Not a regular file"), path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(file.errorString(), path);
