@@ -1,0 +1,121 @@
+// log/logtext.cpp — received bytes and times as the log pane shows them.
+#include "log/logtext.h"
+
+#include <ctime>
+
+namespace
+{
+
+constexpr qint64 USEC_PER_DAY = 86400LL * 1000 * 1000;
+
+// Three characters per byte ("4F "), built once: a receiving terminal converts megabytes a second.
+struct HexTable {
+    QChar cells[256][3];
+    explicit HexTable(const char *digits)
+    {
+        for (int b = 0; b < 256; ++b) {
+            cells[b][0] = QLatin1Char(digits[b >> 4]);
+            cells[b][1] = QLatin1Char(digits[b & 0xF]);
+            cells[b][2] = QLatin1Char(' ');
+        }
+    }
+};
+
+const HexTable &hexTable(bool upper)
+{
+    static const HexTable lower("0123456789abcdef");
+    static const HexTable upperTable("0123456789ABCDEF");
+    return upper ? upperTable : lower;
+}
+
+QString hexText(const QByteArray &bytes, bool upper)
+{
+    const HexTable &table = hexTable(upper);
+    QString text(bytes.size() * 3, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : bytes) {
+        const QChar *cell = table.cells[static_cast<unsigned char>(c)];
+        out[0] = cell[0];
+        out[1] = cell[1];
+        out[2] = cell[2];
+        out += 3;
+    }
+    return text;
+}
+
+// Byte value to the code point of the same value; NUL would end the line in some views, so it shows as
+// a space.
+QString asciiText(const QByteArray &bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = QChar(b ? ushort(b) : ushort(' '));
+    }
+    return text;
+}
+
+QChar digit(int value)
+{
+    return QChar(ushort('0' + value));
+}
+
+void twoDigits(QChar *out, int value)
+{
+    out[0] = digit(value / 10);
+    out[1] = digit(value % 10);
+}
+
+} // namespace
+
+QString chunkText(const QByteArray &bytes, int viewMode)
+{
+    switch (viewMode) {
+    case VIEWMODE_ASCII:
+        return asciiText(bytes);
+    case VIEWMODE_HEX_LOWERCASE:
+        return hexText(bytes, false);
+    default: // upper case is the program's default view
+        return hexText(bytes, true);
+    }
+}
+
+QString timestampText(qint64 usecOfDay)
+{
+    // Any value is taken modulo one day, negative ones counted back from midnight, so a clock that
+    // steps or a caller's mistake gives a wrong time but never a malformed text.
+    const qint64 usec = (usecOfDay % USEC_PER_DAY + USEC_PER_DAY) % USEC_PER_DAY;
+    const qint64 msec = usec / 1000; // cut, not rounded
+    const int ms = int(msec % 1000);
+    const qint64 secs = msec / 1000;
+    QString text(13, Qt::Uninitialized);
+    QChar *out = text.data();
+    twoDigits(out, int(secs / 3600));
+    out[2] = QLatin1Char(':');
+    twoDigits(out + 3, int(secs / 60 % 60));
+    out[5] = QLatin1Char(':');
+    twoDigits(out + 6, int(secs % 60));
+    out[8] = QLatin1Char('.');
+    out[9] = digit(ms / 100);
+    twoDigits(out + 10, ms % 100);
+    out[12] = QLatin1Char(':');
+    return text;
+}
+
+qint64 localTimeOfDayUsec()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const time_t secs = now.tv_sec;
+    tm local{};
+    localtime_r(&secs, &local);
+    // A leap second (tm_sec 60) would read as the next midnight; keep it inside its minute.
+    const int sec = local.tm_sec > 59 ? 59 : local.tm_sec;
+    return ((local.tm_hour * 60LL + local.tm_min) * 60 + sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+QString rxTxText(quint64 rx, quint64 tx)
+{
+    return QStringLiteral("R:%1 T:%2").arg(rx).arg(tx);
+}

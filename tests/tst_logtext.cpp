@@ -1,0 +1,113 @@
+// tests/tst_logtext.cpp — received bytes and times as the log pane shows them.
+#include "log/logtext.h"
+
+#include <QtTest>
+
+#include <limits>
+
+class TestLogText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void chunkText_data();
+    void chunkText();
+    void chunkTextEveryByte();
+    void timestampText_data();
+    void timestampText();
+    void timestampTextAnyInput();
+    void localTimeIsWithinADay();
+    void rxTxText();
+};
+
+void TestLogText::chunkText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("text");
+    const QByteArray hello("Hello\0", 6);
+    QTest::newRow("ascii, NUL as space") << hello << int(VIEWMODE_ASCII) << "Hello ";
+    QTest::newRow("upper hex") << hello << int(VIEWMODE_HEX_UPPERCASE) << "48 65 6C 6C 6F 00 ";
+    QTest::newRow("lower hex") << hello << int(VIEWMODE_HEX_LOWERCASE) << "48 65 6c 6c 6f 00 ";
+    QTest::newRow("latin-1 byte") << QByteArray("\xE9") << int(VIEWMODE_ASCII) << QString(QChar(0xE9));
+    QTest::newRow("line ends unchanged") << QByteArray("A\r\nB") << int(VIEWMODE_ASCII) << "A\r\nB";
+    QTest::newRow("high bytes hex") << QByteArray("\x80\xFF") << int(VIEWMODE_HEX_UPPERCASE) << "80 FF ";
+    QTest::newRow("empty") << QByteArray() << int(VIEWMODE_HEX_UPPERCASE) << "";
+    QTest::newRow("unknown mode shows upper hex") << QByteArray("\xAB") << 7 << "AB ";
+}
+
+void TestLogText::chunkText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, mode);
+    QFETCH(QString, text);
+    QCOMPARE(::chunkText(bytes, mode), text);
+}
+
+// Every byte value against an independent formatting, so no table cell is wrong.
+void TestLogText::chunkTextEveryByte()
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    const QString ascii = ::chunkText(all, VIEWMODE_ASCII);
+    const QString upper = ::chunkText(all, VIEWMODE_HEX_UPPERCASE);
+    const QString lower = ::chunkText(all, VIEWMODE_HEX_LOWERCASE);
+    QCOMPARE(ascii.size(), 256);
+    QCOMPARE(upper.size(), 768);
+    for (int b = 0; b < 256; ++b) {
+        QCOMPARE(ascii.at(b).unicode(), ushort(b == 0 ? ' ' : b));
+        const QString hex = QString::asprintf("%02X ", b);
+        QCOMPARE(upper.mid(b * 3, 3), hex);
+        QCOMPARE(lower.mid(b * 3, 3), hex.toLower());
+    }
+}
+
+void TestLogText::timestampText_data()
+{
+    QTest::addColumn<qint64>("usec");
+    QTest::addColumn<QString>("text");
+    const qint64 t = ((14 * 60 + 3) * 60 + 27) * 1000000LL;
+    QTest::newRow("milliseconds cut") << t + 123999 << "14:03:27.123:";
+    QTest::newRow("exact second") << t << "14:03:27.000:";
+    QTest::newRow("midnight") << qint64(0) << "00:00:00.000:";
+    QTest::newRow("last microsecond") << 86400LL * 1000000 - 1 << "23:59:59.999:";
+    QTest::newRow("next day wraps") << 86400LL * 1000000 + 5000 << "00:00:00.005:";
+    QTest::newRow("negative counts back") << qint64(-1000) << "23:59:59.999:";
+}
+
+void TestLogText::timestampText()
+{
+    QFETCH(qint64, usec);
+    QFETCH(QString, text);
+    QCOMPARE(::timestampText(usec), text);
+}
+
+void TestLogText::timestampTextAnyInput()
+{
+    const QRegularExpression format(QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d\\.\\d{3}:$"));
+    for (const qint64 v : {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(),
+                           qint64(-86400LL * 1000000), qint64(123456789012345LL)})
+        QVERIFY2(format.match(::timestampText(v)).hasMatch(), qPrintable(::timestampText(v)));
+}
+
+void TestLogText::localTimeIsWithinADay()
+{
+    const qint64 now = localTimeOfDayUsec();
+    QVERIFY(now >= 0);
+    QVERIFY(now < 86400LL * 1000000);
+    const QTime qtNow = QTime::currentTime();
+    // Same clock as Qt's, apart from the instant between the two reads (and a midnight in between).
+    const qint64 diff = qAbs(qint64(qtNow.msecsSinceStartOfDay()) - now / 1000);
+    QVERIFY2(diff < 2000 || diff > 86400 * 1000 - 2000, qPrintable(QString::number(diff)));
+}
+
+void TestLogText::rxTxText()
+{
+    QCOMPARE(::rxTxText(0, 0), QStringLiteral("R:0 T:0"));
+    QCOMPARE(::rxTxText(1024, 16), QStringLiteral("R:1024 T:16"));
+    QCOMPARE(::rxTxText(std::numeric_limits<quint64>::max(), 1),
+             QStringLiteral("R:18446744073709551615 T:1"));
+}
+
+QTEST_GUILESS_MAIN(TestLogText)
+#include "tst_logtext.moc"

@@ -1,0 +1,183 @@
+// tests/tst_textfile.cpp — whole files as bytes and as strictly decoded text.
+#include "transmit/textfile.h"
+
+#include <QtTest>
+
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+class TestTextFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void readsBytesUnchanged();
+    void openFailures_data();
+    void openFailures();
+    void unreadableFile();
+    void decode_data();
+    void decode();
+    void decodeFailureNamesCodecAndPlace_data();
+    void decodeFailureNamesCodecAndPlace();
+    void normalizeLineEnds_data();
+    void normalizeLineEnds();
+    void readLocaleTextFile();
+
+private:
+    QString write(const QString &name, const QByteArray &bytes);
+    QTemporaryDir _dir;
+};
+
+void TestTextFile::initTestCase()
+{
+    // The test machine's locale may be C; the program runs in a UTF-8 locale on Linux.
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    QVERIFY(_dir.isValid());
+    write("plain.txt", "x");
+    QCOMPARE(mkfifo(QFile::encodeName(_dir.filePath("pipe")).constData(), 0600), 0);
+}
+
+QString TestTextFile::write(const QString &name, const QByteArray &bytes)
+{
+    const QString path = _dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(path));
+    return path;
+}
+
+void TestTextFile::readsBytesUnchanged()
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    all += "\r\n\r";
+    QCOMPARE(readWholeFile(write("all.bin", all)), all);
+    QCOMPARE(readWholeFile(write("empty.bin", QByteArray())), QByteArray());
+}
+
+void TestTextFile::openFailures_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("missing") << "no-such-file.txt"
+                             << "No such file or directory";
+    QTest::newRow("folder") << "."
+                            << "Is a directory";
+    QTest::newRow("below a file") << "plain.txt/x"
+                                  << "Not a directory";
+    QTest::newRow("pipe, which would block") << "pipe"
+                                             << "Not a regular file";
+}
+
+void TestTextFile::openFailures()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, words);
+    const QString path = _dir.filePath(name);
+    try {
+        readWholeFile(path);
+        QFAIL("expected a FileError");
+    } catch (const FileError &e) {
+        QVERIFY2(e.message().contains(words), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+    }
+}
+
+void TestTextFile::unreadableFile()
+{
+    if (geteuid() == 0)
+        QSKIP("root reads every file");
+    const QString path = write("secret.txt", "x");
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    QVERIFY_EXCEPTION_THROWN(readWholeFile(path), FileError);
+    QVERIFY_EXCEPTION_THROWN(::readLocaleTextFile(path), FileError);
+}
+
+void TestTextFile::decode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("ascii") << QByteArray("a\r\nb") << "a\r\nb";
+    QTest::newRow("two-byte") << QByteArray("h\xC3\xA9llo") << QString::fromUtf8("h\u00e9llo");
+    QTest::newRow("four-byte") << QByteArray("\xF0\x9F\x98\x80") << QString::fromUtf8("\U0001F600");
+    QTest::newRow("BOM kept") << QByteArray("\xEF\xBB\xBF"
+                                            "31")
+                              << QString(QChar(0xFEFF)) + "31";
+    QTest::newRow("NUL passes") << QByteArray("a\0b", 3) << QString::fromLatin1("a\0b", 3);
+}
+
+void TestTextFile::decode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(decodeLocaleStrict(bytes), text);
+}
+
+void TestTextFile::decodeFailureNamesCodecAndPlace_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("invalid start byte") << QByteArray("ab\xFF"
+                                                      "cd")
+                                        << "byte 0xff in position 2";
+    QTest::newRow("bad continuation") << QByteArray("\xC3\x28") << "byte 0xc3 in position 0";
+    QTest::newRow("latin-1 file") << QByteArray("caf\xE9 ok") << "byte 0xe9 in position 3";
+    QTest::newRow("truncated at end") << QByteArray("abc\xE2\x82") << "position 3: unexpected end of data";
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << "position 0";
+    // Past the first block of the search, so the offset is counted across blocks.
+    QTest::newRow("far into the text") << QByteArray(100000, 'a') + "\xFF"
+                                       << "byte 0xff in position 100000";
+}
+
+void TestTextFile::decodeFailureNamesCodecAndPlace()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, place);
+    try {
+        decodeLocaleStrict(bytes);
+        QFAIL("expected a FileError");
+    } catch (const FileError &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("'UTF-8' codec can't decode")),
+                 qPrintable(e.message()));
+        QVERIFY2(e.message().contains(place), qPrintable(e.message()));
+    }
+}
+
+void TestTextFile::normalizeLineEnds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("normalized");
+    QTest::newRow("CR LF") << "a\r\nb\r\n"
+                           << "a\nb\n";
+    QTest::newRow("lone CR") << "a\rb"
+                             << "a\nb";
+    QTest::newRow("LF CR is two ends") << "a\n\rb"
+                                       << "a\n\nb";
+    QTest::newRow("CR CR LF") << "\r\r\n"
+                              << "\n\n";
+    QTest::newRow("none") << "abc"
+                          << "abc";
+}
+
+void TestTextFile::normalizeLineEnds()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, normalized);
+    QCOMPARE(::normalizeLineEnds(text), normalized);
+}
+
+void TestTextFile::readLocaleTextFile()
+{
+    QCOMPARE(::readLocaleTextFile(write("hex.txt", "31 32\r\n33")), QStringLiteral("31 32\n33"));
+    QCOMPARE(::readLocaleTextFile(write("empty.txt", QByteArray())), QString());
+    QVERIFY_EXCEPTION_THROWN(::readLocaleTextFile(write("bad.txt", "ok\xFF")), FileError);
+    QVERIFY_EXCEPTION_THROWN(::readLocaleTextFile(_dir.path()), FileError);
+}
+
+QTEST_GUILESS_MAIN(TestTextFile)
+#include "tst_textfile.moc"
