@@ -14,7 +14,8 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // Counts what reaches a parent, to prove that a child consumed an event.
 class Catcher : public QWidget

@@ -12,7 +12,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // The one balloon. A balloon deletes itself on close, so the slot must notice that by itself.
 QPointer<BalloonTip> theSolitaryBalloonTip;

@@ -12,8 +12,7 @@ ElidedLineEdit::ElidedLineEdit(const QString &text, QWidget *parent) : QLineEdit
 void ElidedLineEdit::setText(const QString &text, bool elided)
 {
     content = text;
-    const QString shown =
-        elided ? fontMetrics().elidedText(content, Qt::ElideRight, width() - 4) : content;
+    const QString shown = elided ? fontMetrics().elidedText(content, Qt::ElideRight, width() - 4) : content;
     // Setting an unchanged display would move the cursor to the end while the user edits.
     if (QLineEdit::text() != shown)
         QLineEdit::setText(shown);

@@ -8,7 +8,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // The popup of the running request; requests never overlap because the popup is modal.
 QPointer<RenameDailog> theSolitaryRenameDailog;
