@@ -18,6 +18,6 @@ public:
 // fields; quoted fields may hold commas, doubled quotes and line ends. Throws CsvError on an
 // unterminated quote or a NUL character.
 QList<QStringList> csvRead(const QString &text);
-// Minimal quoting: a field is quoted when it holds a comma, a double quote, CR or LF. Each record ends
-// in "\n".
+// Minimal quoting: a field is quoted when it holds a comma, a double quote, CR or LF. A record of one
+// empty field is written as "" so it does not read back as an empty line. Each record ends in "\n".
 QString csvWrite(const QList<QStringList> &records);

@@ -29,7 +29,11 @@ void MainWindow::saveQuickSend()
         auto *mode = qobject_cast<QToolButton *>(quickSendTable->cellWidget(row, 1));
         if (!name || !mode || row >= quickSendEdtLst.size())
             continue;
-        records.append({name->text(), mode->text(), quickSendEdtLst[row]->text()});
+        QStringList record{name->text(), mode->text(), quickSendEdtLst[row]->text()};
+        // A NUL pasted into a cell would make the whole file unreadable at the next start.
+        for (QString &field : record)
+            field.remove(QChar(0));
+        records.append(record);
     }
     QTextCodec *codec = QTextCodec::codecForLocale();
     QTextCodec::ConverterState state;
