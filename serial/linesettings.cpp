@@ -10,7 +10,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 tcflag_t sizeFlag(int dataBits)
 {
@@ -44,8 +45,10 @@ tcflag_t parityFlags(char parity)
 
 QString systemMessage(const char *what)
 {
-    return QStringLiteral("%1: [Errno %2] %3").arg(QString::fromLatin1(what)).arg(errno).arg(
-        QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1: [Errno %2] %3")
+        .arg(QString::fromLatin1(what))
+        .arg(errno)
+        .arg(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 // A pty is a bit pipe: its driver forces 8 data bits and no parity whatever is asked.
@@ -71,8 +74,8 @@ QString applyLineSettings(int fd, const LineSettings &s)
         return systemMessage("Could not read the line settings");
 
     // Raw: no line editing, echo, signals, translation or stripping; bytes pass as they are.
-    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IXON | IXOFF | IXANY |
-                     INPCK | IGNPAR);
+    tio.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IXON | IXOFF |
+                     IXANY | INPCK | IGNPAR);
     tio.c_oflag &= ~OPOST;
     tio.c_lflag &= ~(ECHO | ECHOE | ECHOK | ECHONL | ICANON | ISIG | IEXTEN);
     tio.c_cc[VMIN] = 0; // reads never block: waiting happens in poll()

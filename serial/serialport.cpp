@@ -26,7 +26,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 QString errnoText(int err)
 {
@@ -299,7 +300,8 @@ void SerialPort::open()
     if (ioctl(fd, TIOCEXCL) < 0)
         giveUp(errnoText(errno));
     if (flock(fd, LOCK_EX | LOCK_NB) < 0)
-        giveUp(errno == EWOULDBLOCK ? errnoText(EBUSY) + QStringLiteral(" (port is in use)") : errnoText(errno));
+        giveUp(errno == EWOULDBLOCK ? errnoText(EBUSY) + QStringLiteral(" (port is in use)")
+                                    : errnoText(errno));
 
     drain(_readWake[0]);
     drain(_writeWake[0]);
@@ -341,7 +343,8 @@ int SerialPort::bytesWaiting()
         return count; // even on a hung-up line: those bytes are still to be read
     pollfd pfd{fd, POLLIN, 0};
     if (poll(&pfd, 1, 0) > 0 && (pfd.revents & FAILURE_EVENTS))
-        throw SerialError(QStringLiteral("Could not count waiting bytes: the device hung up (device disconnected?)"));
+        throw SerialError(
+            QStringLiteral("Could not count waiting bytes: the device hung up (device disconnected?)"));
     return 0;
 }
 
@@ -452,7 +455,9 @@ void SerialPort::write(const QByteArray &bytes)
             throw SerialError(QStringLiteral("write failed: %1; %2").arg(errnoText(errno), incomplete()));
         const double left = deadline - monotonicSeconds();
         if (left <= 0)
-            throw SerialError(QStringLiteral("Write timeout: timed out after %1 s; %2").arg(bound, 0, 'g', 3).arg(incomplete()));
+            throw SerialError(QStringLiteral("Write timeout: timed out after %1 s; %2")
+                                  .arg(bound, 0, 'g', 3)
+                                  .arg(incomplete()));
         pollfd fds[2] = {{fd, POLLOUT, 0}, {_writeWake[0], POLLIN, 0}};
         if (pollPortAndWake(fds, left) < 0)
             throw SerialError(QStringLiteral("write failed: %1; %2").arg(errnoText(errno), incomplete()));
@@ -461,7 +466,8 @@ void SerialPort::write(const QByteArray &bytes)
             throw SerialError(QStringLiteral("Write cancelled; %1").arg(incomplete()));
         }
         if ((fds[0].revents & FAILURE_EVENTS) && !(fds[0].revents & POLLOUT))
-            throw SerialError(QStringLiteral("write failed: the device hung up (device disconnected?); %1").arg(incomplete()));
+            throw SerialError(QStringLiteral("write failed: the device hung up (device disconnected?); %1")
+                                  .arg(incomplete()));
     }
 }
 

@@ -12,11 +12,11 @@
 #include <future>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 
 // Runs f on another thread; the future holds its failure message, empty when it returned normally.
-template <typename F>
-std::future<QString> runAside(F f)
+template <typename F> std::future<QString> runAside(F f)
 {
     return std::async(std::launch::async, [f]() {
         try {
@@ -229,9 +229,12 @@ void TestSerialPort::openFailures_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("missing") << "/dev/kolvane-no-such-port" << "No such file or directory";
-    QTest::newRow("regular file") << "<file>" << "not a serial device";
-    QTest::newRow("no name") << "" << "must be configured";
+    QTest::newRow("missing") << "/dev/kolvane-no-such-port"
+                             << "No such file or directory";
+    QTest::newRow("regular file") << "<file>"
+                                  << "not a serial device";
+    QTest::newRow("no name") << ""
+                             << "must be configured";
 }
 
 void TestSerialPort::openFailures()
