@@ -320,6 +320,8 @@ bool SerialPort::isOpen() const
     return _fd >= 0;
 }
 
+// The receiver is joined before this: a read still sleeping on the descriptor would see it closed (or,
+// worse, reused by a later open).
 void SerialPort::close()
 {
     const int fd = _fd.exchange(-1);
