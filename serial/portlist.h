@@ -12,5 +12,7 @@ struct PortRecord {
 
 // Every serial port with hardware behind it, sorted naturally by device name (ttyUSB2 before ttyUSB10).
 QList<PortRecord> listPorts();
+// The same from a given tty class folder ("/sys/class/tty") and device folder ("/dev").
+QList<PortRecord> listPorts(const QString &ttyClassDir, const QString &devDir);
 // Natural order of device names: digit runs compare by value.
 bool naturalLess(const QString &a, const QString &b);

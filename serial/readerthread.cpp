@@ -1,0 +1,122 @@
+// serial/readerthread.cpp — the receive loop: one chunk per burst of bytes that arrive close together.
+#include "serial/readerthread.h"
+#include "serial/serialport.h"
+
+#include <algorithm>
+#include <ctime>
+#include <exception>
+
+namespace
+{
+
+const int CHUNK_LIMIT = 4096;
+
+// The local time of day in microseconds since midnight, the stamp of a chunk.
+qint64 timeOfDayUsec()
+{
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local;
+    localtime_r(&now.tv_sec, &local);
+    const qint64 seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+    return seconds * 1000000 + now.tv_nsec / 1000;
+}
+
+} // namespace
+
+double calcWaitTime(int baud, int dataBits, char parity, double stopBits)
+{
+    if (baud <= 0)
+        return 0.2; // no line time to scale by: wait the longest
+    const double bits = 1 + dataBits + (parity == 'N' ? 0 : 1) + stopBits;
+    const double t = 42.0 * bits / baud;
+    return std::min(0.2, std::max(0.005, t));
+}
+
+ReaderThread::ReaderThread(QObject *parent) : QThread(parent)
+{
+    qRegisterMetaType<RxChunk>("RxChunk");
+}
+
+ReaderThread::~ReaderThread()
+{
+    join();
+}
+
+void ReaderThread::setPort(SerialPort *port)
+{
+    _serialport = port;
+}
+
+void ReaderThread::setTimestampEnable(bool enabled)
+{
+    _ts_enabled = enabled;
+}
+
+double ReaderThread::calcWaitTime() const
+{
+    if (!_serialport)
+        return ::calcWaitTime(0, 8, 'N', 1);
+    return ::calcWaitTime(_serialport->baudRate(), _serialport->dataBits(), _serialport->parity(),
+                          _serialport->stopBits());
+}
+
+void ReaderThread::start(Priority priority)
+{
+    if (_alive.exchange(true))
+        return;
+    QThread::start(priority);
+}
+
+void ReaderThread::join()
+{
+    if (_alive.exchange(false) && _serialport)
+        _serialport->cancelRead();
+    if (isRunning())
+        wait();
+}
+
+void ReaderThread::run()
+{
+    // Outside the try: bytes gathered before a failure are still posted, ahead of the failure.
+    RxChunk chunk;
+    if (!_serialport) {
+        emit exception(QStringLiteral("The receiver has no port"));
+        return;
+    }
+    try {
+        SerialPort &port = *_serialport;
+        while (_alive) {
+            chunk = RxChunk();
+            chunk.data = port.read(std::max(port.bytesWaiting(), 1));
+            const double w = calcWaitTime();
+            chunk.tsUsec = _ts_enabled ? timeOfDayUsec() : -1;
+            if (!_alive)
+                return; // stopped while reading: that read's bytes go with the closed port
+            port.waitCancellable(w);
+            // Each turn looks at the stop flag: a steady slow stream never goes quiet for a whole wait.
+            while (_alive) {
+                const int waiting = port.bytesWaiting();
+                if (waiting <= 0)
+                    break;
+                chunk.data += port.read(waiting);
+                if (chunk.data.size() > CHUNK_LIMIT)
+                    break;
+                port.waitCancellable(w);
+            }
+            // A stop during gathering still posts what was gathered: those bytes were received.
+            if (!chunk.data.isEmpty())
+                emit read(chunk);
+            chunk = RxChunk();
+        }
+    } catch (const std::exception &e) {
+        if (!chunk.data.isEmpty())
+            emit read(chunk);
+        const auto *failure = dynamic_cast<const Failure *>(&e);
+        emit exception(failure ? failure->message() : QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        if (!chunk.data.isEmpty())
+            emit read(chunk);
+        emit exception(QStringLiteral("Unknown failure in the receiver"));
+    }
+}
