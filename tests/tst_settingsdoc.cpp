@@ -1,0 +1,345 @@
+// tests/tst_settingsdoc.cpp — Kolvane.xml byte for byte, the reader's lookup rules, and hostile files.
+#include "persist/settingsdoc.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryFile>
+#include <QtTest>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+
+SettingsValues exampleValues()
+{
+    SettingsValues v;
+    v.port = "/dev/ttyUSB0";
+    v.baudrate = "115200";
+    v.databits = "8";
+    v.parity = "None";
+    v.stopbits = "1";
+    v.rtscts = "off";
+    v.xonxoff = "off";
+    v.viewMode = "HEX(UPPERCASE)";
+    v.timestamp = "on";
+    v.sendAsHex = "on";
+    v.loopTime = "1000";
+    v.value = "31 32 FF";
+    return v;
+}
+
+const char ExampleFile[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<Kolvane>\n"
+                           "  <GUISettings>\n"
+                           "    <PortConfig>\n"
+                           "      <port>/dev/ttyUSB0</port>\n"
+                           "      <baudrate>115200</baudrate>\n"
+                           "      <databits>8</databits>\n"
+                           "      <parity>None</parity>\n"
+                           "      <stopbits>1</stopbits>\n"
+                           "      <rtscts>off</rtscts>\n"
+                           "      <xonxoff>off</xonxoff>\n"
+                           "    </PortConfig>\n"
+                           "    <ViewMode>HEX(UPPERCASE)</ViewMode>\n"
+                           "    <Timestamp>on</Timestamp>\n"
+                           "    <SendAsHex>on</SendAsHex>\n"
+                           "    <LoopTime>1000</LoopTime>\n"
+                           "  </GUISettings>\n"
+                           "  <Contents>\n"
+                           "    <Send>\n"
+                           "      <Value>31 32 FF</Value>\n"
+                           "    </Send>\n"
+                           "  </Contents>\n"
+                           "</Kolvane>\n";
+
+QByteArray withValue(const QByteArray &valueElement)
+{
+    return "<Kolvane><Contents><Send>" + valueElement + "</Send></Contents></Kolvane>";
+}
+
+// Whatever a call writes to stderr (fd 2), libxml2's own reports included.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+        _file.open();
+        std::fflush(stderr);
+        _saved = dup(STDERR_FILENO);
+        dup2(_file.handle(), STDERR_FILENO);
+    }
+    QByteArray finish()
+    {
+        std::fflush(stderr);
+        dup2(_saved, STDERR_FILENO);
+        close(_saved);
+        _file.seek(0);
+        return _file.readAll();
+    }
+
+private:
+    QTemporaryFile _file;
+    int _saved = -1;
+};
+
+} // namespace
+
+class TestSettingsDoc : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exampleByteForByte();
+    void emptyTextIsStartAndEndTag();
+    void everyFieldRoundTrips();
+    void textEscaping_data();
+    void textEscaping();
+    void charactersXmlCannotCarryAreLeftOut();
+    void lookup_data();
+    void lookup();
+    void largestSavedTextLoads();
+    void refused_data();
+    void refused();
+    void hugeDocumentRefusedPromptly();
+};
+
+void TestSettingsDoc::exampleByteForByte()
+{
+    QCOMPARE(buildSettingsDocument(exampleValues()), QByteArray(ExampleFile));
+}
+
+void TestSettingsDoc::emptyTextIsStartAndEndTag()
+{
+    SettingsValues v = exampleValues();
+    v.port.clear();
+    v.value.clear();
+    const QByteArray doc = buildSettingsDocument(v);
+    QVERIFY2(doc.contains("\n      <port></port>\n"), doc.constData());
+    QVERIFY2(doc.contains("\n      <Value></Value>\n"), doc.constData());
+    QVERIFY(!doc.contains("/>"));
+    const SettingsRead read = parseSettingsDocument(doc);
+    QVERIFY(read.contains("GUISettings/PortConfig/port"));
+    QCOMPARE(read.value("GUISettings/PortConfig/port"), QString(""));
+}
+
+// Distinct texts in every field catch a value written under the wrong element.
+void TestSettingsDoc::everyFieldRoundTrips()
+{
+    SettingsValues v;
+    v.port = "COM3";
+    v.baudrate = "57600x";
+    v.databits = "7";
+    v.parity = "Mark";
+    v.stopbits = "1.5";
+    v.rtscts = "on";
+    v.xonxoff = "ON";
+    v.viewMode = "hex(lowercase)";
+    v.timestamp = "off";
+    v.sendAsHex = "yes";
+    v.loopTime = " -5 ";
+    v.value = "hello";
+    const SettingsRead read = parseSettingsDocument(buildSettingsDocument(v));
+    SettingsRead expected;
+    expected["GUISettings/PortConfig/port"] = v.port;
+    expected["GUISettings/PortConfig/baudrate"] = v.baudrate;
+    expected["GUISettings/PortConfig/databits"] = v.databits;
+    expected["GUISettings/PortConfig/parity"] = v.parity;
+    expected["GUISettings/PortConfig/stopbits"] = v.stopbits;
+    expected["GUISettings/PortConfig/rtscts"] = v.rtscts;
+    expected["GUISettings/PortConfig/xonxoff"] = v.xonxoff;
+    expected["GUISettings/ViewMode"] = v.viewMode;
+    expected["GUISettings/Timestamp"] = v.timestamp;
+    expected["GUISettings/SendAsHex"] = v.sendAsHex;
+    expected["GUISettings/LoopTime"] = v.loopTime;
+    expected["Contents/Send/Value"] = v.value;
+    QCOMPARE(read, expected);
+}
+
+void TestSettingsDoc::textEscaping_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("markup characters") << "a & b < c > d" << QByteArray("a &amp; b &lt; c &gt; d");
+    QTest::newRow("looks like a tag") << "<Value>x</Value>" << QByteArray("&lt;Value&gt;x&lt;/Value&gt;");
+    QTest::newRow("CDATA end") << "]]>" << QByteArray("]]&gt;");
+    QTest::newRow("carriage return") << "a\rb" << QByteArray("a&#13;b");
+    QTest::newRow("CR LF") << "a\r\nb" << QByteArray("a&#13;\nb");
+    QTest::newRow("quotes unchanged") << "say \"hi\" 'x'" << QByteArray("say \"hi\" 'x'");
+    QTest::newRow("several lines, no indentation added") << "31 32\n  33\n\n"
+                                                         << QByteArray("31 32\n  33\n\n");
+    QTest::newRow("blanks and tab kept") << "  a\tb  " << QByteArray("  a\tb  ");
+    QTest::newRow("non-ASCII as UTF-8 bytes")
+        << QString::fromUtf8("Grüße → 日本 😀") << QString::fromUtf8("Grüße → 日本 😀").toUtf8();
+}
+
+void TestSettingsDoc::textEscaping()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, written);
+    SettingsValues v = exampleValues();
+    v.value = text;
+    const QByteArray doc = buildSettingsDocument(v);
+    QVERIFY2(doc.contains("\n      <Value>" + written + "</Value>\n    </Send>\n"), doc.constData());
+    QVERIFY(!doc.contains("&#x"));
+    QCOMPARE(parseSettingsDocument(doc).value("Contents/Send/Value"), text);
+}
+
+void TestSettingsDoc::charactersXmlCannotCarryAreLeftOut()
+{
+    SettingsValues v = exampleValues();
+    QString text = "a";
+    text += QChar(0x0000);
+    text += "b";
+    text += QChar(0x0001);
+    text += QChar(0x001F);
+    text += "c";
+    text += QChar(0xFFFE);
+    text += QChar(0xFFFF);
+    text += QChar(0xD800); // unpaired high surrogate
+    text += "d";
+    text += QChar(0xDC00); // unpaired low surrogate
+    text += "e\t\n";
+    v.value = text;
+    v.port = QString("tty") + QChar(0x0007);
+    const QByteArray doc = buildSettingsDocument(v);
+    const SettingsRead read = parseSettingsDocument(doc);
+    QCOMPARE(read.value("Contents/Send/Value"), QString("abcde\t\n"));
+    QCOMPARE(read.value("GUISettings/PortConfig/port"), QString("tty"));
+}
+
+void TestSettingsDoc::lookup_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<QString>("value");
+    const QByteArray oneView = "<Kolvane><GUISettings><ViewMode>Ascii</ViewMode></GUISettings></Kolvane>";
+    QTest::newRow("present") << oneView << "GUISettings/ViewMode" << true << "Ascii";
+    QTest::newRow("missing element") << oneView << "GUISettings/Timestamp" << false << "";
+    QTest::newRow("missing container") << oneView << "Contents/Send/Value" << false << "";
+    QTest::newRow("empty element") << withValue("<Value/>") << "Contents/Send/Value" << true << "";
+    QTest::newRow("blank text kept") << withValue("<Value>  </Value>") << "Contents/Send/Value" << true
+                                     << "  ";
+    QTest::newRow("other root name")
+        << QByteArray("<Other><GUISettings><Timestamp>off</Timestamp></GUISettings></Other>")
+        << "GUISettings/Timestamp" << true << "off";
+    QTest::newRow("wrong depth")
+        << QByteArray("<Kolvane><ViewMode>Ascii</ViewMode><x><GUISettings><ViewMode>y</ViewMode>"
+                      "</GUISettings></x></Kolvane>")
+        << "GUISettings/ViewMode" << false << "";
+    const QByteArray twoConfigs = "<Kolvane><GUISettings><PortConfig><baudrate>1</baudrate></PortConfig>"
+                                  "<PortConfig><port>B</port><baudrate>2</baudrate></PortConfig>"
+                                  "</GUISettings></Kolvane>";
+    QTest::newRow("first match wins") << twoConfigs << "GUISettings/PortConfig/baudrate" << true << "1";
+    QTest::newRow("later container still searched")
+        << twoConfigs << "GUISettings/PortConfig/port" << true << "B";
+    QTest::newRow("text before first child")
+        << withValue("<Value>abc<b>x</b>def</Value>") << "Contents/Send/Value" << true << "abc";
+    QTest::newRow("child first gives empty")
+        << withValue("<Value><b>x</b>def</Value>") << "Contents/Send/Value" << true << "";
+    QTest::newRow("CDATA and comment") << withValue("<Value>a<!--c--><![CDATA[<x>&]]>b</Value>")
+                                       << "Contents/Send/Value" << true << "a<x>&b";
+    QTest::newRow("predefined and character references")
+        << withValue("<Value>&amp;&lt;&#x41;&#13;&#233;</Value>") << "Contents/Send/Value" << true
+        << QString::fromUtf8("&<A\ré");
+    QTest::newRow("UTF-8 byte order mark")
+        << "\xEF\xBB\xBF" + oneView << "GUISettings/ViewMode" << true << "Ascii";
+}
+
+void TestSettingsDoc::lookup()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, key);
+    QFETCH(bool, present);
+    QFETCH(QString, value);
+    const SettingsRead read = parseSettingsDocument(xml);
+    QCOMPARE(read.contains(key), present);
+    QCOMPARE(read.value(key), value);
+    for (auto it = read.cbegin(); it != read.cend(); ++it)
+        QVERIFY2(it.key().count('/') >= 1 && !it.key().startsWith("Kolvane"), qPrintable(it.key()));
+}
+
+// libxml2 caps one text node at 10 MB unless told otherwise; a send text that size must load again.
+void TestSettingsDoc::largestSavedTextLoads()
+{
+    SettingsValues v = exampleValues();
+    v.value = QString(12 * 1024 * 1024, QChar('x'));
+    const QByteArray doc = buildSettingsDocument(v);
+    QVERIFY(doc.size() < 16 * 1024 * 1024);
+    QCOMPARE(parseSettingsDocument(doc).value("Contents/Send/Value").size(), v.value.size());
+}
+
+void TestSettingsDoc::refused_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("reason");
+    const QString doctype = "document type declaration";
+    const QString malformed = "not well-formed XML: line ";
+    const QByteArray laughs = "<?xml version=\"1.0\"?>\n"
+                              "<!DOCTYPE lolz [\n"
+                              " <!ENTITY lol \"lol\">\n"
+                              " <!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n"
+                              " <!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;\">\n"
+                              " <!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">\n"
+                              " <!ENTITY lol4 \"&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;\">\n"
+                              " <!ENTITY lol5 \"&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;\">\n"
+                              " <!ENTITY lol6 \"&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;\">\n"
+                              " <!ENTITY lol7 \"&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;\">\n"
+                              "]>\n"
+                              "<Kolvane><Contents><Send><Value>&lol7;</Value></Send></Contents></Kolvane>";
+    QTest::newRow("billion laughs") << laughs << doctype;
+    QTest::newRow("external entity")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                      "<Kolvane><Contents><Send><Value>&x;</Value></Send></Contents></Kolvane>")
+        << doctype;
+    QTest::newRow("parameter entity")
+        << QByteArray("<!DOCTYPE r [<!ENTITY % p SYSTEM \"file:///etc/passwd\"> %p;]><r/>") << doctype;
+    QTest::newRow("external DTD") << QByteArray("<!DOCTYPE r SYSTEM \"file:///etc/passwd\"><r/>") << doctype;
+    QTest::newRow("external DTD on the network")
+        << QByteArray("<!DOCTYPE r PUBLIC \"-//x//y\" \"http://127.0.0.1:9/x.dtd\"><r/>") << doctype;
+    QTest::newRow("plain document type") << QByteArray("<!DOCTYPE Kolvane><Kolvane/>") << doctype;
+    QTest::newRow("undeclared entity") << withValue("<Value>&x;</Value>") << malformed;
+    QTest::newRow("invalid UTF-8") << withValue("<Value>a\xC3\x28 \xFF</Value>") << malformed;
+    QTest::newRow("encoded surrogate") << withValue("<Value>\xED\xA0\x80</Value>") << malformed;
+    QTest::newRow("unclosed element") << QByteArray("<Kolvane><GUISettings></Kolvane>") << malformed;
+    QTest::newRow("two roots") << QByteArray("<a/><b/>") << malformed;
+    QTest::newRow("text only") << QByteArray("hello") << malformed;
+    QTest::newRow("declaration only") << QByteArray("<?xml version=\"1.0\"?>\n") << malformed;
+    QTest::newRow("NUL byte") << withValue(QByteArray("<Value>a\0b</Value>", 18)) << malformed;
+    QTest::newRow("empty") << QByteArray() << QString("is empty");
+    QTest::newRow("one byte over 16 MiB") << QByteArray(16 * 1024 * 1024 + 1, ' ') << QString("too large");
+}
+
+// Each refusal is one Failure with its own message, and libxml2 says nothing on stderr.
+void TestSettingsDoc::refused()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, reason);
+    StderrCapture capture;
+    QString message;
+    bool thrown = false;
+    try {
+        parseSettingsDocument(xml);
+    } catch (const Failure &failure) {
+        thrown = true;
+        message = failure.message();
+    }
+    const QByteArray printed = capture.finish();
+    QVERIFY(thrown);
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    QVERIFY(!message.contains('\n'));
+    QVERIFY2(printed.isEmpty(), printed.constData());
+}
+
+void TestSettingsDoc::hugeDocumentRefusedPromptly()
+{
+    const QByteArray huge = withValue("<Value>" + QByteArray(100 * 1024 * 1024, 'a') + "</Value>");
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY_EXCEPTION_THROWN(parseSettingsDocument(huge), Failure);
+    QVERIFY(timer.elapsed() < 2000);
+}
+
+QTEST_GUILESS_MAIN(TestSettingsDoc)
+#include "tst_settingsdoc.moc"
