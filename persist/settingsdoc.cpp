@@ -95,6 +95,8 @@ QByteArray buildSettingsDocument(const SettingsValues &values)
     // With the output encoding named, libxml2 escapes only & < > and CR and writes everything else
     // as UTF-8 bytes; an element holding text is not indented inside, so line breaks stay as typed.
     std::unique_ptr<xmlBuffer, BufferFree> buffer(xmlBufferCreate());
+    // The default scheme grows the buffer by each chunk written, which copies a long text over and over.
+    xmlBufferSetAllocationScheme(buffer.get(), XML_BUFFER_ALLOC_DOUBLEIT);
     xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer.get(), "UTF-8", XML_SAVE_FORMAT | XML_SAVE_NO_EMPTY);
     if (!save)
         throw Failure(QStringLiteral("cannot write the settings document"));
