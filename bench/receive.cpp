@@ -5,6 +5,7 @@
 // Usage: receive [MiB ...]   (default 1 5 20)
 #include "../tests/ptypair.h"
 #include "app/mainwindow.h"
+#include "widgets/combo.h"
 #include "benchsupport.h"
 
 #include <QApplication>
@@ -31,7 +32,8 @@ Result run(int mib)
     PtyPair pty;
     MainWindow w;
     w.show();
-    QTest::qWaitForWindowExposed(&w);
+    if (!QTest::qWaitForWindowExposed(&w))
+        std::fprintf(stderr, "the window was not exposed\n");
     w.cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
     w.cmbPort->setCurrentText(pty.slavePath());
     w.setTimestampEnabled(true);

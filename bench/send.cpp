@@ -4,6 +4,7 @@
 // Usage: send [seconds]   (default 10)
 #include "../tests/ptypair.h"
 #include "app/mainwindow.h"
+#include "widgets/combo.h"
 #include "benchsupport.h"
 
 #include <QApplication>

@@ -117,7 +117,7 @@ void TestLogPane::saveWritesUtf8WithLineFeeds()
 {
     MainWindow w;
     w._viewMode = VIEWMODE_ASCII;
-    w.onReceive(RxChunk{-1, QByteArray("caf\xE9\r\nok", 7)});
+    w.onReceive(RxChunk{-1, QByteArray("caf\xE9\r\nok", 8)});
     w.txtEdtOutput->moveCursor(QTextCursor::End);
     w.txtEdtOutput->insertPlainText(QStringLiteral("typed by hand"));
     QTemporaryDir dir;

@@ -7,6 +7,23 @@
 
 #include <QElapsedTimer>
 
+namespace {
+
+// Reads what the port sends while the event loop runs, so periodic triggers are handled meanwhile.
+QByteArray readWhileRunning(PtyPair &pty, int n, int timeoutMs)
+{
+    QByteArray out;
+    QElapsedTimer timer;
+    timer.start();
+    while (out.size() < n && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        out += pty.readAll();
+    }
+    return out;
+}
+
+} // namespace
+
 class TestSendPanel : public QObject
 {
     Q_OBJECT
@@ -127,14 +144,17 @@ void TestSendPanel::loopSendsAtOnceThenEachPeriod()
     QVERIFY(w->spnPeriod->isEnabled());
     w->onSend();
     QCOMPARE(w->btnSend->text(), QStringLiteral("Stop"));
-    QCOMPARE(pty->readExactly(1, 40), QByteArray("\xAA"));  // at once, before a period has passed
-    QCOMPARE(pty->readExactly(3, 1000), QByteArray("\xAA\xAA\xAA"));
+    QCOMPARE(readWhileRunning(*pty, 1, 40), QByteArray("\xAA")); // at once, before a period has passed
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(readWhileRunning(*pty, 3, 1000).startsWith("\xAA\xAA\xAA"));
+    QVERIFY2(timer.elapsed() >= 100, qPrintable(QString::number(timer.elapsed()))); // paced, not all at once
     w->onSend();
     QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
     QVERIFY(!w->_is_loop_sending);
+    pty->readAll(); // what went out before the stop
     QTest::qWait(120);
-    pty->readExactly(1, 50); // at most one that was already on its way
-    QCOMPARE(pty->readExactly(1, 150), QByteArray());
+    QCOMPARE(pty->readAll(), QByteArray()); // Stop means stop, even for a trigger already queued
     QCOMPARE(w->RxTxCnt[1], quint64(w->txtEdtOutput->document()->blockCount() - 1));
 }
 

@@ -70,7 +70,9 @@ void TestChrome::firstStartShowsTheDefaultLayoutCentred()
     QCOMPARE(w.dockWidgetArea(w.dockWidget_QuickSend), Qt::RightDockWidgetArea);
     QCOMPARE(w.dockWidgetArea(w.dockWidget_Send), Qt::RightDockWidgetArea);
     QTRY_COMPARE(w.dockWidget_QuickSend->height(), 435);
-    QCOMPARE(w.dockWidget_Send->height(), 120);
+    QVERIFY(w.dockWidget_Send->height() >= 120);
+    QVERIFY2(w.dockWidget_Send->geometry().bottom() >= w.height() - 8, // the send panel fills the rest
+             qPrintable(QStringLiteral("%1 %2").arg(w.dockWidget_Send->geometry().bottom()).arg(w.height())));
     QVERIFY(w.dockWidget_QuickSend->y() < w.dockWidget_Send->y());
     QVERIFY(w.actionQuick_Send_Panel->isChecked());
     QVERIFY(w.actionSend_Panel->isChecked());

@@ -4,9 +4,11 @@
 
 #include "app/mainwindow.h"
 #include "widgets/balloontip.h"
+#include "widgets/combo.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 

@@ -36,7 +36,7 @@ void MainWindow::saveQuickSend()
         records.append(record);
     }
     QTextCodec *codec = QTextCodec::codecForLocale();
-    QTextCodec::ConverterState state;
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader); // no byte-order mark
     const QString text = csvWrite(records);
     const QByteArray bytes = codec->fromUnicode(text.constData(), text.size(), &state);
     if (state.invalidChars > 0) {
