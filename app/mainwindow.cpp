@@ -81,6 +81,10 @@ MainWindow::~MainWindow()
     loopSendThread->join();
     readerThread->join();
     serialport.close();
+    // The base class destroys the children after this body: a signal they send then (a dock's
+    // visibility, a combo's text) must not reach handlers of a window that is no longer whole.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
     delete defaultStyleWidget;
     delete menuMoreSettings;
     delete menuSendOpt;
@@ -129,7 +133,7 @@ void MainWindow::connectSignals()
     connect(btnSaveLog, &QPushButton::clicked, this, &MainWindow::onSaveLog);
     connect(btnSend, &QToolButton::clicked, this, &MainWindow::onSend);
     connect(loopSendThread, &LoopSendThread::trigger, this, &MainWindow::onPeriodTrigger);
-    connect(readerThread, &ReaderThread::read, this, &MainWindow::onReceive);
+    connect(readerThread, &ReaderThread::read, this, &MainWindow::queueReceived);
     connect(readerThread, &ReaderThread::exception, this, &MainWindow::onReaderExcept);
 }
 

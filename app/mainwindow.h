@@ -8,6 +8,7 @@
 #include "ui_mainwindow.h"
 
 #include <QList>
+#include <QVector>
 #include <QMainWindow>
 #include <QPoint>
 #include <QRect>
@@ -81,6 +82,8 @@ public slots:
     void fixComboViewSize(QComboBox *widget);
     // log pane (log/logpane.cpp)
     void onReceive(const RxChunk &chunk);
+    void queueReceived(const RxChunk &chunk);
+    void flushReceived();
     void appendOutput(const QString &ts_text, const QString &data_text, QChar data_type = 'T');
     QString timestamp() const;
     void updateRxTxCnt();
@@ -143,6 +146,8 @@ private:
     void connectSignals();
     void setQuickSendMode(const QString &code);
     void showSendFailed(const QString &message);
+    void showWholeBacklog();
+    void showChunks(int first, int end);
     QPoint portAnchor() const;
     QPoint portCfgAnchor(const QWidget *combo) const;
 
@@ -169,6 +174,12 @@ public:
     int _resizeArea = 0;
     QPoint _resizePos;
     QRect _resizeRect;
+
+    // received chunks waiting to be shown
+    QVector<RxChunk> _rxBacklog;
+    int _rxBacklogHead = 0;
+    bool _rxFlushScheduled = false;
+    qint64 _rxFlushBudget = 64 * 1024;
 
     QString chkbtn_SSTemplate;
     quint64 RxTxCnt[2] = {0, 0};

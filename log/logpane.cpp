@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QElapsedTimer>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace {
 
@@ -16,16 +18,93 @@ const QColor TX_COLOR(QStringLiteral("#0000ff"));
 
 } // namespace
 
+void MainWindow::queueReceived(const RxChunk &chunk)
+{
+    // The receiver posts one chunk per burst; the GUI shows all that have arrived in one turn of the
+    // event loop, in one edit block, within a budget that leaves time for painting and input.
+    _rxBacklog.append(chunk);
+    if (!_rxFlushScheduled) {
+        _rxFlushScheduled = true;
+        QTimer::singleShot(0, this, &MainWindow::flushReceived);
+    }
+}
+
+void MainWindow::flushReceived()
+{
+    _rxFlushScheduled = false;
+    if (_rxBacklogHead >= _rxBacklog.size())
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    int end = _rxBacklogHead;
+    qint64 bytes = 0;
+    while (end < _rxBacklog.size() && (bytes == 0 || bytes < _rxFlushBudget))
+        bytes += _rxBacklog[end++].data.size();
+    showChunks(_rxBacklogHead, end);
+    readerThread->chunkShown(bytes);
+    // Aim at about 20 ms of work per turn, whatever the view mode and the machine.
+    const qint64 elapsedUs = std::max<qint64>(1, timer.nsecsElapsed() / 1000);
+    _rxFlushBudget = qBound<qint64>(4096, bytes * 20000 / elapsedUs, 4 * 1024 * 1024);
+    if (_rxBacklogHead < _rxBacklog.size()) {
+        _rxFlushScheduled = true;
+        QTimer::singleShot(0, this, &MainWindow::flushReceived);
+    }
+}
+
+void MainWindow::showWholeBacklog()
+{
+    if (_rxBacklogHead >= _rxBacklog.size())
+        return;
+    qint64 bytes = 0;
+    for (int i = _rxBacklogHead; i < _rxBacklog.size(); ++i)
+        bytes += _rxBacklog[i].data.size();
+    showChunks(_rxBacklogHead, _rxBacklog.size());
+    readerThread->chunkShown(bytes);
+}
+
+void MainWindow::showChunks(int first, int end)
+{
+    QTextCursor cursor(txtEdtOutput->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    QTextCharFormat tsFormat;
+    tsFormat.setForeground(TS_COLOR);
+    QTextCharFormat rxFormat;
+    rxFormat.setForeground(RX_COLOR);
+    for (int i = first; i < end; ++i) {
+        const RxChunk &chunk = _rxBacklog[i];
+        RxTxCnt[0] += static_cast<quint64>(chunk.data.size());
+        if (chunk.tsUsec >= 0)
+            cursor.insertText(timestampText(chunk.tsUsec), tsFormat);
+        cursor.insertText(chunkText(chunk.data, _viewMode), rxFormat);
+        cursor.insertText(QStringLiteral("\n"));
+    }
+    cursor.endEditBlock();
+    if (end >= _rxBacklog.size()) {
+        _rxBacklog.clear();
+        _rxBacklogHead = 0;
+    } else {
+        _rxBacklogHead = end;
+        if (_rxBacklogHead > 1024 && _rxBacklogHead * 2 > _rxBacklog.size()) {
+            _rxBacklog.erase(_rxBacklog.begin(), _rxBacklog.begin() + _rxBacklogHead);
+            _rxBacklogHead = 0;
+        }
+    }
+    // One scroll and one label refit for the whole batch.
+    txtEdtOutput->moveCursor(QTextCursor::End);
+    updateRxTxCnt();
+}
+
 void MainWindow::onReceive(const RxChunk &chunk)
 {
-    const QString ts = chunk.tsUsec >= 0 ? timestampText(chunk.tsUsec) : QString();
-    RxTxCnt[0] += static_cast<quint64>(chunk.data.size());
-    updateRxTxCnt();
-    appendOutput(ts, chunkText(chunk.data, _viewMode), QLatin1Char('R'));
+    showWholeBacklog(); // chunks that arrived earlier come first
+    _rxBacklog.append(chunk);
+    showChunks(_rxBacklog.size() - 1, _rxBacklog.size());
 }
 
 void MainWindow::appendOutput(const QString &ts_text, const QString &data_text, QChar data_type)
 {
+    showWholeBacklog(); // lines keep the order in which the GUI handled them
     txtEdtOutput->moveCursor(QTextCursor::End);
     txtEdtOutput->setTextColor(TS_COLOR);
     txtEdtOutput->insertPlainText(ts_text);

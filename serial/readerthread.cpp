@@ -2,25 +2,20 @@
 #include "serial/readerthread.h"
 #include "serial/serialport.h"
 
+#include "log/logtext.h"
+
 #include <algorithm>
-#include <ctime>
 #include <exception>
 
 namespace
 {
 
 const int CHUNK_LIMIT = 4096;
-
-// The local time of day in microseconds since midnight, the stamp of a chunk.
-qint64 timeOfDayUsec()
-{
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local;
-    localtime_r(&now.tv_sec, &local);
-    const qint64 seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-    return seconds * 1000000 + now.tv_nsec / 1000;
-}
+// Received bytes posted but not yet shown. Past this the receiver stops reading for a moment, so a
+// device faster than the display is held back by the system's own flow control (the driver's buffer,
+// USB, the pseudo-terminal) instead of piling up in memory. No byte is dropped.
+const qint64 BACKLOG_LIMIT = 4 * 1024 * 1024;
+const double BACKLOG_PAUSE = 0.005;
 
 } // namespace
 
@@ -61,6 +56,11 @@ double ReaderThread::calcWaitTime() const
                           _serialport->stopBits());
 }
 
+void ReaderThread::chunkShown(qint64 bytes)
+{
+    _unshown -= bytes;
+}
+
 void ReaderThread::start(Priority priority)
 {
     if (_alive.exchange(true))
@@ -87,10 +87,12 @@ void ReaderThread::run()
     try {
         SerialPort &port = *_serialport;
         while (_alive) {
+            while (_alive && _unshown > BACKLOG_LIMIT)
+                port.waitCancellable(BACKLOG_PAUSE);
             chunk = RxChunk();
             chunk.data = port.read(std::max(port.bytesWaiting(), 1));
             const double w = calcWaitTime();
-            chunk.tsUsec = _ts_enabled ? timeOfDayUsec() : -1;
+            chunk.tsUsec = _ts_enabled ? localTimeOfDayUsec() : -1;
             if (!_alive)
                 return; // stopped while reading: that read's bytes go with the closed port
             port.waitCancellable(w);
@@ -105,18 +107,23 @@ void ReaderThread::run()
                 port.waitCancellable(w);
             }
             // A stop during gathering still posts what was gathered: those bytes were received.
-            if (!chunk.data.isEmpty())
-                emit read(chunk);
+            post(chunk);
             chunk = RxChunk();
         }
     } catch (const std::exception &e) {
-        if (!chunk.data.isEmpty())
-            emit read(chunk);
+        post(chunk);
         const auto *failure = dynamic_cast<const Failure *>(&e);
         emit exception(failure ? failure->message() : QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        if (!chunk.data.isEmpty())
-            emit read(chunk);
+        post(chunk);
         emit exception(QStringLiteral("Unknown failure in the receiver"));
     }
+}
+
+void ReaderThread::post(const RxChunk &chunk)
+{
+    if (chunk.data.isEmpty())
+        return;
+    _unshown += chunk.data.size();
+    emit read(chunk);
 }

@@ -34,6 +34,8 @@ public:
     void start(Priority priority = InheritPriority);
     // Clears the run flag, cancels the pending read and waits for the loop to end (promptly).
     void join();
+    // The GUI has shown this many posted bytes; the receiver holds back while too many wait.
+    void chunkShown(qint64 bytes);
 
 signals:
     void read(const RxChunk &chunk);
@@ -43,7 +45,10 @@ protected:
     void run() override;
 
 private:
+    void post(const RxChunk &chunk);
+
     std::atomic<bool> _alive{false};
     std::atomic<bool> _ts_enabled{false};
+    std::atomic<qint64> _unshown{0};
     SerialPort *_serialport = nullptr;
 };
