@@ -13,3 +13,13 @@ void exceptHook(const QString &type, const QString &message, const QString &trac
 // Logs the exception in flight (call from a catch block): a Failure with the trace recorded where it
 // was raised, any other exception with the stack at this point. Never throws.
 void reportUnhandledException(std::exception_ptr error) noexcept;
+
+// Runs work and logs whatever escapes it: the outermost frame of a worker thread's run loop.
+template <class Work> void runLoggingUnhandled(Work &&work) noexcept
+{
+    try {
+        work();
+    } catch (...) {
+        reportUnhandledException(std::current_exception());
+    }
+}

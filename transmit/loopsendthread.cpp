@@ -1,6 +1,8 @@
 // transmit/loopsendthread.cpp — paces periodic sending: one trigger at once, then one per period.
 #include "transmit/loopsendthread.h"
 
+#include "persist/except_logger.h"
+
 #include <chrono>
 #include <cmath>
 
@@ -52,6 +54,12 @@ void LoopSendThread::join()
 void LoopSendThread::run()
 {
     _stopped = false;
+    runLoggingUnhandled([this] { pace(); });
+    _stopped = true;
+}
+
+void LoopSendThread::pace()
+{
     // Deadlines are counted from the start on a steady clock, so the period does not drift with the
     // time each emit and wake-up takes.
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(_spacing));
@@ -71,5 +79,4 @@ void LoopSendThread::run()
             _wake.tryAcquire(1, waitMs(left));
         }
     }
-    _stopped = true;
 }

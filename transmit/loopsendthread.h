@@ -26,6 +26,8 @@ protected:
     void run() override;
 
 private:
+    void pace();
+
     std::atomic<bool> _alive{false};
     std::atomic<bool> _stopped{true};
     double _spacing = 1.0;
