@@ -4,6 +4,10 @@
 #include "windowfixture.h"
 
 #include "widgets/elidedlineedit.h"
+#include "widgets/rename_dailog.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QToolButton>
 
@@ -43,6 +47,8 @@ private slots:
     void unreadableFileGivesBalloonAndNoNotice();
     void failureKeepsPeriodicSending();
     void modeChangeKeepsDataAndTogglesFileButton();
+    void renameByRightClick_data();
+    void renameByRightClick();
     void firstCloseWritesFiftyRecords();
     void loadGrowsTableAndSaveWritesEveryRow();
     void loadFailureChangesNoRow_data();
@@ -154,6 +160,38 @@ void TestQuickSend::modeChangeKeepsDataAndTogglesFileButton()
     w.onSetSendAscS();
     QCOMPARE(cellText(w, 2, 1), QStringLiteral("AS"));
     QVERIFY(w.quickSendPathBtnLst[2]->isHidden());
+}
+
+void TestQuickSend::renameByRightClick_data()
+{
+    QTest::addColumn<QString>("typed"); // null: the popup is cancelled
+    QTest::addColumn<QString>("name");
+    QTest::newRow("longer name") << "Read all holding registers" << "Read all holding registers";
+    QTest::newRow("empty keeps the name") << "" << "7";
+    QTest::newRow("cancel keeps the name") << QString() << "7";
+}
+
+void TestQuickSend::renameByRightClick()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    MainWindow w;
+    const int before = w.quickSendTable->columnWidth(0);
+    QTimer::singleShot(0, [typed] {
+        RenameDailog *popup = RenameDailog::current();
+        QVERIFY(popup);
+        QCOMPARE(popup->editBox()->text(), QStringLiteral("7"));
+        if (typed.isNull()) {
+            popup->cancelButton()->click();
+        } else {
+            popup->editBox()->setText(typed);
+            popup->okButton()->click();
+        }
+    });
+    w.onQuickSendRightClick(6);
+    QCOMPARE(cellText(w, 6, 0), name);
+    if (name.size() > 5)
+        QVERIFY(w.quickSendTable->columnWidth(0) > before);
 }
 
 void TestQuickSend::firstCloseWritesFiftyRecords()
