@@ -120,6 +120,18 @@ SerialPort::~SerialPort()
     closePipe(_writeWake);
 }
 
+// Takes the new value and applies it to an open device; a refusal leaves the previous value in place.
+template <class T, class V> void SerialPort::assign(std::atomic<T> &setting, V value)
+{
+    const T previous = setting.exchange(static_cast<T>(value));
+    try {
+        applySettings();
+    } catch (const SerialError &) {
+        setting = previous;
+        throw;
+    }
+}
+
 void SerialPort::setPortName(const QString &name)
 {
     _name = name;
@@ -145,13 +157,7 @@ void SerialPort::setBaudRate(int baud)
 {
     if (baud <= 0)
         throw SerialError(QStringLiteral("Invalid baud rate: '%1'").arg(baud));
-    const int previous = _baud.exchange(baud);
-    try {
-        applySettings();
-    } catch (const SerialError &) {
-        _baud = previous;
-        throw;
-    }
+    assign(_baud, baud);
 }
 
 int SerialPort::baudRate() const
@@ -163,13 +169,7 @@ void SerialPort::setDataBits(int bits)
 {
     if (bits < 5 || bits > 8)
         throw SerialInvalidValue(QStringLiteral("Not a valid byte size: %1").arg(bits));
-    const int previous = _dataBits.exchange(bits);
-    try {
-        applySettings();
-    } catch (const SerialError &) {
-        _dataBits = previous;
-        throw;
-    }
+    assign(_dataBits, bits);
 }
 
 int SerialPort::dataBits() const
@@ -181,13 +181,7 @@ void SerialPort::setParity(char code)
 {
     if (!code || !std::strchr("NEOMS", code))
         throw SerialInvalidValue(QStringLiteral("Not a valid parity: '%1'").arg(QLatin1Char(code)));
-    const char previous = _parity.exchange(code);
-    try {
-        applySettings();
-    } catch (const SerialError &) {
-        _parity = previous;
-        throw;
-    }
+    assign(_parity, code);
 }
 
 char SerialPort::parity() const
@@ -200,13 +194,7 @@ void SerialPort::setStopBits(double bits)
     // termios has one bit or two; 1.5 would have to be claimed while the line sends 2.
     if (bits != 1.0 && bits != 2.0)
         throw SerialInvalidValue(QStringLiteral("Not a valid stop bit size: %1").arg(bits));
-    const int previous = _stopBits.exchange(static_cast<int>(bits));
-    try {
-        applySettings();
-    } catch (const SerialError &) {
-        _stopBits = previous;
-        throw;
-    }
+    assign(_stopBits, static_cast<int>(bits));
 }
 
 double SerialPort::stopBits() const
@@ -216,13 +204,7 @@ double SerialPort::stopBits() const
 
 void SerialPort::setRtsCts(bool on)
 {
-    const bool previous = _rtscts.exchange(on);
-    try {
-        applySettings();
-    } catch (const SerialError &) {
-        _rtscts = previous;
-        throw;
-    }
+    assign(_rtscts, on);
 }
 
 bool SerialPort::rtsCts() const
@@ -232,13 +214,7 @@ bool SerialPort::rtsCts() const
 
 void SerialPort::setXonXoff(bool on)
 {
-    const bool previous = _xonxoff.exchange(on);
-    try {
-        applySettings();
-    } catch (const SerialError &) {
-        _xonxoff = previous;
-        throw;
-    }
+    assign(_xonxoff, on);
 }
 
 bool SerialPort::xonXoff() const

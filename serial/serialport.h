@@ -75,6 +75,7 @@ public:
 
 private:
     void applySettings();
+    template <class T, class V> void assign(std::atomic<T> &setting, V value);
 
     QString _name;
     std::atomic<int> _baud{9600};

@@ -1,5 +1,6 @@
 // Kolvane.xml through the main window: a first start, a full save compared byte for byte, and loading
 // every key with its missing, empty and odd values.
+#include "settingsexample.h"
 #include "windowfixture.h"
 
 #include "persist/except_logger.h"
@@ -7,29 +8,7 @@
 
 namespace {
 
-const QByteArray EXAMPLE = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                           "<Kolvane>\n"
-                           "  <GUISettings>\n"
-                           "    <PortConfig>\n"
-                           "      <port>/dev/ttyUSB0</port>\n"
-                           "      <baudrate>115200</baudrate>\n"
-                           "      <databits>8</databits>\n"
-                           "      <parity>None</parity>\n"
-                           "      <stopbits>1</stopbits>\n"
-                           "      <rtscts>off</rtscts>\n"
-                           "      <xonxoff>off</xonxoff>\n"
-                           "    </PortConfig>\n"
-                           "    <ViewMode>HEX(UPPERCASE)</ViewMode>\n"
-                           "    <Timestamp>on</Timestamp>\n"
-                           "    <SendAsHex>on</SendAsHex>\n"
-                           "    <LoopTime>1000</LoopTime>\n"
-                           "  </GUISettings>\n"
-                           "  <Contents>\n"
-                           "    <Send>\n"
-                           "      <Value>31 32 FF</Value>\n"
-                           "    </Send>\n"
-                           "  </Contents>\n"
-                           "</Kolvane>\n";
+const QByteArray EXAMPLE(SETTINGS_EXAMPLE);
 
 void writeSettings(const QByteArray &bytes)
 {

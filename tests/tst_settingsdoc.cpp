@@ -1,5 +1,6 @@
 // tests/tst_settingsdoc.cpp — Kolvane.xml byte for byte, the reader's lookup rules, and hostile files.
 #include "persist/settingsdoc.h"
+#include "settingsexample.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryFile>
@@ -29,29 +30,7 @@ SettingsValues exampleValues()
     return v;
 }
 
-const char ExampleFile[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                           "<Kolvane>\n"
-                           "  <GUISettings>\n"
-                           "    <PortConfig>\n"
-                           "      <port>/dev/ttyUSB0</port>\n"
-                           "      <baudrate>115200</baudrate>\n"
-                           "      <databits>8</databits>\n"
-                           "      <parity>None</parity>\n"
-                           "      <stopbits>1</stopbits>\n"
-                           "      <rtscts>off</rtscts>\n"
-                           "      <xonxoff>off</xonxoff>\n"
-                           "    </PortConfig>\n"
-                           "    <ViewMode>HEX(UPPERCASE)</ViewMode>\n"
-                           "    <Timestamp>on</Timestamp>\n"
-                           "    <SendAsHex>on</SendAsHex>\n"
-                           "    <LoopTime>1000</LoopTime>\n"
-                           "  </GUISettings>\n"
-                           "  <Contents>\n"
-                           "    <Send>\n"
-                           "      <Value>31 32 FF</Value>\n"
-                           "    </Send>\n"
-                           "  </Contents>\n"
-                           "</Kolvane>\n";
+const char *const ExampleFile = SETTINGS_EXAMPLE;
 
 QByteArray withValue(const QByteArray &valueElement)
 {
