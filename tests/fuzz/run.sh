@@ -36,7 +36,7 @@ for target in "${targets[@]}"; do
         echo "$target FAILED (inputs kept in build-fuzz/artifacts/)"
         failed+=("$target")
     else
-        grep -E '^#[0-9]+ +DONE' "$work/$target.log" | tail -n 1 || true
+        grep -E '^Done [0-9]+ runs' "$work/$target.log" || true
     fi
 done
 if [ ${#failed[@]} -gt 0 ]; then
