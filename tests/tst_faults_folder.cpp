@@ -38,7 +38,8 @@ bool setImmutable(const QString &path, bool on)
         return false;
     QProcess chattr;
     chattr.start(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), path});
-    return chattr.waitForFinished(5000) && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0;
+    return chattr.waitForFinished(5000) && chattr.exitStatus() == QProcess::NormalExit &&
+           chattr.exitCode() == 0;
 }
 
 QByteArray contentOf(const QString &path)

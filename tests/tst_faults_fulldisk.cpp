@@ -68,7 +68,8 @@ void TestFaultsFullDisk::initTestCase()
     if (geteuid() != 0)
         QSKIP("mounting a small tmpfs needs root");
     if (mount("tmpfs", _mount.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0)
-        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: %1").arg(QString::fromLocal8Bit(strerror(errno)))));
+        QSKIP(qPrintable(
+            QStringLiteral("cannot mount a tmpfs here: %1").arg(QString::fromLocal8Bit(strerror(errno)))));
     _mounted = true;
     qputenv("HOME", _mount.toLocal8Bit());
     initResources();

@@ -20,7 +20,8 @@ namespace
 
 int openDescriptors()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
 // Bytes the device wrote that the port has not read yet.
@@ -48,8 +49,8 @@ bool waitUntilRead(const PtyPair &pty)
 
 // Where in a cycle the device goes away.
 enum Vanish { BeforeOpen, WhileIdle, WhileGathering, AfterPosting, AfterSending, Never, VanishKinds };
-const char *const VanishNames[] = {"before open", "while idle", "while gathering", "after posting",
-                                   "after sending", "never"};
+const char *const VanishNames[] = {"before open",   "while idle",    "while gathering",
+                                   "after posting", "after sending", "never"};
 
 } // namespace
 
@@ -65,8 +66,9 @@ private slots:
 
 void TestFaultsVanish::deviceVanishesAtRandomPoints()
 {
-    const quint32 seed = qEnvironmentVariableIsSet("KOLVANE_SEED") ? quint32(qEnvironmentVariableIntValue("KOLVANE_SEED"))
-                                                                    : QRandomGenerator::global()->generate();
+    const quint32 seed = qEnvironmentVariableIsSet("KOLVANE_SEED")
+                             ? quint32(qEnvironmentVariableIntValue("KOLVANE_SEED"))
+                             : QRandomGenerator::global()->generate();
     qInfo("seed %u (set KOLVANE_SEED to repeat)", seed);
     QRandomGenerator random(seed);
 
@@ -77,7 +79,8 @@ void TestFaultsVanish::deviceVanishesAtRandomPoints()
 
     for (int cycle = 0; cycle < 100; ++cycle) {
         const auto vanish = Vanish(random.bounded(int(VanishKinds)));
-        const QByteArray context = QByteArray("cycle ") + QByteArray::number(cycle) + ", vanishing " + VanishNames[vanish];
+        const QByteArray context =
+            QByteArray("cycle ") + QByteArray::number(cycle) + ", vanishing " + VanishNames[vanish];
         auto pty = std::make_unique<PtyPair>();
         QVERIFY(pty->isValid());
         w.onClearRxTxCnt();

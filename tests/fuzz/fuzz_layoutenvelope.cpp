@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string state = input.ConsumeRemainingBytesAsString();
     const auto unpacked =
         unpackLayout(packLayout(QByteArray::fromStdString(geometry), QByteArray::fromStdString(state)));
-    if (unpacked.first != QByteArray::fromStdString(geometry) || unpacked.second != QByteArray::fromStdString(state))
+    if (unpacked.first != QByteArray::fromStdString(geometry) ||
+        unpacked.second != QByteArray::fromStdString(state))
         abort();
     return 0;
 }

@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size >= sizeof(qint64)) {
         qint64 usec;
         std::memcpy(&usec, data, sizeof usec);
-        static const QRegularExpression shape(QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d\\.\\d{3}:$"));
+        static const QRegularExpression shape(
+            QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d\\.\\d{3}:$"));
         if (!shape.match(timestampText(usec)).hasMatch())
             abort();
     }

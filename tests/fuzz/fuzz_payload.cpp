@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // Every two characters that are not spaces or line ends make one byte, an odd tail one more.
         int kept = 0;
         for (int i = 0; i < text.size(); ++i)
-            if (text.at(i) != QLatin1Char(' ') && text.at(i) != QLatin1Char('\r') && text.at(i) != QLatin1Char('\n'))
+            if (text.at(i) != QLatin1Char(' ') && text.at(i) != QLatin1Char('\r') &&
+                text.at(i) != QLatin1Char('\n'))
                 ++kept;
         if (bytes.size() != (kept + 1) / 2)
             abort();

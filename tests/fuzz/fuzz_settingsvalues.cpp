@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider input(data, size);
     SettingsValues v;
-    QString *fields[] = {&v.port,      &v.baudrate,  &v.databits,  &v.parity,   &v.stopbits, &v.rtscts,
-                         &v.xonxoff,   &v.viewMode,  &v.timestamp, &v.sendAsHex, &v.loopTime};
+    QString *fields[] = {&v.port,    &v.baudrate, &v.databits,  &v.parity,    &v.stopbits, &v.rtscts,
+                         &v.xonxoff, &v.viewMode, &v.timestamp, &v.sendAsHex, &v.loopTime};
     for (QString *field : fields)
         *field = anyText(input);
     // The send text takes the rest: it is the one value that may be long.
@@ -56,12 +56,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const SettingsRead read = parseSettingsDocument(buildSettingsDocument(v));
     const std::pair<const char *, const QString *> expected[] = {
-        {"GUISettings/PortConfig/port", &v.port},         {"GUISettings/PortConfig/baudrate", &v.baudrate},
-        {"GUISettings/PortConfig/databits", &v.databits}, {"GUISettings/PortConfig/parity", &v.parity},
-        {"GUISettings/PortConfig/stopbits", &v.stopbits}, {"GUISettings/PortConfig/rtscts", &v.rtscts},
-        {"GUISettings/PortConfig/xonxoff", &v.xonxoff},   {"GUISettings/ViewMode", &v.viewMode},
-        {"GUISettings/Timestamp", &v.timestamp},          {"GUISettings/SendAsHex", &v.sendAsHex},
-        {"GUISettings/LoopTime", &v.loopTime},            {"Contents/Send/Value", &v.value},
+        {"GUISettings/PortConfig/port", &v.port},
+        {"GUISettings/PortConfig/baudrate", &v.baudrate},
+        {"GUISettings/PortConfig/databits", &v.databits},
+        {"GUISettings/PortConfig/parity", &v.parity},
+        {"GUISettings/PortConfig/stopbits", &v.stopbits},
+        {"GUISettings/PortConfig/rtscts", &v.rtscts},
+        {"GUISettings/PortConfig/xonxoff", &v.xonxoff},
+        {"GUISettings/ViewMode", &v.viewMode},
+        {"GUISettings/Timestamp", &v.timestamp},
+        {"GUISettings/SendAsHex", &v.sendAsHex},
+        {"GUISettings/LoopTime", &v.loopTime},
+        {"Contents/Send/Value", &v.value},
     };
     for (const auto &[key, value] : expected) {
         if (!read.contains(QLatin1String(key)) || read.value(QLatin1String(key)) != carried(*value)) {
