@@ -35,6 +35,8 @@ void MainWindow::saveLayout()
 {
     const QByteArray data = packLayout(saveGeometry(), saveState());
     QSaveFile file(get_config_path(QStringLiteral("UILayout.dat")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        KOLVANE_DIAG(file.errorString());
+    // Unbuffered: a buffered write that fails only when commit() flushes it is not reported by
+    // QSaveFile, which would then put an empty file in place of the old one on a full disk.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(data) != data.size() || !file.commit())
+        KOLVANE_DIAG(QStringLiteral("%1: %2").arg(QStringLiteral("UILayout.dat"), file.errorString()));
 }

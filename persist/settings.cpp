@@ -51,8 +51,10 @@ void MainWindow::saveSettings()
 
     const QByteArray document = buildSettingsDocument(values);
     QSaveFile file(get_config_path(QStringLiteral("Kolvane.xml")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() || !file.commit())
-        KOLVANE_DIAG(file.errorString());
+    // Unbuffered: a buffered write that fails only when commit() flushes it is not reported by
+    // QSaveFile, which would then put an empty file in place of the old one on a full disk.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(document) != document.size() || !file.commit())
+        KOLVANE_DIAG(QStringLiteral("%1: %2").arg(QStringLiteral("Kolvane.xml"), file.errorString()));
 }
 
 void MainWindow::loadSettings()

@@ -2,6 +2,8 @@
 // that stops at the first sign of a DTD, so no entity is ever declared, expanded or fetched.
 #include "persist/settingsdoc.h"
 
+#include <QTextCodec>
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -175,11 +177,26 @@ bool isWanted(const QString &path)
     return false;
 }
 
+// QString::fromUtf8 drops a U+FEFF at the start as if it were a byte-order mark; text that starts
+// with one (a send text, say) must keep it.
+QString fromUtf8Exact(const char *utf8, int size)
+{
+    static QTextCodec *const codec = QTextCodec::codecForMib(106);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return codec->toUnicode(utf8, size, &state);
+}
+
+QString fromUtf8Exact(const xmlChar *utf8)
+{
+    const char *text = reinterpret_cast<const char *>(utf8);
+    return fromUtf8Exact(text, int(qstrlen(text)));
+}
+
 QString qualifiedName(xmlNodePtr node)
 {
-    const QString local = QString::fromUtf8(reinterpret_cast<const char *>(node->name));
+    const QString local = fromUtf8Exact(node->name);
     if (node->ns && node->ns->prefix)
-        return QString::fromUtf8(reinterpret_cast<const char *>(node->ns->prefix)) + QLatin1Char(':') + local;
+        return fromUtf8Exact(node->ns->prefix) + QLatin1Char(':') + local;
     return local;
 }
 
@@ -193,7 +210,7 @@ QString ownText(xmlNodePtr element)
         if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) && child->content)
             text += reinterpret_cast<const char *>(child->content);
     }
-    return QString::fromUtf8(text);
+    return fromUtf8Exact(text.constData(), text.size());
 }
 
 // Depth first in document order, so the first element on a path is the one recorded.

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs what is missing, builds Kolvane twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer, warnings as errors in both) and runs every test in each build.
-# Tests of real window behaviour run on an Xvfb display started here.
+# Tests of real window behaviour run on an Xvfb display started here. Last, every fuzz target runs
+# for 50 seconds (tests/fuzz/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -28,3 +29,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S . -B build-asan -DKOLVANE_WERROR=ON -DKOLVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+bash tests/fuzz/run.sh 50

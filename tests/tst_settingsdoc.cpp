@@ -224,6 +224,11 @@ void TestSettingsDoc::lookup_data()
         << QString::fromUtf8("&<A\ré");
     QTest::newRow("UTF-8 byte order mark")
         << "\xEF\xBB\xBF" + oneView << "GUISettings/ViewMode" << true << "Ascii";
+    // Inside the document U+FEFF is an ordinary character: a text may start with it.
+    QTest::newRow("text starting with U+FEFF") << withValue("<Value>\xEF\xBB\xBFx</Value>")
+                                               << "Contents/Send/Value" << true << QChar(0xFEFF) + QString("x");
+    QTest::newRow("U+FEFF as a character reference") << withValue("<Value>&#xFEFF;</Value>")
+                                                     << "Contents/Send/Value" << true << QString(QChar(0xFEFF));
 }
 
 void TestSettingsDoc::lookup()

@@ -46,8 +46,10 @@ void MainWindow::saveQuickSend()
     }
     // A temporary file renamed over the old one: a save that fails part-way leaves the old table whole.
     QSaveFile file(get_config_path(QStringLiteral("QuickSend.csv")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        KOLVANE_DIAG(file.errorString());
+    // Unbuffered: a buffered write that fails only when commit() flushes it is not reported by
+    // QSaveFile, which would then put an empty file in place of the old one on a full disk.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
+        KOLVANE_DIAG(QStringLiteral("%1: %2").arg(QStringLiteral("QuickSend.csv"), file.errorString()));
 }
 
 bool MainWindow::loadQuickSend(const QString &path, bool notifyExcept)

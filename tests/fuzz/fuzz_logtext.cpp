@@ -1,0 +1,37 @@
+// Received bytes as log text in the three views, and the timestamp of any time value.
+#include "log/logtext.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include <QRegularExpression>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+    const QString ascii = chunkText(bytes, VIEWMODE_ASCII);
+    if (ascii.size() != bytes.size() || ascii.contains(QChar(0)))
+        abort();
+    for (int mode : {int(VIEWMODE_HEX_LOWERCASE), int(VIEWMODE_HEX_UPPERCASE)}) {
+        const QString hex = chunkText(bytes, mode);
+        if (hex.size() != 3 * bytes.size())
+            abort();
+        if (QByteArray::fromHex(hex.toLatin1()) != bytes)
+            abort();
+    }
+    // An unknown mode falls back to a hex view rather than failing.
+    if (chunkText(bytes, 3 + int(size % 5)) != chunkText(bytes, VIEWMODE_HEX_UPPERCASE) ||
+        chunkText(bytes, -1) != chunkText(bytes, VIEWMODE_HEX_UPPERCASE))
+        abort();
+
+    if (size >= sizeof(qint64)) {
+        qint64 usec;
+        std::memcpy(&usec, data, sizeof usec);
+        static const QRegularExpression shape(
+            QStringLiteral("^([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d\\.\\d{3}:$"));
+        if (!shape.match(timestampText(usec)).hasMatch())
+            abort();
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+// Files picked for the quick-send table, decoded strictly as UTF-8: any bytes either decode to text
+// that encodes back to the same bytes, or throw FileError.
+#include "transmit/textfile.h"
+
+#include <QTextCodec>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool utf8 = [] {
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+        return true;
+    }();
+    (void)utf8;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+    try {
+        if (decodeLocaleStrict(bytes).toUtf8() != bytes)
+            abort();
+    } catch (const FileError &) {
+    }
+    return 0;
+}
