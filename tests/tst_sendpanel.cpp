@@ -47,6 +47,8 @@ private slots:
     void closingThePortStopsTheLoop();
     void leavingLoopModeStopsAndReadsSend();
     void stopIsPromptWithALongPeriod();
+    void heldBackWriteTimesOutAndStopsTheLoop();
+    void deviceVanishingDuringFastLoop();
 };
 
 void TestSendPanel::init()
@@ -210,6 +212,44 @@ void TestSendPanel::stopIsPromptWithALongPeriod()
     timer.start();
     w->stopLoopSend();
     QVERIFY2(timer.elapsed() < 50, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestSendPanel::heldBackWriteTimesOutAndStopsTheLoop()
+{
+    // The device reads nothing: the pseudo-terminal's buffer fills and the write is held back.
+    w->cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
+    QString text;
+    for (int i = 0; i < 64 * 1024; ++i)
+        text += QStringLiteral("A5 ");
+    w->txtEdtInput->setPlainText(text);
+    w->spnPeriod->setValue(10);
+    w->onLoopChanged();
+    QElapsedTimer timer;
+    timer.start();
+    w->onSend();
+    QTRY_VERIFY_WITH_TIMEOUT(!w->_is_loop_sending, 10000);
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
+    const QStringList balloon = balloonTexts();
+    QCOMPARE(balloon.value(0), QStringLiteral("Send Failed"));
+    QVERIFY2(balloon.value(1).contains(QLatin1String("timeout"), Qt::CaseInsensitive), qPrintable(balloon.value(1)));
+    QCOMPARE(w->RxTxCnt[1], quint64(0)); // nothing half-sent is counted
+}
+
+void TestSendPanel::deviceVanishingDuringFastLoop()
+{
+    w->txtEdtInput->setPlainText(QStringLiteral("01 02"));
+    w->spnPeriod->setValue(10);
+    w->onLoopChanged();
+    w->onSend();
+    QTest::qWait(80);
+    pty->closeMaster();
+    QTRY_VERIFY(!w->serialport.isOpen());
+    QVERIFY(!w->_is_loop_sending);
+    QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Kolvane"));
+    QCOMPARE(w->RxTxCnt[1] % 2, quint64(0)); // whole sends only
+    QVERIFY(BalloonTip::current());
 }
 
 QTEST_MAIN(TestSendPanel)
