@@ -1,5 +1,6 @@
 // app/chrome.cpp — the frameless window's own title buttons, dragging, edge resizing, always-on-top
 // and centring on the primary screen.
+#include "app/chrome.h"
 #include "app/mainwindow.h"
 
 #include <QApplication>
@@ -227,16 +228,17 @@ void MainWindow::onAlwaysOnTop()
     show();
 }
 
+QPoint centredPosition(const QSize &screen, const QSize &frame)
+{
+    return QPoint(static_cast<int>(std::floor((screen.width() - frame.width()) / 2.0)),
+                  static_cast<int>(std::floor((screen.height() - frame.height()) / 2.0)));
+}
+
 void MainWindow::moveScreenCenter()
 {
-    const QRect screen = QApplication::primaryScreen()->geometry();
-    auto centre = [&screen](QWidget *w) {
+    const QSize screen = QApplication::primaryScreen()->geometry().size();
+    for (QWidget *w : {static_cast<QWidget *>(this), defaultStyleWidget}) {
         const QSize frame = w->frameGeometry().size();
-        // Halves are rounded down, also below zero.
-        const int x = static_cast<int>(std::floor((screen.width() - frame.width()) / 2.0));
-        const int y = static_cast<int>(std::floor((screen.height() - frame.height()) / 2.0));
-        w->setGeometry(x, y, frame.width(), frame.height());
-    };
-    centre(this);
-    centre(defaultStyleWidget);
+        w->setGeometry(QRect(centredPosition(screen, frame), frame));
+    }
 }

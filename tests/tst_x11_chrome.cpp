@@ -2,6 +2,7 @@
 // buttons, maximise and restore, always on top, centring, the panel entries and the layout file.
 #include "windowfixture.h"
 
+#include "app/chrome.h"
 #include "persist/layoutenvelope.h"
 
 #include <QMenu>
@@ -53,7 +54,9 @@ private slots:
     void titleButtonsFollowTheWidth();
     void maximiseAndRestoreSwapTheButtonLook();
     void alwaysOnTopKeepsTheWindowFrameless();
+    void centringRoundsHalvesDown_data();
     void centringRoundsHalvesDown();
+    void centringUsesThePrimaryScreen();
     void panelEntriesFollowThePanels();
     void layoutSurvivesARestart();
     void brokenLayoutFileHealsAtClose();
@@ -177,18 +180,30 @@ void TestChrome::alwaysOnTopKeepsTheWindowFrameless()
     QTRY_VERIFY(w.isVisible());
 }
 
+void TestChrome::centringRoundsHalvesDown_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QPoint>("position");
+    QTest::newRow("fits") << QSize(600, 400) << QPoint(100, 100);
+    QTest::newRow("larger than the screen") << QSize(865, 612) << QPoint(-33, -6);
+    QTest::newRow("odd margin") << QSize(599, 399) << QPoint(100, 100);
+}
+
 void TestChrome::centringRoundsHalvesDown()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QPoint, position);
+    QCOMPARE(centredPosition(QSize(800, 600), frame), position);
+}
+
+void TestChrome::centringUsesThePrimaryScreen()
 {
     MainWindow w;
     const QRect screen = QApplication::primaryScreen()->geometry();
-    // One pixel wider and taller than the screen plus an odd margin: the halves are negative and odd.
-    const QSize big(screen.width() + 81, screen.height() + 13);
-    w.resize(big);
-    w.moveScreenCenter();
-    QCOMPARE(w.pos(), QPoint(-41, -7));
     w.resize(600, 400);
     w.moveScreenCenter();
     QCOMPARE(w.pos(), QPoint((screen.width() - 600) / 2, (screen.height() - 400) / 2));
+    QCOMPARE(w.defaultStyleWidget->pos(), centredPosition(screen.size(), w.defaultStyleWidget->frameGeometry().size()));
 }
 
 void TestChrome::panelEntriesFollowThePanels()
