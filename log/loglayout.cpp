@@ -348,7 +348,7 @@ const std::vector<int> &LogLayout::cachedStarts(const QTextBlock &block) const
     return entry->starts;
 }
 
-QTextLayout *LogLayout::cachedLine(const QTextBlock &block, int line, int start, int end) const
+QTextLayout *LogLayout::cachedLine(const QTextBlock &block, const QString &text, int line, int start, int end) const
 {
     const quint64 key = (quint64(uint(block.blockNumber())) << 32) | uint(line);
     if (LineEntry *entry = _lineCache.object(key)) {
@@ -369,7 +369,7 @@ QTextLayout *LogLayout::cachedLine(const QTextBlock &block, int line, int start,
             formats.append({from - start, to - from, fragment.charFormat()});
     }
     QTextLayout &layout = entry->layout;
-    layout.setText(block.text().mid(start, end - start));
+    layout.setText(text.mid(start, end - start));
     layout.setFont(_font);
     QTextOption option = _option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -398,11 +398,16 @@ bool LogLayout::drawPlain(QPainter *painter, const PaintContext &context, const 
     const int first = std::max(0, int((clip.top() - rect.top()) / _lineHeight));
     const int last = std::min(lines - 1, int((clip.bottom() - rect.top()) / _lineHeight));
     const int cursorWidth = property("cursorWidth").isValid() ? property("cursorWidth").toInt() : 1;
+    const QString text = first <= last ? block.text() : QString();
     for (int i = first; i <= last; ++i) {
         const int start = starts[size_t(i)];
-        const int end = i + 1 < lines ? starts[size_t(i) + 1] : textLength;
+        const int lineEnd = i + 1 < lines ? starts[size_t(i) + 1] : textLength;
+        // Spaces that hang past a wrapped line's edge are neither drawn nor shown selected.
+        int end = lineEnd;
+        while (i + 1 < lines && end > start + 1 && text.at(end - 1) == QLatin1Char(' '))
+            --end;
         // The line layout may be dropped from the cache by the next one: keep a copy of its pointer only here.
-        QTextLayout *layout = cachedLine(block, i, start, end);
+        QTextLayout *layout = cachedLine(block, text, i, start, end);
         const QPointF pos(rect.left(), rect.top() + i * _lineHeight);
         QVector<QTextLayout::FormatRange> selections;
         for (const Selection &range : context.selections) {
@@ -410,26 +415,20 @@ bool LogLayout::drawPlain(QPainter *painter, const PaintContext &context, const 
             const int selEnd = range.cursor.selectionEnd() - blockPos;
             if (selEnd > selStart) {
                 const int from = std::max(selStart, start);
-                const int to = std::min(selEnd, end);
+                // On the block's last line the range may take the line end: the layout shows it selected.
+                const int to = std::min(selEnd, i + 1 == lines ? end + 1 : end);
                 if (to > from)
                     selections.append({from - start, to - from, range.format});
-                if (i + 1 == lines && selStart <= textLength && selEnd > textLength) {
-                    // The selected line end shows as one character's width after the text.
-                    const QTextLine line = layout->lineAt(0);
-                    painter->fillRect(QRectF(pos.x() + line.naturalTextWidth(), pos.y(), double(_advance64) / 64,
-                                             _lineHeight),
-                                      range.format.background());
-                }
             } else if (range.format.hasProperty(QTextFormat::FullWidthSelection)) {
                 const int at = range.cursor.position() - blockPos;
-                if (at >= start && (at < end || (i + 1 == lines && at <= end)))
+                if (at >= start && (at < lineEnd || (i + 1 == lines && at <= lineEnd)))
                     selections.append({0, end - start, range.format});
             }
         }
         layout->draw(painter, pos, selections, clip);
         const int at = context.cursorPosition - blockPos;
-        if (at >= start && (at < end || (i + 1 == lines && at <= end)))
-            layout->drawCursor(painter, pos, at - start, cursorWidth);
+        if (at >= start && (at < lineEnd || (i + 1 == lines && at <= lineEnd)))
+            layout->drawCursor(painter, pos, std::min(at, end) - start, cursorWidth);
     }
     return true;
 }
@@ -465,13 +464,6 @@ void LogLayout::draw(QPainter *painter, const PaintContext &context)
                 o.length = end - start;
                 o.format = range.format;
                 selections.append(o);
-                if (end >= blockLen && layout->lineCount() > 0) {
-                    // The selected line end shows as one character's width after the text.
-                    const QTextLine last = layout->lineAt(layout->lineCount() - 1);
-                    painter->fillRect(QRectF(rect.left() + last.naturalTextWidth(), rect.top() + last.y(),
-                                             double(_advance64) / 64, last.height()),
-                                      range.format.background());
-                }
             } else if (!range.cursor.hasSelection() && range.format.hasProperty(QTextFormat::FullWidthSelection) &&
                        block.contains(range.cursor.position())) {
                 const QTextLine line = layout->lineForTextPosition(range.cursor.position() - blockPos);

@@ -60,7 +60,7 @@ private:
     // A change that starts before the last known block may renumber blocks: cached lines go.
     bool firstNumberChanged(const QTextBlock &first) const { return first.blockNumber() + 1 < _heights.size(); }
     const std::vector<int> &cachedStarts(const QTextBlock &block) const;
-    QTextLayout *cachedLine(const QTextBlock &block, int line, int start, int end) const;
+    QTextLayout *cachedLine(const QTextBlock &block, const QString &text, int line, int start, int end) const;
     void giveBackToQt();
     void announceSize() const;
 
