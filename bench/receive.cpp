@@ -181,7 +181,10 @@ double idleCpuPercent(double seconds)
     const double before = cpuSeconds(RUSAGE_SELF);
     QElapsedTimer clock;
     clock.start();
-    QTest::qWait(int(seconds * 1000));
+    // A plain event loop: QTest::qWait would poll every 10 ms and cost more than the program.
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
     const double used = cpuSeconds(RUSAGE_SELF) - before;
     const double elapsed = clock.nsecsElapsed() / 1e9;
     w.closePort();

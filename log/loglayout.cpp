@@ -85,12 +85,26 @@ double LogLayout::lineWidth() const
     return _width <= 0 ? double(INT_MAX) : std::max(1.0, width);
 }
 
+bool LogLayout::plainFormat(int index) const
+{
+    if (index < 0)
+        return false;
+    if (size_t(index) >= _formatPlain.size())
+        _formatPlain.resize(size_t(index) + 1, -1);
+    signed char &known = _formatPlain[size_t(index)];
+    if (known < 0) {
+        const QTextFormat format = document()->allFormats().value(index);
+        known = format.isBlockFormat() ? format.properties().isEmpty() : plainCharFormat(format);
+    }
+    return known != 0;
+}
+
 bool LogLayout::plainText(const QTextBlock &block, QString *text, bool *spaceBreaks) const
 {
-    if (!block.blockFormat().properties().isEmpty() || !plainCharFormat(block.charFormat()))
+    if (!plainFormat(block.blockFormatIndex()) || !plainFormat(block.charFormatIndex()))
         return false;
     for (auto it = block.begin(); !it.atEnd(); ++it)
-        if (!plainCharFormat(it.fragment().charFormat()))
+        if (!plainFormat(it.fragment().charFormatIndex()))
             return false;
     *text = block.text();
     bool onlySpaces = true;
@@ -112,6 +126,8 @@ qint64 LogLayout::wrapPlain(const QString &text, bool spaceBreaks, std::vector<i
         return 1;
     const qint64 width64 = qint64(lineWidth() * 64);
     const qint64 perLine = std::max<qint64>(1, _advance64 > 0 ? width64 / _advance64 : 1);
+    if (text.size() <= perLine)
+        return 1; // fits whole, spaces and all
 
     // Greedy wrapping as QTextLine does it: spaces after a word hang past the edge, a word that fits
     // on no line breaks anywhere.
@@ -507,6 +523,8 @@ void LogLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         first = doc->begin();
     if (!last.isValid())
         last = doc->lastBlock();
+    if (from == 0 && charsRemoved > 0)
+        _formatPlain.clear(); // a cleared document numbers its formats anew
     if (whole || firstNumberChanged(first)) {
         _lineCache.clear();
         _startsCache.clear();
@@ -537,7 +555,6 @@ void LogLayout::documentChanged(int from, int charsRemoved, int charsAdded)
             break;
     }
     _heights.replace(firstNumber, std::max(0, removed), heights);
-    Q_UNUSED(charsRemoved);
     announceSize();
     const double margin = doc->documentMargin();
     emit update(QRectF(0, margin + _heights.top(firstNumber), 1e9, 1e9));

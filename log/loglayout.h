@@ -46,6 +46,8 @@ protected:
 
 private:
     void refreshMetrics();
+    // Whether the format (by its index in the document) changes nothing but colours; remembered.
+    bool plainFormat(int index) const;
     bool plainText(const QTextBlock &block, QString *text, bool *spaceBreaks) const;
     qint64 wrapPlain(const QString &text, bool spaceBreaks, std::vector<int> *starts) const;
     QRectF blockRect(int number) const;
@@ -76,6 +78,7 @@ private:
     mutable bool _inDraw = false;
     mutable bool _announcePending = false;
     bool _givenBack = false;
+    mutable std::vector<signed char> _formatPlain; // by format index: -1 not known yet, 0 no, 1 yes
 
     struct StartsEntry {
         int revision;
