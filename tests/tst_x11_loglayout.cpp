@@ -176,6 +176,16 @@ void TestLogLayout::followsTheEndAndTakesClicksSelectionAndTyping()
     // Typing replaces the selection; the next received line goes to the end and the view follows.
     QTest::keyClicks(pane, QStringLiteral("typed"));
     QVERIFY(pane->document()->lastBlock().previous().text().contains(QStringLiteral("typed")));
+    // A line break typed into the middle renumbers the blocks after it; the heights follow.
+    pane->moveCursor(QTextCursor::Start);
+    QTest::keyClick(pane, Qt::Key_Right);
+    QTest::keyClick(pane, Qt::Key_Return);
+    QCOMPARE(pane->document()->blockCount(), 302);
+    LogLayout *layout = logLayout(pane);
+    qreal sum = 0;
+    for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next())
+        sum += layout->countLines(b) * QFontMetricsF(pane->font()).lineSpacing();
+    QCOMPARE(layout->documentSize().height(), sum + 2 * margin);
     w.onReceive(RxChunk{-1, QByteArray(2000, 'A')});
     QCoreApplication::processEvents();
     QCOMPARE(bar->value(), bar->maximum() - margin);
