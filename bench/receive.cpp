@@ -135,10 +135,9 @@ Result run(int mib, const Options &options, bool reference)
         while (options.direct && posted < total && posted - qint64(w.RxTxCnt[0]) < 4 * MiB) {
             const int n = int(std::min<qint64>(4096, total - posted));
             const RxChunk chunk{localTimeOfDayUsec(), data.mid(int(posted), n)};
-            if (reference)
-                emit w.readerThread->read(chunk);
-            else
-                w.queueReceived(chunk);
+            // Queued, as the receiver's signal is: each chunk reaches the window as its own event.
+            QMetaObject::invokeMethod(
+                w.readerThread, [&w, chunk] { emit w.readerThread->read(chunk); }, Qt::QueuedConnection);
             posted += n;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
