@@ -1,5 +1,6 @@
 // app/mainwindow.cpp — construction and wiring of the main window, and its closing.
 #include "app/mainwindow.h"
+#include "log/loglayout.h"
 
 #include "transmit/loopsendthread.h"
 #include "widgets/animationswitchbutton.h"
@@ -42,6 +43,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     QFont codeFont(CODE_FONT, 9);
     txtEdtOutput->setFont(codeFont);
+    useLogLayout(txtEdtOutput);
     txtEdtInput->setFont(codeFont);
 
     const QIcon icon(QStringLiteral(":/kolvane-icon/kolvane.ico"));

@@ -1,8 +1,16 @@
-// bench/receive.cpp — how fast received bytes reach the log: random bytes pushed into a pseudo-terminal
-// as fast as the program takes them, the real main window in HEX view with timestamps on.
-// Prints throughput from the first byte written to the last byte shown, the worst event-loop stall,
-// the time of the first and the last MiB, and resident memory per MiB received.
-// Usage: receive [MiB ...]   (default 1 5 20)
+// bench/receive.cpp — how fast received bytes reach the log: bytes pushed into a pseudo-terminal as fast
+// as the program takes them, the real main window shown, timestamps on.
+// Prints, per size: throughput from the first byte written to the last byte shown, the time of the
+// first and the last MiB, the worst event-loop stall, resident memory per MiB received, the GUI
+// thread's busy share and the mean chunk size. A reference row shows the same stream in the pane as
+// first written (three insertPlainText calls per chunk, Qt's own document layout), measured in the
+// same run. Finally the CPU cost of an open port with no data.
+//
+// Usage: receive [--mode hex|ascii] [--mib N]... [--reference|--no-reference] [--source pty|direct]
+//                [--idle SECONDS] [N ...]
+//   default: HEX, 1 5 20 MiB from the pseudo-terminal, a reference row for the first size, 10 s idle.
+//   --source direct posts 4 KiB chunks straight to the window, without the receiver and its waits:
+//   what the pane alone can take.
 #include "../tests/ptypair.h"
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
@@ -11,23 +19,85 @@
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtTest>
 
+#include <atomic>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace {
 
 const qint64 MiB = 1024 * 1024;
 
-struct Result {
-    double mibPerSecond;
-    double worstStallMs;
-    double firstMibMs;
-    double lastMibMs;
-    double residentPerMib;
+struct Options {
+    bool ascii = false;
+    bool direct = false;
+    QList<int> sizes;
+    int referenceRows = 1; // how many sizes, from the first, also get a reference row
+    double idleSeconds = 10;
 };
 
-Result run(int mib)
+struct Result {
+    double mibPerSecond = 0;
+    double worstStallMs = 0;
+    double firstMibMs = 0;
+    double lastMibMs = 0;
+    double residentPerMib = 0;
+    double guiBusy = 0;
+    double meanChunk = 0;
+};
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+QByteArray makeData(qint64 total, bool ascii)
+{
+    QRandomGenerator generator(7);
+    if (!ascii) {
+        QByteArray data(int(total), Qt::Uninitialized);
+        generator.fillRange(reinterpret_cast<quint32 *>(data.data()), int(total / 4));
+        return data;
+    }
+    // Device-log text: short lines with a tick, a tag and a few values.
+    QByteArray data;
+    data.reserve(int(total + 128));
+    static const char *const tags[] = {"app", "wifi", "sensor", "main", "uart"};
+    for (qint64 tick = 1000; data.size() < total; tick += 1 + generator.bounded(7)) {
+        data += QByteArray("I (") + QByteArray::number(tick) + ") " + tags[generator.bounded(5)] +
+                ": sensor=" + QByteArray::number(generator.bounded(4096)) +
+                ", value=" + QByteArray::number(generator.bounded(100000) / 100.0, 'f', 2) + "\r\n";
+    }
+    data.truncate(int(total));
+    return data;
+}
+
+// The pane as it was first written: each chunk straight from the receiver into the QTextEdit.
+void connectReference(MainWindow &w)
+{
+    w.txtEdtOutput->document()->setDocumentLayout(nullptr); // Qt's own layout
+    QObject::disconnect(w.readerThread, &ReaderThread::read, &w, &MainWindow::queueReceived);
+    QObject::connect(w.readerThread, &ReaderThread::read, &w, [&w](const RxChunk &chunk) {
+        QTextEdit *pane = w.txtEdtOutput;
+        w.RxTxCnt[0] += quint64(chunk.data.size());
+        w.updateRxTxCnt();
+        pane->moveCursor(QTextCursor::End);
+        pane->setTextColor(QColor(QStringLiteral("#800000")));
+        pane->insertPlainText(chunk.tsUsec >= 0 ? timestampText(chunk.tsUsec) : QString());
+        pane->setTextColor(QColor(QStringLiteral("#000000")));
+        pane->insertPlainText(chunkText(chunk.data, w._viewMode));
+        pane->insertPlainText(QStringLiteral("\n"));
+        pane->moveCursor(QTextCursor::End);
+        w.readerThread->chunkShown(chunk.data.size());
+    });
+}
+
+Result run(int mib, const Options &options, bool reference)
 {
     PtyPair pty;
     MainWindow w;
@@ -36,23 +106,41 @@ Result run(int mib)
         std::fprintf(stderr, "the window was not exposed\n");
     w.cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
     w.cmbPort->setCurrentText(pty.slavePath());
+    w._viewMode = options.ascii ? VIEWMODE_ASCII : VIEWMODE_HEX_UPPERCASE;
     w.setTimestampEnabled(true);
-    w.onOpen(true);
+    if (reference)
+        connectReference(w);
+    std::atomic<int> chunks{0};
+    QObject::connect(w.readerThread, &ReaderThread::read, w.readerThread, [&chunks] { ++chunks; },
+                     Qt::DirectConnection);
+    if (!options.direct)
+        w.onOpen(true);
     const qint64 total = mib * MiB;
-    QByteArray data(int(total), Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    generator.fillRange(reinterpret_cast<quint32 *>(data.data()), int(total / 4));
+    const QByteArray data = makeData(total, options.ascii);
 
     const double residentBefore = residentMiB();
+    const double guiBefore = cpuSeconds(RUSAGE_THREAD);
     StallProbe stalls;
     QVector<qint64> mibDoneNs;
     QElapsedTimer clock;
     clock.start();
     stalls.start();
-    std::thread device([&] { pty.write(data); });
+    std::thread device;
+    if (!options.direct)
+        device = std::thread([&] { pty.write(data); });
+    qint64 posted = 0;
     qint64 nextMark = MiB;
     while (qint64(w.RxTxCnt[0]) < total && clock.elapsed() < 600000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Direct: 4 KiB chunks, at most 4 MiB ahead of the display, as the receiver holds back.
+        while (options.direct && posted < total && posted - qint64(w.RxTxCnt[0]) < 4 * MiB) {
+            const int n = int(std::min<qint64>(4096, total - posted));
+            const RxChunk chunk{localTimeOfDayUsec(), data.mid(int(posted), n)};
+            // Queued, as the receiver's signal is: each chunk reaches the window as its own event.
+            QMetaObject::invokeMethod(
+                w.readerThread, [&w, chunk] { emit w.readerThread->read(chunk); }, Qt::QueuedConnection);
+            posted += n;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         while (qint64(w.RxTxCnt[0]) >= nextMark) {
             mibDoneNs.append(clock.nsecsElapsed());
             nextMark += MiB;
@@ -60,7 +148,9 @@ Result run(int mib)
     }
     const double seconds = clock.nsecsElapsed() / 1e9;
     stalls.stop();
-    device.join();
+    const double guiSeconds = cpuSeconds(RUSAGE_THREAD) - guiBefore;
+    if (device.joinable())
+        device.join();
     const double residentAfter = residentMiB();
     w.closePort();
 
@@ -70,7 +160,41 @@ Result run(int mib)
     r.firstMibMs = mibDoneNs.value(0) / 1e6;
     r.lastMibMs = mibDoneNs.size() > 1 ? (mibDoneNs.last() - mibDoneNs.value(mibDoneNs.size() - 2)) / 1e6 : r.firstMibMs;
     r.residentPerMib = (residentAfter - residentBefore) / mib;
+    r.guiBusy = 100.0 * guiSeconds / seconds;
+    r.meanChunk = options.direct ? 4096.0 : (chunks > 0 ? double(total) / chunks : 0.0);
     return r;
+}
+
+// CPU time of the whole process while a port is open and no byte arrives.
+double idleCpuPercent(double seconds)
+{
+    PtyPair pty;
+    MainWindow w;
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        std::fprintf(stderr, "the window was not exposed\n");
+    w.cmbPort->setCurrentText(pty.slavePath());
+    w.setTimestampEnabled(true);
+    w.onOpen(true);
+    QTest::qWait(500); // let the window settle first
+    const double before = cpuSeconds(RUSAGE_SELF);
+    QElapsedTimer clock;
+    clock.start();
+    // A plain event loop: QTest::qWait would poll every 10 ms and cost more than the program.
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    const double used = cpuSeconds(RUSAGE_SELF) - before;
+    const double elapsed = clock.nsecsElapsed() / 1e9;
+    w.closePort();
+    return 100.0 * used / elapsed;
+}
+
+void printRow(const char *label, int mib, const Result &r)
+{
+    std::printf("%-10s %5d %8.2f %12.1f %12.1f %11.1f %9.1f %9.2f %9.0f\n", label, mib, r.mibPerSecond, r.firstMibMs,
+                r.lastMibMs, r.worstStallMs, r.residentPerMib, r.guiBusy, r.meanChunk);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -81,18 +205,48 @@ int main(int argc, char *argv[])
     qputenv("HOME", home.path().toLocal8Bit());
     Q_INIT_RESOURCE(resources);
     QApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QByteArray(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {1, 5, 20};
-    std::printf("%6s %10s %14s %14s %13s %15s\n", "MiB", "MiB/s", "worst stall ms", "first MiB ms", "last MiB ms",
-                "RSS MiB per MiB");
-    for (int mib : sizes) {
-        const Result r = run(mib);
-        std::printf("%6d %10.2f %14.1f %14.1f %13.1f %15.2f\n", mib, r.mibPerSecond, r.worstStallMs, r.firstMibMs,
-                    r.lastMibMs, r.residentPerMib);
-        std::fflush(stdout);
+    Options options;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const QString next = args.value(i + 1);
+        if (a == QLatin1String("--mode")) {
+            options.ascii = next == QLatin1String("ascii");
+            ++i;
+        } else if (a == QLatin1String("--mib")) {
+            options.sizes << next.toInt();
+            ++i;
+        } else if (a == QLatin1String("--source")) {
+            options.direct = next == QLatin1String("direct");
+            ++i;
+        } else if (a == QLatin1String("--idle")) {
+            options.idleSeconds = next.toDouble();
+            ++i;
+        } else if (a == QLatin1String("--reference")) {
+            options.referenceRows = INT_MAX;
+        } else if (a == QLatin1String("--no-reference")) {
+            options.referenceRows = 0;
+        } else if (a.toInt() > 0) {
+            options.sizes << a.toInt();
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(a));
+            return 2;
+        }
     }
+    if (options.sizes.isEmpty())
+        options.sizes = {1, 5, 20};
+    std::printf("view %s, timestamps on, source %s\n", options.ascii ? "ASCII" : "HEX",
+                options.direct ? "direct 4 KiB chunks" : "pseudo-terminal");
+    std::printf("%-10s %5s %8s %12s %12s %11s %9s %9s %9s\n", "pane", "MiB", "MiB/s", "first MiB ms", "last MiB ms",
+                "stall ms", "RSS/MiB", "GUI busy%", "chunk B");
+    for (int i = 0; i < options.sizes.size(); ++i) {
+        const int mib = options.sizes[i];
+        printRow("log", mib, run(mib, options, false));
+        if (i < options.referenceRows)
+            printRow("reference", mib, run(mib, options, true));
+    }
+    if (options.idleSeconds > 0)
+        std::printf("idle: open port, no data: %.3f %% of one core over %.0f s\n", idleCpuPercent(options.idleSeconds),
+                    options.idleSeconds);
     return 0;
 }

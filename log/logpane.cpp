@@ -1,6 +1,7 @@
 // log/logpane.cpp — the log pane: one coloured line per received chunk or transmit, the RX/TX
 // counters, timestamps on and off, clearing and saving.
 #include "app/mainwindow.h"
+#include "log/loglayout.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -153,6 +154,7 @@ void MainWindow::setTimestampEnabled(bool enabled)
 void MainWindow::onClear()
 {
     txtEdtOutput->clear();
+    useLogLayout(txtEdtOutput); // again, if a pasted table or list had handed the pane to Qt's own
 }
 
 void MainWindow::onSaveLog()

@@ -1,0 +1,585 @@
+// log/loglayout.cpp — the log pane's document layout: counted heights for plain blocks, real layouts
+// only for the blocks on screen.
+#include "log/loglayout.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextList>
+
+namespace {
+
+// Blocks whose shaped data is kept for drawing; older ones give their glyphs back.
+const size_t KEPT_LAYOUTS = 48;
+
+bool plainCharFormat(const QTextFormat &format)
+{
+    const auto properties = format.properties();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        switch (it.key()) {
+        case QTextFormat::ForegroundBrush:
+        case QTextFormat::BackgroundBrush:
+        case QTextFormat::TextToolTip:
+        case QTextFormat::IsAnchor:
+        case QTextFormat::AnchorHref:
+        case QTextFormat::AnchorName:
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// Characters that break nowhere but after a run of spaces (letters, digits and the stamp's : and .).
+bool breaksOnlyAtSpaces(ushort u)
+{
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == ':' || u == '.' ||
+           u == ' ';
+}
+
+} // namespace
+
+LogLayout::LogLayout(QTextDocument *doc) : QAbstractTextDocumentLayout(doc)
+{
+    refreshMetrics();
+}
+
+void LogLayout::refreshMetrics()
+{
+    const QTextDocument *doc = document();
+    _font = doc->defaultFont();
+    _option = doc->defaultTextOption();
+    _width = doc->pageSize().width();
+    const QFontMetricsF metrics(_font);
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char('0'));
+    _advance64 = qRound64(advance * 64);
+    _plain.reset();
+    for (int c = 0x20; c <= 0xFF; ++c) {
+        if ((c >= 0x7F && c <= 0xA0) || c == 0xAD)
+            continue; // controls, the no-break space and the soft hyphen have rules of their own
+        const QChar ch(c);
+        if (metrics.inFont(ch) && qRound64(metrics.horizontalAdvance(ch) * 64) == _advance64)
+            _plain.set(size_t(c));
+    }
+    // The line height a real layout gives, so counted and laid-out blocks agree.
+    QTextLayout probe(QStringLiteral("0"), _font);
+    probe.setTextOption(_option);
+    probe.beginLayout();
+    QTextLine line = probe.createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1000);
+    probe.endLayout();
+    _lineHeight = line.height();
+}
+
+double LogLayout::lineWidth() const
+{
+    const double width = _width - 2 * document()->documentMargin();
+    return _width <= 0 ? double(INT_MAX) : std::max(1.0, width);
+}
+
+bool LogLayout::plainFormat(int index) const
+{
+    if (index < 0)
+        return false;
+    if (size_t(index) >= _formatPlain.size())
+        _formatPlain.resize(size_t(index) + 1, -1);
+    signed char &known = _formatPlain[size_t(index)];
+    if (known < 0) {
+        const QTextFormat format = document()->allFormats().value(index);
+        known = format.isBlockFormat() ? format.properties().isEmpty() : plainCharFormat(format);
+    }
+    return known != 0;
+}
+
+bool LogLayout::plainText(const QTextBlock &block, QString *text, bool *spaceBreaks) const
+{
+    if (!plainFormat(block.blockFormatIndex()) || !plainFormat(block.charFormatIndex()))
+        return false;
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        if (!plainFormat(it.fragment().charFormatIndex()))
+            return false;
+    *text = block.text();
+    bool onlySpaces = true;
+    for (const QChar ch : qAsConst(*text)) {
+        const ushort u = ch.unicode();
+        if (u > 0xFF || !_plain[u])
+            return false;
+        onlySpaces = onlySpaces && breaksOnlyAtSpaces(u);
+    }
+    *spaceBreaks = onlySpaces;
+    return true;
+}
+
+qint64 LogLayout::wrapPlain(const QString &text, bool spaceBreaks, std::vector<int> *starts) const
+{
+    if (starts)
+        starts->assign(1, 0);
+    if (_option.wrapMode() == QTextOption::NoWrap || _width <= 0 || text.isEmpty())
+        return 1;
+    const qint64 width64 = qint64(lineWidth() * 64);
+    const qint64 perLine = std::max<qint64>(1, _advance64 > 0 ? width64 / _advance64 : 1);
+    if (text.size() <= perLine)
+        return 1; // fits whole, spaces and all
+
+    // Greedy wrapping as QTextLine does it: spaces after a word hang past the edge, a word that fits
+    // on no line breaks anywhere.
+    qint64 lines = 1, used = 0;
+    qint64 pending = 0;
+    bool empty = true;
+    auto place = [&](int start, qint64 word, qint64 spaces) {
+        if (word == 0) {
+            (empty ? used : pending) += spaces;
+            return;
+        }
+        if (!empty) {
+            if (used + pending + word <= perLine) {
+                used += pending + word;
+                pending = spaces;
+                return;
+            }
+            ++lines;
+            used = 0;
+            if (starts)
+                starts->push_back(start);
+        }
+        qint64 rest = used + word;
+        if (rest > perLine) {
+            const qint64 extra = (rest - 1) / perLine;
+            if (starts) {
+                for (qint64 k = 0, at = start + perLine - used; k < extra; ++k, at += perLine)
+                    starts->push_back(int(at));
+            }
+            lines += extra;
+            rest -= extra * perLine;
+        }
+        used = rest;
+        empty = false;
+        pending = spaces;
+    };
+    auto segment = [&](int start, int end) {
+        int wordEnd = end;
+        while (wordEnd > start && text.at(wordEnd - 1) == QLatin1Char(' '))
+            --wordEnd;
+        place(start, wordEnd - start, end - wordEnd);
+    };
+    const int n = text.size();
+    if (spaceBreaks) {
+        int start = 0;
+        for (int i = 0; i < n; ++i) {
+            if (text.at(i) == QLatin1Char(' ') && (i + 1 == n || text.at(i + 1) != QLatin1Char(' '))) {
+                segment(start, i + 1);
+                start = i + 1;
+            }
+        }
+        if (start < n)
+            segment(start, n);
+    } else {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+        int start = 0;
+        for (int pos = finder.toNextBoundary(); pos != -1; pos = finder.toNextBoundary()) {
+            if (pos > start)
+                segment(start, pos);
+            start = pos;
+        }
+        if (start < n)
+            segment(start, n);
+    }
+    return lines;
+}
+
+int LogLayout::countLines(const QTextBlock &block) const
+{
+    QString text;
+    bool spaceBreaks = false;
+    if (!plainText(block, &text, &spaceBreaks))
+        return -1;
+    return int(std::min<qint64>(wrapPlain(text, spaceBreaks, nullptr), INT_MAX / 2));
+}
+
+std::vector<int> LogLayout::lineStarts(const QTextBlock &block) const
+{
+    QString text;
+    bool spaceBreaks = false;
+    std::vector<int> starts;
+    if (plainText(block, &text, &spaceBreaks))
+        wrapPlain(text, spaceBreaks, &starts);
+    return starts;
+}
+
+int LogLayout::layoutLines(const QTextBlock &block, bool keepGlyphs) const
+{
+    QTextLayout *layout = block.layout();
+    QTextOption option = _option;
+    option.setTextDirection(block.textDirection());
+    layout->setTextOption(option);
+    layout->setCacheEnabled(keepGlyphs); // a block laid out for drawing is drawn from the same shaping
+    layout->beginLayout();
+    qreal y = 0;
+    const double width = lineWidth();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    layout->setPosition(QPointF(0, 0));
+    return layout->lineCount();
+}
+
+double LogLayout::measure(const QTextBlock &block) const
+{
+    const int lines = countLines(block);
+    if (lines >= 0)
+        return lines * _lineHeight;
+    // Laid out again when drawn, and then kept among the drawn ones.
+    layoutLines(block, false);
+    return block.layout()->boundingRect().height();
+}
+
+void LogLayout::ensureLaidOut(const QTextBlock &block) const
+{
+    const int number = block.blockNumber();
+    if (number < 0 || number >= _heights.size())
+        return;
+    if (_laidOut[size_t(number)] && block.layout()->lineCount() > 0)
+        return;
+    layoutLines(block, true);
+    _laidOut[size_t(number)] = 1;
+    _kept.push_back(number);
+    const double height = block.layout()->boundingRect().height();
+    if (height != _heights.height(number)) {
+        _heights.set(number, height);
+        announceSize();
+    }
+    while (_kept.size() > KEPT_LAYOUTS) {
+        const int old = _kept.front();
+        _kept.pop_front();
+        if (old >= _heights.size() || std::find(_kept.begin(), _kept.end(), old) != _kept.end())
+            continue;
+        const QTextBlock stale = document()->findBlockByNumber(old);
+        if (stale.isValid() && _laidOut[size_t(old)]) {
+            // An empty layout pass frees the shaped glyphs; the height stays known.
+            QTextLayout *layout = stale.layout();
+            layout->setCacheEnabled(false);
+            layout->beginLayout();
+            layout->endLayout();
+            _laidOut[size_t(old)] = 0;
+        }
+    }
+}
+
+void LogLayout::announceSize() const
+{
+    if (_inDraw) {
+        if (_announcePending)
+            return;
+        _announcePending = true;
+        QPointer<const LogLayout> self(this);
+        QMetaObject::invokeMethod(
+            const_cast<LogLayout *>(this),
+            [self] {
+                if (!self)
+                    return;
+                auto *layout = const_cast<LogLayout *>(self.data());
+                layout->_announcePending = false;
+                emit layout->documentSizeChanged(layout->documentSize());
+                emit layout->update();
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    emit const_cast<LogLayout *>(this)->documentSizeChanged(documentSize());
+}
+
+QSizeF LogLayout::documentSize() const
+{
+    const double margin = document()->documentMargin();
+    return QSizeF(std::max(0.0, _width), _heights.total() + 2 * margin);
+}
+
+QRectF LogLayout::frameBoundingRect(QTextFrame *frame) const
+{
+    if (frame != document()->rootFrame())
+        return QRectF();
+    return QRectF(QPointF(0, 0), documentSize());
+}
+
+QRectF LogLayout::blockRect(int number) const
+{
+    if (number < 0 || number >= _heights.size())
+        return QRectF();
+    const double margin = document()->documentMargin();
+    return QRectF(margin, margin + _heights.top(number), lineWidth(), _heights.height(number));
+}
+
+QRectF LogLayout::blockBoundingRect(const QTextBlock &block) const
+{
+    if (!block.isValid() || block.document() != document())
+        return QRectF();
+    ensureLaidOut(block);
+    return blockRect(block.blockNumber());
+}
+
+int LogLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
+{
+    const double margin = document()->documentMargin();
+    const int number = _heights.find(point.y() - margin);
+    if (number < 0)
+        return -1;
+    const QTextBlock block = document()->findBlockByNumber(number);
+    const QRectF rect = blockBoundingRect(block);
+    const QTextLayout *layout = block.layout();
+    const QPointF local = point - rect.topLeft();
+    if (accuracy == Qt::ExactHit && !rect.contains(point))
+        return -1;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        if (local.y() < line.y() + line.height() || i + 1 == layout->lineCount()) {
+            if (accuracy == Qt::ExactHit && !line.naturalTextRect().contains(local))
+                return -1;
+            return block.position() + line.xToCursor(local.x());
+        }
+    }
+    return block.position();
+}
+
+const std::vector<int> &LogLayout::cachedStarts(const QTextBlock &block) const
+{
+    const int number = block.blockNumber();
+    if (StartsEntry *entry = _startsCache.object(number)) {
+        if (entry->revision == block.revision() && entry->length == block.length())
+            return entry->starts;
+    }
+    auto *entry = new StartsEntry{block.revision(), block.length(), lineStarts(block)};
+    _startsCache.insert(number, entry);
+    return entry->starts;
+}
+
+QTextLayout *LogLayout::cachedLine(const QTextBlock &block, const QString &text, int line, int start, int end) const
+{
+    const quint64 key = (quint64(uint(block.blockNumber())) << 32) | uint(line);
+    if (LineEntry *entry = _lineCache.object(key)) {
+        if (entry->revision == block.revision() && entry->start == start && entry->end == end)
+            return &entry->layout;
+    }
+    auto *entry = new LineEntry;
+    entry->revision = block.revision();
+    entry->start = start;
+    entry->end = end;
+    const int blockPos = block.position();
+    QVector<QTextLayout::FormatRange> formats;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const int from = std::max(start, fragment.position() - blockPos);
+        const int to = std::min(end, fragment.position() - blockPos + fragment.length());
+        if (to > from)
+            formats.append({from - start, to - from, fragment.charFormat()});
+    }
+    QTextLayout &layout = entry->layout;
+    layout.setText(text.mid(start, end - start));
+    layout.setFont(_font);
+    QTextOption option = _option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.setFormats(formats);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine textLine = layout.createLine();
+    textLine.setLeadingIncluded(true);
+    textLine.setLineWidth(lineWidth());
+    textLine.setPosition(QPointF(0, 0));
+    layout.endLayout();
+    _lineCache.insert(key, entry);
+    return &entry->layout;
+}
+
+bool LogLayout::drawPlain(QPainter *painter, const PaintContext &context, const QTextBlock &block,
+                          const QRectF &rect, const QRectF &clip)
+{
+    const std::vector<int> &starts = cachedStarts(block);
+    if (starts.empty() || _lineHeight <= 0)
+        return false;
+    const int lines = int(starts.size());
+    const int textLength = block.length() - 1;
+    const int blockPos = block.position();
+    const int first = std::max(0, int((clip.top() - rect.top()) / _lineHeight));
+    const int last = std::min(lines - 1, int((clip.bottom() - rect.top()) / _lineHeight));
+    const int cursorWidth = property("cursorWidth").isValid() ? property("cursorWidth").toInt() : 1;
+    const QString text = first <= last ? block.text() : QString();
+    for (int i = first; i <= last; ++i) {
+        const int start = starts[size_t(i)];
+        const int lineEnd = i + 1 < lines ? starts[size_t(i) + 1] : textLength;
+        // Spaces that hang past a wrapped line's edge are neither drawn nor shown selected.
+        int end = lineEnd;
+        while (i + 1 < lines && end > start + 1 && text.at(end - 1) == QLatin1Char(' '))
+            --end;
+        // The line layout may be dropped from the cache by the next one: keep a copy of its pointer only here.
+        QTextLayout *layout = cachedLine(block, text, i, start, end);
+        const QPointF pos(rect.left(), rect.top() + i * _lineHeight);
+        QVector<QTextLayout::FormatRange> selections;
+        for (const Selection &range : context.selections) {
+            const int selStart = range.cursor.selectionStart() - blockPos;
+            const int selEnd = range.cursor.selectionEnd() - blockPos;
+            if (selEnd > selStart) {
+                const int from = std::max(selStart, start);
+                // On the block's last line the range may take the line end: the layout shows it selected.
+                const int to = std::min(selEnd, i + 1 == lines ? end + 1 : end);
+                if (to > from)
+                    selections.append({from - start, to - from, range.format});
+            } else if (range.format.hasProperty(QTextFormat::FullWidthSelection)) {
+                const int at = range.cursor.position() - blockPos;
+                if (at >= start && (at < lineEnd || (i + 1 == lines && at <= lineEnd)))
+                    selections.append({0, end - start, range.format});
+            }
+        }
+        layout->draw(painter, pos, selections, clip);
+        const int at = context.cursorPosition - blockPos;
+        if (at >= start && (at < lineEnd || (i + 1 == lines && at <= lineEnd)))
+            layout->drawCursor(painter, pos, std::min(at, end) - start, cursorWidth);
+    }
+    return true;
+}
+
+void LogLayout::draw(QPainter *painter, const PaintContext &context)
+{
+    const QTextDocument *doc = document();
+    const double margin = doc->documentMargin();
+    const QRectF clip = context.clip.isValid() ? context.clip : QRectF(0, 0, 1e9, 1e9);
+    int number = _heights.find(clip.top() - margin);
+    if (number < 0)
+        return;
+    _inDraw = true;
+    painter->setPen(context.palette.color(QPalette::Text));
+    const int cursorWidth = property("cursorWidth").isValid() ? property("cursorWidth").toInt() : 1;
+    for (QTextBlock block = doc->findBlockByNumber(number); block.isValid(); block = block.next(), ++number) {
+        QRectF rect = blockRect(number);
+        if (rect.top() > clip.bottom())
+            break;
+        if (drawPlain(painter, context, block, rect, clip))
+            continue;
+        rect = blockBoundingRect(block);
+        QTextLayout *layout = block.layout();
+        const int blockPos = block.position();
+        const int blockLen = block.length();
+        QVector<QTextLayout::FormatRange> selections;
+        for (const Selection &range : context.selections) {
+            const int start = range.cursor.selectionStart() - blockPos;
+            const int end = range.cursor.selectionEnd() - blockPos;
+            if (start < blockLen && end > 0 && end > start) {
+                QTextLayout::FormatRange o;
+                o.start = start;
+                o.length = end - start;
+                o.format = range.format;
+                selections.append(o);
+            } else if (!range.cursor.hasSelection() && range.format.hasProperty(QTextFormat::FullWidthSelection) &&
+                       block.contains(range.cursor.position())) {
+                const QTextLine line = layout->lineForTextPosition(range.cursor.position() - blockPos);
+                QTextLayout::FormatRange o;
+                o.start = line.textStart();
+                o.length = line.textLength();
+                o.format = range.format;
+                selections.append(o);
+            }
+        }
+        layout->draw(painter, rect.topLeft(), selections, clip);
+        if (context.cursorPosition >= blockPos && context.cursorPosition < blockPos + blockLen)
+            layout->drawCursor(painter, rect.topLeft(), context.cursorPosition - blockPos, cursorWidth);
+    }
+    _inDraw = false;
+}
+
+bool LogLayout::isSimpleDocument() const
+{
+    const QTextDocument *doc = document();
+    const QTextFrameFormat root = doc->rootFrame()->frameFormat();
+    return doc->rootFrame()->childFrames().isEmpty() && root.border() == 0 && root.padding() == 0;
+}
+
+void LogLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    QTextDocument *doc = document();
+    if (_givenBack)
+        return;
+    if (!isSimpleDocument()) {
+        giveBackToQt();
+        return;
+    }
+    const bool whole = doc->defaultFont() != _font || !(doc->defaultTextOption().tabStopDistance() ==
+                                                        _option.tabStopDistance()) ||
+                       doc->defaultTextOption().wrapMode() != _option.wrapMode() ||
+                       doc->pageSize().width() != _width;
+    QTextBlock first = whole ? doc->begin() : doc->findBlock(from);
+    QTextBlock last = whole ? doc->lastBlock() : doc->findBlock(from + charsAdded);
+    if (!first.isValid())
+        first = doc->begin();
+    if (!last.isValid())
+        last = doc->lastBlock();
+    if (from == 0 && charsRemoved > 0)
+        _formatPlain.clear(); // a cleared document numbers its formats anew
+    if (whole || firstNumberChanged(first)) {
+        _lineCache.clear();
+        _startsCache.clear();
+    }
+    if (whole) {
+        refreshMetrics();
+        _heights.clear();
+        _laidOut.clear();
+        _kept.clear();
+    }
+    const int firstNumber = first.blockNumber();
+    const int lastNumber = last.blockNumber();
+    const int added = lastNumber - firstNumber + 1;
+    const int removed = added - (doc->blockCount() - _heights.size());
+    std::vector<double> heights;
+    heights.reserve(size_t(added));
+    // The stored heights and flags must have their new size before a block is measured.
+    _laidOut.erase(_laidOut.begin() + std::min<size_t>(_laidOut.size(), size_t(firstNumber)),
+                   _laidOut.begin() + std::min<size_t>(_laidOut.size(), size_t(firstNumber + std::max(0, removed))));
+    _laidOut.insert(_laidOut.begin() + std::min<size_t>(_laidOut.size(), size_t(firstNumber)), size_t(added), 0);
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        if (block.textList()) {
+            giveBackToQt();
+            return;
+        }
+        heights.push_back(measure(block));
+        if (block == last)
+            break;
+    }
+    _heights.replace(firstNumber, std::max(0, removed), heights);
+    announceSize();
+    const double margin = doc->documentMargin();
+    emit update(QRectF(0, margin + _heights.top(firstNumber), 1e9, 1e9));
+}
+
+void LogLayout::giveBackToQt()
+{
+    if (_givenBack)
+        return;
+    _givenBack = true;
+    // Qt's own layout takes over once this change is done; the document makes it when asked for one.
+    QPointer<QTextDocument> doc(document());
+    QMetaObject::invokeMethod(
+        doc,
+        [doc] {
+            if (doc)
+                doc->setDocumentLayout(nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
+void useLogLayout(QTextEdit *pane)
+{
+    QTextDocument *doc = pane->document();
+    if (qobject_cast<LogLayout *>(doc->documentLayout()))
+        return;
+    doc->setDocumentLayout(new LogLayout(doc));
+}

@@ -1,0 +1,230 @@
+// The log pane's own document layout: its counted line breaks agree with Qt's shaping at every width,
+// it paints what Qt's layout paints, and the pane still scrolls, takes clicks, selections and typing.
+#include "log/loglayout.h"
+#include "windowfixture.h"
+
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QTextTable>
+
+namespace {
+
+LogLayout *logLayout(QTextEdit *pane)
+{
+    return qobject_cast<LogLayout *>(pane->document()->documentLayout());
+}
+
+QString hexText(int bytes, quint32 seed)
+{
+    QRandomGenerator generator(seed);
+    QByteArray data(bytes, Qt::Uninitialized);
+    for (char &c : data)
+        c = char(generator.bounded(256));
+    return chunkText(data, VIEWMODE_HEX_UPPERCASE);
+}
+
+// A pane in the main window's code font, shown at a given width.
+struct Pane {
+    explicit Pane(int width)
+    {
+        edit.setFont(QFont(CODE_FONT, 9));
+        useLogLayout(&edit);
+        edit.resize(width, 300);
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    }
+    void append(const QString &ts, const QString &data)
+    {
+        QTextCursor cursor(edit.document());
+        cursor.movePosition(QTextCursor::End);
+        QTextCharFormat tsFormat;
+        tsFormat.setForeground(QColor(QStringLiteral("#800000")));
+        cursor.insertText(ts, tsFormat);
+        QTextCharFormat dataFormat;
+        dataFormat.setForeground(QColor(QStringLiteral("#000000")));
+        cursor.insertText(data, dataFormat);
+        cursor.insertText(QStringLiteral("\n"));
+    }
+    QTextEdit edit;
+};
+
+} // namespace
+
+class TestLogLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useTemporaryHome(); }
+
+    void countedBreaksMatchQt_data();
+    void countedBreaksMatchQt();
+    void paintsWhatQtPaints();
+    void followsTheEndAndTakesClicksSelectionAndTyping();
+    void oddCharactersAndTablesTakeRealLayouts();
+};
+
+void TestLogLayout::countedBreaksMatchQt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("stamped hex chunk") << QStringLiteral("14:03:27.123:") + hexText(4097, 1);
+    QTest::newRow("short hex") << hexText(5, 2);
+    QTest::newRow("device log") << QStringLiteral("I (12345) app: sensor=17, value=3.25 W (12346) wifi: sta-connected "
+                                                  "(rssi=-67/dBm) [ok]; retry#2 at 0x3FFB0000, path=/dev/x?y!z");
+    QTest::newRow("word longer than a line") << QString(700, QLatin1Char('x')) + QStringLiteral(" tail ") +
+                                                    QString(450, QLatin1Char('7'));
+    QTest::newRow("runs of spaces") << QStringLiteral("a    b") + QString(300, QLatin1Char(' ')) +
+                                           QStringLiteral("c d   ") + QString(90, QLatin1Char('e'));
+    QTest::newRow("latin-1") << QString::fromLatin1("caf\xe9 \xfc\xdf\xf8 na\xefve ") .repeated(40);
+}
+
+void TestLogLayout::countedBreaksMatchQt()
+{
+    QFETCH(QString, text);
+    Pane pane(400);
+    pane.append(QStringLiteral("10:00:00.000:"), text);
+    LogLayout *layout = logLayout(&pane.edit);
+    QVERIFY(layout);
+    const QTextBlock block = pane.edit.document()->firstBlock();
+    for (int width : {97, 250, 333, 640, 1283}) {
+        pane.edit.resize(width, 300);
+        QCoreApplication::processEvents();
+        const std::vector<int> counted = layout->lineStarts(block);
+        QVERIFY2(!counted.empty(), "a plain block is counted, not shaped");
+        layout->layoutLines(block);
+        std::vector<int> shaped;
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            shaped.push_back(block.layout()->lineAt(i).textStart());
+        QCOMPARE(counted, shaped);
+        QCOMPARE(layout->countLines(block), int(shaped.size()));
+    }
+}
+
+void TestLogLayout::paintsWhatQtPaints()
+{
+    Pane pane(520);
+    pane.edit.setCursorWidth(0);
+    for (int i = 0; i < 6; ++i)
+        pane.append(QStringLiteral("10:00:0%1.000:").arg(i), hexText(40 + 97 * i, quint32(10 + i)));
+    pane.append(QString(), QStringLiteral("I (12345) app: sensor=17, value=3.25 caf\u00e9"));
+    QTextCursor selection(pane.edit.document());
+    selection.setPosition(30);
+    selection.setPosition(400, QTextCursor::KeepAnchor);
+    pane.edit.setTextCursor(selection);
+    pane.edit.verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    const QImage ours = pane.edit.viewport()->grab().toImage();
+    const QSizeF ourSize = pane.edit.document()->documentLayout()->documentSize();
+
+    pane.edit.document()->setDocumentLayout(nullptr); // Qt's own
+    pane.edit.resize(521, 300);
+    pane.edit.resize(520, 300);
+    pane.edit.verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    const QImage theirs = pane.edit.viewport()->grab().toImage();
+    QCOMPARE(ourSize.height(), pane.edit.document()->documentLayout()->documentSize().height());
+    // The same pixels, but for the selected line end, whose mark may be a pixel column wider. A line
+    // broken elsewhere or placed a pixel off changes thousands.
+    QCOMPARE(ours.size(), theirs.size());
+    int differing = 0;
+    for (int y = 0; y < ours.height(); ++y)
+        for (int x = 0; x < ours.width(); ++x)
+            differing += ours.pixel(x, y) != theirs.pixel(x, y);
+    QVERIFY2(differing < 150, qPrintable(QString::number(differing)));
+}
+
+void TestLogLayout::followsTheEndAndTakesClicksSelectionAndTyping()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTextEdit *pane = w.txtEdtOutput;
+    QVERIFY(logLayout(pane));
+    QRandomGenerator generator(5);
+    for (int i = 0; i < 300; ++i) {
+        QByteArray data(1 + int(generator.bounded(3000)), Qt::Uninitialized);
+        for (char &c : data)
+            c = char(generator.bounded(256));
+        w.onReceive(RxChunk{qint64(i) * 1000, data});
+    }
+    QCoreApplication::processEvents();
+    QScrollBar *bar = pane->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    // At the end as with Qt's own layout: the end in view, the bottom margin below it.
+    const int margin = int(pane->document()->documentMargin());
+    QCOMPARE(bar->value(), bar->maximum() - margin);
+    QVERIFY(pane->viewport()->rect().contains(pane->cursorRect().center()));
+    QCOMPARE(pane->document()->blockCount(), 301);
+
+    // A click lands where the text is drawn; a shift-click selects up to there.
+    const QTextBlock block = pane->document()->lastBlock().previous();
+    const int first = block.position() + 20;
+    const int second = block.position() + block.length() - 30;
+    QTextCursor probe(pane->document());
+    probe.setPosition(first);
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, pane->cursorRect(probe).center());
+    QCOMPARE(pane->textCursor().position(), first);
+    probe.setPosition(second);
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::ShiftModifier, pane->cursorRect(probe).center());
+    QCOMPARE(pane->textCursor().selectedText(), block.text().mid(20, second - first));
+
+    // Typing replaces the selection; the next received line goes to the end and the view follows.
+    QTest::keyClicks(pane, QStringLiteral("typed"));
+    QVERIFY(pane->document()->lastBlock().previous().text().contains(QStringLiteral("typed")));
+    // A line break typed into the middle renumbers the blocks after it; the heights follow.
+    pane->moveCursor(QTextCursor::Start);
+    QTest::keyClick(pane, Qt::Key_Right);
+    QTest::keyClick(pane, Qt::Key_Return);
+    QCOMPARE(pane->document()->blockCount(), 302);
+    LogLayout *layout = logLayout(pane);
+    qreal sum = 0;
+    for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next())
+        sum += layout->countLines(b) * QFontMetricsF(pane->font()).lineSpacing();
+    QCOMPARE(layout->documentSize().height(), sum + 2 * margin);
+    w.onReceive(RxChunk{-1, QByteArray(2000, 'A')});
+    QCoreApplication::processEvents();
+    QCOMPARE(bar->value(), bar->maximum() - margin);
+    QVERIFY(pane->toPlainText().endsWith(QStringLiteral("41 \n")));
+}
+
+void TestLogLayout::oddCharactersAndTablesTakeRealLayouts()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTextEdit *pane = w.txtEdtOutput;
+    w._viewMode = VIEWMODE_ASCII;
+    w.onReceive(RxChunk{-1, QByteArray("tab\there, escape \x1b[0m, ") + QByteArray(500, 'x')});
+    pane->moveCursor(QTextCursor::End);
+    pane->insertPlainText(QStringLiteral("wide \u4e2d\u6587 ").repeated(60));
+    QCoreApplication::processEvents();
+    LogLayout *layout = logLayout(pane);
+    QVERIFY(layout);
+    qreal sum = 0;
+    for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
+        if (!block.text().isEmpty())
+            QVERIFY(layout->lineStarts(block).empty());
+        layout->layoutLines(block);
+        sum += block.layout()->boundingRect().height();
+    }
+    QCOMPARE(layout->documentSize().height(), sum + 2 * pane->document()->documentMargin());
+
+    // A pasted table is more than a log: Qt's own layout takes the pane until it is cleared.
+    QTextCursor cursor(pane->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertTable(2, 2);
+    QTRY_VERIFY(!logLayout(pane));
+    QCOMPARE(pane->document()->rootFrame()->childFrames().size(), 1);
+    w.onClear();
+    QVERIFY(logLayout(pane));
+    w.onReceive(RxChunk{-1, QByteArray("after")});
+    QCOMPARE(pane->toPlainText(), QStringLiteral("after\n"));
+}
+
+QTEST_MAIN(TestLogLayout)
+#include "tst_x11_loglayout.moc"
