@@ -1,12 +1,12 @@
 // log/logpane.cpp — the log pane: one coloured line per received chunk or transmit, the RX/TX
 // counters, timestamps on and off, clearing and saving.
 #include "app/mainwindow.h"
+#include "persist/savefile.h"
 #include "log/loglayout.h"
 
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QElapsedTimer>
 #include <QTextCursor>
 #include <QTimer>
@@ -43,9 +43,10 @@ void MainWindow::flushReceived()
         bytes += _rxBacklog[end++].data.size();
     showChunks(_rxBacklogHead, end);
     readerThread->chunkShown(bytes);
-    // Aim at about 20 ms of work per turn, whatever the view mode and the machine.
+    // Aim at about 12 ms of work per turn, whatever the view mode and the machine: with painting the
+    // event loop still turns well within 50 ms.
     const qint64 elapsedUs = std::max<qint64>(1, timer.nsecsElapsed() / 1000);
-    _rxFlushBudget = qBound<qint64>(4096, bytes * 20000 / elapsedUs, 4 * 1024 * 1024);
+    _rxFlushBudget = qBound<qint64>(4096, bytes * 12000 / elapsedUs, 4 * 1024 * 1024);
     if (_rxBacklogHead < _rxBacklog.size()) {
         _rxFlushScheduled = true;
         QTimer::singleShot(0, this, &MainWindow::flushReceived);
@@ -168,12 +169,7 @@ void MainWindow::onSaveLog()
 
 void MainWindow::saveLogFile(const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        KOLVANE_DIAG(file.errorString());
-        return;
-    }
-    file.write(txtEdtOutput->toPlainText().toUtf8());
-    if (!file.commit())
-        KOLVANE_DIAG(file.errorString());
+    QString error;
+    if (!saveFileAtomically(path, txtEdtOutput->toPlainText().toUtf8(), &error))
+        KOLVANE_DIAG(QStringLiteral("%1: %2").arg(path, error));
 }

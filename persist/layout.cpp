@@ -4,9 +4,9 @@
 
 #include "persist/configpath.h"
 #include "persist/layoutenvelope.h"
+#include "persist/savefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -34,9 +34,7 @@ void MainWindow::restoreLayout()
 void MainWindow::saveLayout()
 {
     const QByteArray data = packLayout(saveGeometry(), saveState());
-    QSaveFile file(get_config_path(QStringLiteral("UILayout.dat")));
-    // Unbuffered: a buffered write that fails only when commit() flushes it is not reported by
-    // QSaveFile, which would then put an empty file in place of the old one on a full disk.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(data) != data.size() || !file.commit())
-        KOLVANE_DIAG(QStringLiteral("%1: %2").arg(QStringLiteral("UILayout.dat"), file.errorString()));
+    QString error;
+    if (!saveFileAtomically(get_config_path(QStringLiteral("UILayout.dat")), data, &error))
+        KOLVANE_DIAG(QStringLiteral("UILayout.dat: %1").arg(error));
 }

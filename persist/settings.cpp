@@ -2,12 +2,12 @@
 #include "app/mainwindow.h"
 
 #include "persist/configpath.h"
+#include "persist/savefile.h"
 #include "persist/settingsdoc.h"
 #include "widgets/combo.h"
 
 #include <QActionGroup>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -50,11 +50,9 @@ void MainWindow::saveSettings()
     values.value = txtEdtInput->toPlainText();
 
     const QByteArray document = buildSettingsDocument(values);
-    QSaveFile file(get_config_path(QStringLiteral("Kolvane.xml")));
-    // Unbuffered: a buffered write that fails only when commit() flushes it is not reported by
-    // QSaveFile, which would then put an empty file in place of the old one on a full disk.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(document) != document.size() || !file.commit())
-        KOLVANE_DIAG(QStringLiteral("%1: %2").arg(QStringLiteral("Kolvane.xml"), file.errorString()));
+    QString error;
+    if (!saveFileAtomically(get_config_path(QStringLiteral("Kolvane.xml")), document, &error))
+        KOLVANE_DIAG(QStringLiteral("Kolvane.xml: %1").arg(error));
 }
 
 void MainWindow::loadSettings()

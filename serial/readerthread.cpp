@@ -16,6 +16,19 @@ const int CHUNK_LIMIT = 4096;
 // USB, the pseudo-terminal) instead of piling up in memory. No byte is dropped.
 const qint64 BACKLOG_LIMIT = 4 * 1024 * 1024;
 const double BACKLOG_PAUSE = 0.005;
+// A tty hands over at most its line-discipline buffer (4 KiB less one byte) per read. A read that
+// returns that much found the buffer full: more bytes are already waiting behind it, so the wait that
+// lets a burst gather is skipped. The chunk still closes after the wait time of quiet or past 4096 bytes.
+const int DRIVER_BUFFER_FULL = 4095;
+
+// Whether it waited.
+bool waitUnlessFull(SerialPort &port, const QByteArray &lastRead, double w)
+{
+    if (lastRead.size() >= DRIVER_BUFFER_FULL)
+        return false;
+    port.waitCancellable(w);
+    return true;
+}
 
 } // namespace
 
@@ -90,21 +103,28 @@ void ReaderThread::run()
             while (_alive && _unshown > BACKLOG_LIMIT)
                 port.waitCancellable(BACKLOG_PAUSE);
             chunk = RxChunk();
-            chunk.data = port.read(std::max(port.bytesWaiting(), 1));
+            QByteArray got = port.read(std::max(port.bytesWaiting(), 1));
+            chunk.data = got;
             const double w = calcWaitTime();
             chunk.tsUsec = _ts_enabled ? localTimeOfDayUsec() : -1;
             if (!_alive)
                 return; // stopped while reading: that read's bytes go with the closed port
-            port.waitCancellable(w);
+            bool waited = waitUnlessFull(port, got, w);
             // Each turn looks at the stop flag: a steady slow stream never goes quiet for a whole wait.
             while (_alive) {
                 const int waiting = port.bytesWaiting();
-                if (waiting <= 0)
-                    break;
-                chunk.data += port.read(waiting);
+                if (waiting <= 0) {
+                    if (waited)
+                        break; // a whole wait without a byte ends the burst
+                    port.waitCancellable(w);
+                    waited = true;
+                    continue;
+                }
+                got = port.read(waiting);
+                chunk.data += got;
                 if (chunk.data.size() > CHUNK_LIMIT)
                     break;
-                port.waitCancellable(w);
+                waited = waitUnlessFull(port, got, w);
             }
             // A stop during gathering still posts what was gathered: those bytes were received.
             post(chunk);

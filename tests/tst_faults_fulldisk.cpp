@@ -97,9 +97,20 @@ void TestFaultsFullDisk::failedSavesLeaveThePreviousFilesWhole()
         QVERIFY2(!before[name].isEmpty(), name);
     }
 
+    const QString savedLog = _mount + QStringLiteral("/saved.log");
+    {
+        MainWindow w;
+        w.appendOutput(QString(), QStringLiteral("first log"));
+        w.saveLogFile(savedLog);
+    }
+    QCOMPARE(contentOf(savedLog), QByteArray("first log\n"));
+
     QVERIFY(fillDisk(_mount + QStringLiteral("/filler")));
     {
         MainWindow w;
+        w.appendOutput(QString(), QString(100000, QLatin1Char('L')));
+        w.saveLogFile(savedLog);
+        QCOMPARE(contentOf(savedLog), QByteArray("first log\n")); // a log saved over keeps the old one
         QCOMPARE(w.txtEdtInput->toPlainText(), QStringLiteral("31 32 33")); // the first save loads
         w.txtEdtInput->setPlainText(QString(200000, QLatin1Char('7')));
         for (ElidedLineEdit *edit : w.quickSendEdtLst)

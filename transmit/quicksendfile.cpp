@@ -3,13 +3,13 @@
 #include "app/mainwindow.h"
 
 #include "persist/configpath.h"
+#include "persist/savefile.h"
 #include "transmit/csv.h"
 #include "transmit/textfile.h"
 #include "widgets/elidedlineedit.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QTextCodec>
 #include <QToolButton>
 
@@ -44,12 +44,9 @@ void MainWindow::saveQuickSend()
                          .arg(QString::fromLatin1(codec->name())));
         return;
     }
-    // A temporary file renamed over the old one: a save that fails part-way leaves the old table whole.
-    QSaveFile file(get_config_path(QStringLiteral("QuickSend.csv")));
-    // Unbuffered: a buffered write that fails only when commit() flushes it is not reported by
-    // QSaveFile, which would then put an empty file in place of the old one on a full disk.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit())
-        KOLVANE_DIAG(QStringLiteral("%1: %2").arg(QStringLiteral("QuickSend.csv"), file.errorString()));
+    QString error;
+    if (!saveFileAtomically(get_config_path(QStringLiteral("QuickSend.csv")), bytes, &error))
+        KOLVANE_DIAG(QStringLiteral("QuickSend.csv: %1").arg(error));
 }
 
 bool MainWindow::loadQuickSend(const QString &path, bool notifyExcept)
