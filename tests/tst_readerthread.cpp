@@ -96,6 +96,7 @@ private slots:
     void waitTimeFollowsThePort();
     void burstIsOneChunk();
     void steadyStreamIsCutPast4096();
+    void saturatedLineIsCutPast4096();
     void timestamps();
     void joinIsPrompt_data();
     void joinIsPrompt();
@@ -180,6 +181,24 @@ void TestReaderThread::steadyStreamIsCutPast4096()
         QVERIFY2(chunks[i].data.size() > 4096, qPrintable(link.received.events.join(' ')));
         QVERIFY2(chunks[i].data.size() < 4096 + 2048, qPrintable(link.received.events.join(' ')));
     }
+}
+
+// A device far faster than the wait: every read drains a full driver buffer, the receiver reads on
+// without waiting, and still each chunk but the last closes just past 4096 bytes.
+void TestReaderThread::saturatedLineIsCutPast4096()
+{
+    Link link(4000000);
+    link.reader.start();
+    QByteArray data(200000, Qt::Uninitialized);
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7 + i / 251);
+    std::thread device([&link, &data] { link.pty.write(data); });
+    QTRY_COMPARE_WITH_TIMEOUT(link.received.all().size(), data.size(), 10000);
+    device.join();
+    QCOMPARE(link.received.all(), data);
+    const QList<RxChunk> &chunks = link.received.chunks;
+    for (int i = 0; i + 1 < chunks.size(); ++i)
+        QVERIFY2(chunks[i].data.size() > 4096, qPrintable(link.received.events.join(' ')));
 }
 
 void TestReaderThread::timestamps()
