@@ -44,6 +44,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     QFont codeFont(CODE_FONT, 9);
     txtEdtOutput->setFont(codeFont);
     useLogLayout(txtEdtOutput);
+    // The log only grows: an undo history of every line received would grow with it, without bound.
+    txtEdtOutput->setUndoRedoEnabled(false);
     txtEdtInput->setFont(codeFont);
 
     const QIcon icon(QStringLiteral(":/kolvane-icon/kolvane.ico"));
