@@ -35,12 +35,16 @@ int unreadBytes(const PtyPair &pty)
 // must stay empty over a few looks, since the pty hands bytes over a moment after they are written.
 bool waitUntilRead(const PtyPair &pty)
 {
+    // Written bytes reach the tty's input queue through the kernel's buffer work, which a loaded machine
+    // can delay for milliseconds: only a queue that stays empty for a while has really been read.
     QElapsedTimer timer;
     timer.start();
-    int quietLooks = 0;
+    QElapsedTimer quiet;
+    quiet.start();
     while (timer.elapsed() < 5000) {
-        quietLooks = unreadBytes(pty) == 0 ? quietLooks + 1 : 0;
-        if (quietLooks >= 3)
+        if (unreadBytes(pty) != 0)
+            quiet.restart();
+        else if (quiet.elapsed() >= 25)
             return true;
         QTest::qWait(1);
     }
@@ -131,7 +135,11 @@ void TestFaultsVanish::deviceVanishesAtRandomPoints()
         QVERIFY2(!w.asbtnOpen->isChecked(), context.constData());
         QVERIFY2(w.cmbPort->isEnabled(), context.constData());
         QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
-        QTRY_COMPARE_WITH_TIMEOUT(w.RxTxCnt[0], written, 2000); // a vanish posts what was gathered
+        // a vanish posts what was gathered
+        QTRY_VERIFY2_WITH_TIMEOUT(w.RxTxCnt[0] == written,
+                                  (context + ": counted " + QByteArray::number(w.RxTxCnt[0]) + " of " +
+                                   QByteArray::number(written)).constData(),
+                                  2000);
         QTest::qWait(5);
         QVERIFY2(w.RxTxCnt[0] == written, context.constData());
         QVERIFY2(w.RxTxCnt[1] == sent, context.constData());
