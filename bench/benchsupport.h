@@ -5,9 +5,21 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <unistd.h>
+
+// What every benchmark sets up before its application object: a settings folder of its own for the
+// run (HOME points at a temporary folder) and the compiled-in resources.
+struct BenchSetup {
+    QTemporaryDir home;
+    BenchSetup()
+    {
+        qputenv("HOME", home.path().toLocal8Bit());
+        Q_INIT_RESOURCE(resources);
+    }
+};
 
 inline double residentMiB()
 {

@@ -201,9 +201,7 @@ void printRow(const char *label, int mib, const Result &r)
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    Q_INIT_RESOURCE(resources);
+    BenchSetup setup;
     QApplication app(argc, argv);
     Options options;
     const QStringList args = QCoreApplication::arguments().mid(1);

@@ -76,9 +76,7 @@ Periods measure(MainWindow &w, PtyPair &pty, int periodMs, int seconds)
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    Q_INIT_RESOURCE(resources);
+    BenchSetup setup;
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
 

@@ -84,9 +84,7 @@ template <typename Done> bool waitFor(Done done, int timeoutMs)
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    Q_INIT_RESOURCE(resources);
+    BenchSetup setup;
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 600;
 
