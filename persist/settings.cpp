@@ -66,7 +66,7 @@ void MainWindow::loadSettings()
         if (!file.open(QIODevice::ReadOnly))
             throw Failure(file.errorString());
         // Refuse a huge file before reading it all.
-        if (file.size() > 16 * 1024 * 1024)
+        if (file.size() > SETTINGS_DOCUMENT_LIMIT)
             throw Failure(QStringLiteral("settings file too large (%1 bytes)").arg(file.size()));
         read = parseSettingsDocument(file.readAll());
     } catch (const Failure &e) {

@@ -15,8 +15,6 @@
 namespace
 {
 
-const int MaxDocumentBytes = 16 * 1024 * 1024;
-
 void initLibxml()
 {
     static std::once_flag once;
@@ -233,10 +231,10 @@ void collect(xmlNodePtr parent, const QString &parentPath, int depth, SettingsRe
 
 SettingsRead parseSettingsDocument(const QByteArray &bytes)
 {
-    if (bytes.size() > MaxDocumentBytes)
+    if (bytes.size() > SETTINGS_DOCUMENT_LIMIT)
         throw Failure(QStringLiteral("settings document too large (%1 bytes, at most %2)")
                           .arg(bytes.size())
-                          .arg(MaxDocumentBytes));
+                          .arg(SETTINGS_DOCUMENT_LIMIT));
     if (bytes.isEmpty())
         throw Failure(QStringLiteral("settings document is empty"));
     initLibxml();

@@ -32,7 +32,10 @@ QByteArray buildSettingsDocument(const SettingsValues &values);
 // text before any child element (empty when it has none).
 using SettingsRead = QMap<QString, QString>;
 
+// The largest settings document the reader takes; a file over it is refused before it is read.
+const int SETTINGS_DOCUMENT_LIMIT = 16 * 1024 * 1024;
+
 // Parses with a reader that refuses any DTD, entity declaration or external reference and never
 // touches the network. Throws Failure with a message on anything that is not a well-formed, plain
-// document, and on documents over 16 MiB.
+// document, and on documents over SETTINGS_DOCUMENT_LIMIT.
 SettingsRead parseSettingsDocument(const QByteArray &bytes);
