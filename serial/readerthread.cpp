@@ -20,13 +20,26 @@ const double BACKLOG_PAUSE = 0.005;
 // returns that much found the buffer full: more bytes are already waiting behind it, so the wait that
 // lets a burst gather is skipped. The chunk still closes after the wait time of quiet or past 4096 bytes.
 const int DRIVER_BUFFER_FULL = 4095;
+// How often, in parts of the wait, the receiver looks at the driver's buffer while it waits.
+const int WAIT_LOOKS = 8;
+const double WAIT_LOOK_MIN = 0.0005;
 
-// Whether it waited.
-bool waitUnlessFull(SerialPort &port, const QByteArray &lastRead, double w)
+// Sleeps the wait time, unless the last read drained a full buffer. The sleep ends early once the
+// driver holds enough bytes to carry the chunk past 4096, or a full buffer: waiting on would not
+// change where the chunk ends, it would only hold a fast device back (a pseudo-terminal or a USB
+// port buffers a few KiB). Returns whether it waited.
+bool gatherWait(SerialPort &port, const std::atomic<bool> &alive, const QByteArray &lastRead, int chunkSize,
+                double w)
 {
     if (lastRead.size() >= DRIVER_BUFFER_FULL)
         return false;
-    port.waitCancellable(w);
+    const int enough = std::min(DRIVER_BUFFER_FULL, CHUNK_LIMIT + 1 - chunkSize);
+    const double look = std::max(WAIT_LOOK_MIN, w / WAIT_LOOKS);
+    for (double left = w; left > 0 && alive; left -= look) {
+        port.waitCancellable(std::min(look, left));
+        if (port.bytesWaiting() >= enough)
+            break;
+    }
     return true;
 }
 
@@ -109,14 +122,14 @@ void ReaderThread::run()
             chunk.tsUsec = _ts_enabled ? localTimeOfDayUsec() : -1;
             if (!_alive)
                 return; // stopped while reading: that read's bytes go with the closed port
-            bool waited = waitUnlessFull(port, got, w);
+            bool waited = gatherWait(port, _alive, got, chunk.data.size(), w);
             // Each turn looks at the stop flag: a steady slow stream never goes quiet for a whole wait.
             while (_alive) {
                 const int waiting = port.bytesWaiting();
                 if (waiting <= 0) {
                     if (waited)
                         break; // a whole wait without a byte ends the burst
-                    port.waitCancellable(w);
+                    gatherWait(port, _alive, QByteArray(), chunk.data.size(), w);
                     waited = true;
                     continue;
                 }
@@ -124,7 +137,7 @@ void ReaderThread::run()
                 chunk.data += got;
                 if (chunk.data.size() > CHUNK_LIMIT)
                     break;
-                waited = waitUnlessFull(port, got, w);
+                waited = gatherWait(port, _alive, got, chunk.data.size(), w);
             }
             // A stop during gathering still posts what was gathered: those bytes were received.
             post(chunk);
