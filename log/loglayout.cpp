@@ -1,12 +1,12 @@
 // log/loglayout.cpp — the log pane's document layout: counted heights for plain blocks, real layouts
 // only for the blocks on screen.
 #include "log/loglayout.h"
+#include "log/linewrap.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFrame>
@@ -35,13 +35,6 @@ bool plainCharFormat(const QTextFormat &format)
         }
     }
     return true;
-}
-
-// Characters that break nowhere but after a run of spaces (letters, digits and the stamp's : and .).
-bool breaksOnlyAtSpaces(ushort u)
-{
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == ':' || u == '.' ||
-           u == ' ';
 }
 
 } // namespace
@@ -110,7 +103,7 @@ bool LogLayout::plainText(const QTextBlock &block, QString *text, bool *spaceBre
     bool onlySpaces = true;
     for (const QChar ch : qAsConst(*text)) {
         const ushort u = ch.unicode();
-        if (u > 0xFF || !_plain[u])
+        if (u > 0xFF ? u != QChar::LineSeparator : !_plain[u])
             return false;
         onlySpaces = onlySpaces && breaksOnlyAtSpaces(u);
     }
@@ -120,79 +113,10 @@ bool LogLayout::plainText(const QTextBlock &block, QString *text, bool *spaceBre
 
 qint64 LogLayout::wrapPlain(const QString &text, bool spaceBreaks, std::vector<int> *starts) const
 {
-    if (starts)
-        starts->assign(1, 0);
-    if (_option.wrapMode() == QTextOption::NoWrap || _width <= 0 || text.isEmpty())
-        return 1;
-    const qint64 width64 = qint64(lineWidth() * 64);
-    const qint64 perLine = std::max<qint64>(1, _advance64 > 0 ? width64 / _advance64 : 1);
-    if (text.size() <= perLine)
-        return 1; // fits whole, spaces and all
-
-    // Greedy wrapping as QTextLine does it: spaces after a word hang past the edge, a word that fits
-    // on no line breaks anywhere.
-    qint64 lines = 1, used = 0;
-    qint64 pending = 0;
-    bool empty = true;
-    auto place = [&](int start, qint64 word, qint64 spaces) {
-        if (word == 0) {
-            (empty ? used : pending) += spaces;
-            return;
-        }
-        if (!empty) {
-            if (used + pending + word <= perLine) {
-                used += pending + word;
-                pending = spaces;
-                return;
-            }
-            ++lines;
-            used = 0;
-            if (starts)
-                starts->push_back(start);
-        }
-        qint64 rest = used + word;
-        if (rest > perLine) {
-            const qint64 extra = (rest - 1) / perLine;
-            if (starts) {
-                for (qint64 k = 0, at = start + perLine - used; k < extra; ++k, at += perLine)
-                    starts->push_back(int(at));
-            }
-            lines += extra;
-            rest -= extra * perLine;
-        }
-        used = rest;
-        empty = false;
-        pending = spaces;
-    };
-    auto segment = [&](int start, int end) {
-        int wordEnd = end;
-        while (wordEnd > start && text.at(wordEnd - 1) == QLatin1Char(' '))
-            --wordEnd;
-        place(start, wordEnd - start, end - wordEnd);
-    };
-    const int n = text.size();
-    if (spaceBreaks) {
-        int start = 0;
-        for (int i = 0; i < n; ++i) {
-            if (text.at(i) == QLatin1Char(' ') && (i + 1 == n || text.at(i + 1) != QLatin1Char(' '))) {
-                segment(start, i + 1);
-                start = i + 1;
-            }
-        }
-        if (start < n)
-            segment(start, n);
-    } else {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
-        int start = 0;
-        for (int pos = finder.toNextBoundary(); pos != -1; pos = finder.toNextBoundary()) {
-            if (pos > start)
-                segment(start, pos);
-            start = pos;
-        }
-        if (start < n)
-            segment(start, n);
-    }
-    return lines;
+    qint64 perLine = 0; // no wrapping
+    if (_option.wrapMode() != QTextOption::NoWrap && _width > 0)
+        perLine = std::max<qint64>(1, _advance64 > 0 ? qint64(lineWidth() * 64) / _advance64 : 1);
+    return wrapMonospace(text.constData(), text.size(), perLine, spaceBreaks, starts);
 }
 
 int LogLayout::countLines(const QTextBlock &block) const
@@ -418,9 +342,13 @@ bool LogLayout::drawPlain(QPainter *painter, const PaintContext &context, const 
     for (int i = first; i <= last; ++i) {
         const int start = starts[size_t(i)];
         const int lineEnd = i + 1 < lines ? starts[size_t(i) + 1] : textLength;
-        // Spaces that hang past a wrapped line's edge are neither drawn nor shown selected.
         int end = lineEnd;
-        while (i + 1 < lines && end > start + 1 && text.at(end - 1) == QLatin1Char(' '))
+        // A line that a U+2028 ends keeps its spaces and shows the separator only when it is selected.
+        const bool forced = i + 1 < lines && end > start && text.at(end - 1) == QChar::LineSeparator;
+        if (forced)
+            --end;
+        // Spaces that hang past a wrapped line's edge are neither drawn nor shown selected.
+        while (!forced && i + 1 < lines && end > start + 1 && text.at(end - 1) == QLatin1Char(' '))
             --end;
         // The line layout may be dropped from the cache by the next one: keep a copy of its pointer only here.
         QTextLayout *layout = cachedLine(block, text, i, start, end);
@@ -431,8 +359,9 @@ bool LogLayout::drawPlain(QPainter *painter, const PaintContext &context, const 
             const int selEnd = range.cursor.selectionEnd() - blockPos;
             if (selEnd > selStart) {
                 const int from = std::max(selStart, start);
-                // On the block's last line the range may take the line end: the layout shows it selected.
-                const int to = std::min(selEnd, i + 1 == lines ? end + 1 : end);
+                // On the block's last line or a forced break the range may take the line end: the layout
+                // shows it selected.
+                const int to = std::min(selEnd, i + 1 == lines || forced ? end + 1 : end);
                 if (to > from)
                     selections.append({from - start, to - from, range.format});
             } else if (range.format.hasProperty(QTextFormat::FullWidthSelection)) {

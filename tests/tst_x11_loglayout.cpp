@@ -81,6 +81,38 @@ void TestLogLayout::countedBreaksMatchQt_data()
     QTest::newRow("runs of spaces") << QStringLiteral("a    b") + QString(300, QLatin1Char(' ')) +
                                            QStringLiteral("c d   ") + QString(90, QLatin1Char('e'));
     QTest::newRow("latin-1") << QString::fromLatin1("caf\xe9 \xfc\xdf\xf8 na\xefve ") .repeated(40);
+    // A chunk of device lines: each line end a forced break within the one block.
+    const QString sep(QChar(QChar::LineSeparator));
+    QTest::newRow("device lines") << (QStringLiteral("I (120) app: sensor=17, value=3.25") + sep +
+                                      QStringLiteral("W (121) wifi: sta-connected (rssi=-67/dBm)") + sep)
+                                         .repeated(12);
+    QTest::newRow("separators in a row") << sep + sep + QStringLiteral("x") + sep + sep;
+    QTest::newRow("long lines between") << QString(260, QLatin1Char('A')) + sep + QString(130, QLatin1Char('7')) + sep +
+                                               QStringLiteral("tail   ") + sep + QString(70, QLatin1Char(' ')) + sep;
+    QTest::newRow("spaces wider than a line") << QString(150, QLatin1Char(' ')) + QStringLiteral("x") + sep +
+                                                    QStringLiteral("ab") + QString(140, QLatin1Char(' ')) + sep +
+                                                    QString(45, QLatin1Char(' ')) + QStringLiteral("y z") + sep;
+    // Words, runs of spaces and line ends of random lengths: corners no hand-made row thought of.
+    for (quint32 seed = 1; seed <= 8; ++seed) {
+        QRandomGenerator generator(seed);
+        QString mix;
+        while (mix.size() < 900) {
+            const int kind = int(generator.bounded(6));
+            const int length = 1 + int(generator.bounded(kind == 0 ? 90 : 30));
+            if (kind == 0) {
+                mix += QString(length, QLatin1Char(' '));
+            } else if (kind == 1) {
+                mix += sep;
+            } else {
+                // Half the rows have punctuation, where the Unicode rules find the breaks.
+                for (int i = 0; i < length; ++i)
+                    mix += QLatin1Char("w-/(x),!?%9$"[generator.bounded(seed > 2 ? 12 : 1)]);
+                mix += QLatin1Char(' ');
+            }
+        }
+        QTest::newRow(qPrintable(QStringLiteral("random mix %1").arg(seed))) << mix;
+    }
+    QTest::newRow("plain words between") << (QStringLiteral("12:00:01.5 ok ") + sep).repeated(30);
 }
 
 void TestLogLayout::countedBreaksMatchQt()
@@ -112,10 +144,20 @@ void TestLogLayout::paintsWhatQtPaints()
     for (int i = 0; i < 6; ++i)
         pane.append(QStringLiteral("10:00:0%1.000:").arg(i), hexText(40 + 97 * i, quint32(10 + i)));
     pane.append(QString(), QStringLiteral("I (12345) app: sensor=17, value=3.25 caf\u00e9"));
+    pane.append(QStringLiteral("10:00:07.000:"),
+                withLineSeparators(QStringLiteral("I (1) boot\r\nI (2) app: a much longer line that has to wrap "
+                                                  "at the pane's edge, and then some more words\r\n\r\nend  \r\n")));
     QTextCursor selection(pane.edit.document());
     selection.setPosition(30);
     selection.setPosition(400, QTextCursor::KeepAnchor);
     pane.edit.setTextCursor(selection);
+    // A second selection over the device lines' ends, drawn as an extra selection.
+    QTextEdit::ExtraSelection lines;
+    lines.cursor = QTextCursor(pane.edit.document()->lastBlock().previous());
+    lines.cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 20);
+    lines.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    lines.format.setBackground(QColor(QStringLiteral("#ffcc00")));
+    pane.edit.setExtraSelections({lines});
     pane.edit.verticalScrollBar()->setValue(0);
     QCoreApplication::processEvents();
     const QImage ours = pane.edit.viewport()->grab().toImage();

@@ -1,0 +1,23 @@
+// log/linewrap.h — where the lines of a monospace text break, counted from its characters alone. The
+// log pane's layout counts the height of every received line this way and shapes only what it draws.
+#pragma once
+
+#include <QChar>
+
+#include <vector>
+
+// The wrapped lines of a text in which every character has the same advance, as QTextLayout breaks it
+// at perLine characters a line in its word-or-anywhere mode: spaces after a word hang past the edge, a
+// word that fits on no line breaks anywhere, and each U+2028 ends its line (one after the text's last
+// character leaves an empty line after it). perLine <= 0 wraps nothing but the forced breaks.
+// spaceBreaks says the text holds nothing but letters, digits, ':', '.', spaces and U+2028, so that
+// spaces are its only break opportunities; otherwise the Unicode line-break rules find them.
+// Returns the number of lines; starts, if given, gets where each line starts.
+qint64 wrapMonospace(const QChar *text, int length, qint64 perLine, bool spaceBreaks, std::vector<int> *starts);
+
+// Whether a character breaks nowhere but after a run of spaces or at a forced break.
+inline bool breaksOnlyAtSpaces(ushort u)
+{
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == ':' || u == '.' ||
+           u == ' ' || u == QChar::LineSeparator;
+}
