@@ -7,6 +7,7 @@
 #include "serial/serialport.h"
 #include "ui_mainwindow.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QVector>
 #include <QMainWindow>
@@ -180,6 +181,7 @@ public:
     int _rxBacklogHead = 0;
     bool _rxFlushScheduled = false;
     qint64 _rxFlushBudget = 64 * 1024;
+    QElapsedTimer _rxLastFlush; // when the pane last took received chunks
 
     QString chkbtn_SSTemplate;
     quint64 RxTxCnt[2] = {0, 0};

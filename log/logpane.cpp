@@ -16,6 +16,7 @@ namespace {
 const QColor TS_COLOR(QStringLiteral("#800000"));
 const QColor RX_COLOR(QStringLiteral("#000000"));
 const QColor TX_COLOR(QStringLiteral("#0000ff"));
+const qint64 RX_FRAME_MS = 20;
 
 } // namespace
 
@@ -25,8 +26,13 @@ void MainWindow::queueReceived(const RxChunk &chunk)
     // event loop, in one edit block, within a budget that leaves time for painting and input.
     _rxBacklog.append(chunk);
     if (!_rxFlushScheduled) {
+        // A stream is shown at most once a frame: every flush repaints the pane, and a pane repainted at
+        // hundreds of frames a second leaves no time to show the data. A chunk after a quiet spell is
+        // shown at once.
         _rxFlushScheduled = true;
-        QTimer::singleShot(0, this, &MainWindow::flushReceived);
+        const qint64 sinceLast = _rxLastFlush.isValid() ? _rxLastFlush.elapsed() : RX_FRAME_MS;
+        QTimer::singleShot(int(std::max<qint64>(0, RX_FRAME_MS - sinceLast)), Qt::PreciseTimer, this,
+                           &MainWindow::flushReceived);
     }
 }
 
@@ -35,6 +41,7 @@ void MainWindow::flushReceived()
     _rxFlushScheduled = false;
     if (_rxBacklogHead >= _rxBacklog.size())
         return;
+    _rxLastFlush.start();
     QElapsedTimer timer;
     timer.start();
     int end = _rxBacklogHead;
@@ -78,7 +85,10 @@ void MainWindow::showChunks(int first, int end)
         RxTxCnt[0] += static_cast<quint64>(chunk.data.size());
         if (chunk.tsUsec >= 0)
             cursor.insertText(timestampText(chunk.tsUsec), tsFormat);
-        cursor.insertText(chunkText(chunk.data, _viewMode), rxFormat);
+        // A chunk is one paragraph of the pane, whatever line ends the device sent in it: a paragraph
+        // per device line would cost the document far more than the text itself.
+        const QString text = chunkText(chunk.data, _viewMode);
+        cursor.insertText(_viewMode == VIEWMODE_ASCII ? withLineSeparators(text) : text, rxFormat);
         cursor.insertText(QStringLiteral("\n"));
     }
     cursor.endEditBlock();
@@ -111,7 +121,7 @@ void MainWindow::appendOutput(const QString &ts_text, const QString &data_text, 
     txtEdtOutput->setTextColor(TS_COLOR);
     txtEdtOutput->insertPlainText(ts_text);
     txtEdtOutput->setTextColor(data_type == QLatin1Char('R') ? RX_COLOR : TX_COLOR);
-    txtEdtOutput->insertPlainText(data_text);
+    txtEdtOutput->insertPlainText(withLineSeparators(data_text));
     txtEdtOutput->insertPlainText(QStringLiteral("\n"));
     txtEdtOutput->moveCursor(QTextCursor::End);
 }

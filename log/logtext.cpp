@@ -1,6 +1,7 @@
 // log/logtext.cpp — received bytes and times as the log pane shows them.
 #include "log/logtext.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace
@@ -79,6 +80,31 @@ QString chunkText(const QByteArray &bytes, int viewMode)
     default: // upper case is the program's default view
         return hexText(bytes, true);
     }
+}
+
+QString withLineSeparators(QString text)
+{
+    const QChar *begin = text.constData();
+    const QChar *end = begin + text.size();
+    const QChar *first =
+        std::find_if(begin, end, [](QChar ch) { return ch == QLatin1Char('\r') || ch == QLatin1Char('\n'); });
+    if (first == end)
+        return text; // the usual chunk: shared, not copied
+    QChar *out = text.data() + (first - begin);
+    const QChar *in = out;
+    const QChar *stop = text.constData() + text.size();
+    while (in < stop) {
+        const QChar ch = *in++;
+        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
+            if (ch == QLatin1Char('\r') && in < stop && *in == QLatin1Char('\n'))
+                ++in;
+            *out++ = QChar(QChar::LineSeparator);
+        } else {
+            *out++ = ch;
+        }
+    }
+    text.truncate(int(out - text.constData()));
+    return text;
 }
 
 QString timestampText(qint64 usecOfDay)

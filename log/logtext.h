@@ -9,6 +9,10 @@ enum ViewMode { VIEWMODE_ASCII = 0, VIEWMODE_HEX_LOWERCASE = 1, VIEWMODE_HEX_UPP
 // Bytes as text in a view mode: ASCII maps each byte to the code point of its value (0 becomes a
 // space); the hex views give two digits and a space per byte.
 QString chunkText(const QByteArray &bytes, int viewMode);
+// Line ends within one line of the pane ("\r\n", a lone "\r" or "\n") as U+2028 line separators:
+// the document keeps a chunk in one paragraph however many lines it shows, and its plain text gives
+// each separator back as "\n", as it would a paragraph's end.
+QString withLineSeparators(QString text);
 // "HH:MM:SS.mmm:" from microseconds since midnight; the milliseconds are cut, never rounded.
 QString timestampText(qint64 usecOfDay);
 // The local time of day now, in microseconds since midnight.

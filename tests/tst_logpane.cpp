@@ -2,7 +2,9 @@
 // the counters label, clearing and saving.
 #include "windowfixture.h"
 
+#include <QClipboard>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextCursor>
 
 namespace {
@@ -80,12 +82,28 @@ void TestLogPane::transmitLinesAreBlue()
                                              {QStringLiteral("31 32 FF "), QStringLiteral("#0000ff")}}));
 }
 
+// Line ends a device sends show as lines of the pane, and its text reads as the same bytes put in
+// paragraph by paragraph; yet each chunk or sent text stays one paragraph.
 void TestLogPane::controlBytesInAsciiSpreadOverLines()
 {
     MainWindow w;
     w._viewMode = VIEWMODE_ASCII;
-    w.onReceive(RxChunk{-1, QByteArray("A\r\nB\xE9", 5)});
-    QCOMPARE(w.txtEdtOutput->toPlainText(), QStringLiteral("A\nB\u00e9\n"));
+    const QByteArray bytes("A\r\nB\xE9\rC\n\rD\r\n", 12);
+    w.onReceive(RxChunk{-1, bytes});
+    w.appendOutput(QString(), QStringLiteral("AT\r\n"));
+    QTextDocument paragraphs;
+    QTextCursor(&paragraphs).insertText(QString::fromLatin1(bytes) + "\n" + "AT\r\n\n");
+    QCOMPARE(w.txtEdtOutput->toPlainText(), paragraphs.toPlainText());
+    QCOMPARE(w.txtEdtOutput->toPlainText(), QStringLiteral("A\nB\u00e9\nC\n\nD\n\nAT\n\n"));
+    QCOMPARE(w.txtEdtOutput->document()->blockCount(), 3);
+
+    // A selection across line ends copies them as line feeds.
+    QTextCursor selection(w.txtEdtOutput->document());
+    selection.setPosition(0);
+    selection.setPosition(6, QTextCursor::KeepAnchor);
+    w.txtEdtOutput->setTextCursor(selection);
+    w.txtEdtOutput->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("A\nB\u00e9\nC"));
 }
 
 void TestLogPane::countersLabelRefitsOnLengthChange()

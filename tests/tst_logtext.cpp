@@ -12,6 +12,8 @@ private slots:
     void chunkText_data();
     void chunkText();
     void chunkTextEveryByte();
+    void lineSeparators_data();
+    void lineSeparators();
     void timestampText_data();
     void timestampText();
     void timestampTextAnyInput();
@@ -60,6 +62,27 @@ void TestLogText::chunkTextEveryByte()
         QCOMPARE(upper.mid(b * 3, 3), hex);
         QCOMPARE(lower.mid(b * 3, 3), hex.toLower());
     }
+}
+
+void TestLogText::lineSeparators_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString sep(QChar(QChar::LineSeparator));
+    QTest::newRow("no line end") << "I (12) app: ok" << "I (12) app: ok";
+    QTest::newRow("CR LF is one end") << "a\r\nb\r\n" << "a" + sep + "b" + sep;
+    QTest::newRow("lone CR and LF") << "a\rb\nc" << "a" + sep + "b" + sep + "c";
+    QTest::newRow("LF CR is two ends") << "a\n\rb" << "a" + sep + sep + "b";
+    QTest::newRow("CR CR LF") << "\r\r\n" << sep + sep;
+    QTest::newRow("ends only") << "\n\n" << sep + sep;
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestLogText::lineSeparators()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(withLineSeparators(text), shown);
 }
 
 void TestLogText::timestampText_data()
