@@ -7,10 +7,12 @@
 // same run. Finally the CPU cost of an open port with no data.
 //
 // Usage: receive [--mode hex|ascii] [--mib N]... [--reference|--no-reference] [--source pty|direct]
-//                [--idle SECONDS] [N ...]
+//                [--rate KIB_PER_SECOND] [--idle SECONDS] [N ...]
 //   default: HEX, 1 5 20 MiB from the pseudo-terminal, a reference row for the first size, 10 s idle.
 //   --source direct posts 4 KiB chunks straight to the window, without the receiver and its waits:
 //   what the pane alone can take.
+//   --rate makes the device send at that pace, as a real line would: the GUI busy share then tells
+//   what showing an ordinary stream costs.
 #include "../tests/ptypair.h"
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
@@ -23,6 +25,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <sys/resource.h>
@@ -37,6 +40,7 @@ struct Options {
     QList<int> sizes;
     int referenceRows = 1; // how many sizes, from the first, also get a reference row
     double idleSeconds = 10;
+    double kibPerSecond = 0; // 0: as fast as the program takes them
 };
 
 struct Result {
@@ -126,8 +130,19 @@ Result run(int mib, const Options &options, bool reference)
     clock.start();
     stalls.start();
     std::thread device;
-    if (!options.direct)
+    if (!options.direct && options.kibPerSecond <= 0)
         device = std::thread([&] { pty.write(data); });
+    if (!options.direct && options.kibPerSecond > 0) {
+        device = std::thread([&] {
+            QElapsedTimer paced;
+            paced.start();
+            for (qint64 sent = 0; sent < total; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+                const qint64 due = std::min<qint64>(total, qint64(paced.nsecsElapsed() / 1e9 * options.kibPerSecond * 1024));
+                if (due > sent && pty.write(data.mid(int(sent), int(due - sent))))
+                    sent = due;
+            }
+        });
+    }
     qint64 posted = 0;
     qint64 nextMark = MiB;
     while (qint64(w.RxTxCnt[0]) < total && clock.elapsed() < 600000) {
@@ -217,6 +232,9 @@ int main(int argc, char *argv[])
         } else if (a == QLatin1String("--source")) {
             options.direct = next == QLatin1String("direct");
             ++i;
+        } else if (a == QLatin1String("--rate")) {
+            options.kibPerSecond = next.toDouble();
+            ++i;
         } else if (a == QLatin1String("--idle")) {
             options.idleSeconds = next.toDouble();
             ++i;
@@ -233,8 +251,11 @@ int main(int argc, char *argv[])
     }
     if (options.sizes.isEmpty())
         options.sizes = {1, 5, 20};
-    std::printf("view %s, timestamps on, source %s\n", options.ascii ? "ASCII" : "HEX",
+    std::printf("view %s, timestamps on, source %s", options.ascii ? "ASCII" : "HEX",
                 options.direct ? "direct 4 KiB chunks" : "pseudo-terminal");
+    if (options.kibPerSecond > 0 && !options.direct)
+        std::printf(" at %.0f KiB/s", options.kibPerSecond);
+    std::printf("\n");
     std::printf("%-10s %5s %8s %12s %12s %11s %9s %9s %9s\n", "pane", "MiB", "MiB/s", "first MiB ms", "last MiB ms",
                 "stall ms", "RSS/MiB", "GUI busy%", "chunk B");
     for (int i = 0; i < options.sizes.size(); ++i) {
