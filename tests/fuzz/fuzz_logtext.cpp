@@ -1,4 +1,5 @@
-// Received bytes as log text in the three views, and the timestamp of any time value.
+// Received bytes as log text in the three views, their line ends as separators, and the timestamp of any
+// time value.
 #include "log/logtext.h"
 
 #include <cstdint>
@@ -23,6 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // An unknown mode falls back to a hex view rather than failing.
     if (chunkText(bytes, 3 + int(size % 5)) != chunkText(bytes, VIEWMODE_HEX_UPPERCASE) ||
         chunkText(bytes, -1) != chunkText(bytes, VIEWMODE_HEX_UPPERCASE))
+        abort();
+
+    // Line ends become separators one for one, as the document would have made paragraphs of them.
+    const QString shown = withLineSeparators(ascii);
+    if (shown.contains(QLatin1Char('\r')) || shown.contains(QLatin1Char('\n')))
+        abort();
+    QString paragraphs = ascii;
+    paragraphs.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (QString(shown).replace(QChar(QChar::LineSeparator), QLatin1Char('\n')) != paragraphs)
         abort();
 
     if (size >= sizeof(qint64)) {
