@@ -39,24 +39,28 @@ public:
         _timer.setInterval(5);
         connect(&_timer, &QTimer::timeout, this, [this] {
             const qint64 now = _clock.nsecsElapsed();
-            if (_last >= 0)
-                _worstMs = std::max(_worstMs, (now - _last) / 1e6 - 5.0);
+            _worstMs = std::max(_worstMs, (now - _last) / 1e6 - 5.0);
             _last = now;
         });
     }
     void start()
     {
         _worstMs = 0;
-        _last = -1;
+        _last = 0;
         _clock.start();
         _timer.start();
     }
-    void stop() { _timer.stop(); }
+    // The time since the last tick counts too: a loop that never let the timer fire stalled throughout.
+    void stop()
+    {
+        _timer.stop();
+        _worstMs = std::max(_worstMs, (_clock.nsecsElapsed() - _last) / 1e6 - 5.0);
+    }
     double worstMs() const { return _worstMs; }
 
 private:
     QTimer _timer;
     QElapsedTimer _clock;
-    qint64 _last = -1;
+    qint64 _last = 0;
     double _worstMs = 0;
 };

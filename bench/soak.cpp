@@ -126,8 +126,8 @@ int main(int argc, char *argv[])
     }
     w.onSend(); // stops it
     streaming = false;
-    const double worstStall = stalls.worstMs();
     stalls.stop();
+    const double worstStall = stalls.worstMs();
 
     // Let the last bytes of both directions arrive, then compare the counts.
     const bool rxSettled = waitFor([&] { return w.RxTxCnt[0] == device.written; }, 10000);

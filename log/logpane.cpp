@@ -50,10 +50,10 @@ void MainWindow::flushReceived()
         bytes += _rxBacklog[end++].data.size();
     showChunks(_rxBacklogHead, end);
     readerThread->chunkShown(bytes);
-    // Aim at about 12 ms of work per turn, whatever the view mode and the machine: with painting the
+    // Aim at about 8 ms of work per turn, whatever the view mode and the machine: with painting the
     // event loop still turns well within 50 ms.
     const qint64 elapsedUs = std::max<qint64>(1, timer.nsecsElapsed() / 1000);
-    _rxFlushBudget = qBound<qint64>(4096, bytes * 12000 / elapsedUs, 4 * 1024 * 1024);
+    _rxFlushBudget = qBound<qint64>(4096, bytes * 8000 / elapsedUs, 4 * 1024 * 1024);
     if (_rxBacklogHead < _rxBacklog.size()) {
         _rxFlushScheduled = true;
         QTimer::singleShot(0, this, &MainWindow::flushReceived);
