@@ -7,6 +7,7 @@
 #include "serial/serialport.h"
 #include "ui_mainwindow.h"
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QList>
 #include <QVector>
@@ -149,6 +150,9 @@ private:
     void showSendFailed(const QString &message);
     void showWholeBacklog();
     void showChunks(int first, int end);
+    bool logHasRoom(qint64 chars) const;
+    void noteLogFull();
+    void insertLine(const QString &ts_text, const QString &data_text, const QColor &color);
     QPoint portAnchor() const;
     QPoint portCfgAnchor(const QWidget *combo) const;
 
@@ -182,6 +186,10 @@ public:
     bool _rxFlushScheduled = false;
     qint64 _rxFlushBudget = 64 * 1024;
     QElapsedTimer _rxLastFlush; // when the pane last took received chunks
+    // The most characters the log holds: a document keeps its text in one string, which cannot pass
+    // 2^30 characters. Tests lower it.
+    qint64 _logCapacity = 1000 * 1000 * 1000;
+    bool _logFull = false; // lines were left out since the last clear, and the log said so
 
     QString chkbtn_SSTemplate;
     quint64 RxTxCnt[2] = {0, 0};

@@ -17,6 +17,8 @@ const QColor TS_COLOR(QStringLiteral("#800000"));
 const QColor RX_COLOR(QStringLiteral("#000000"));
 const QColor TX_COLOR(QStringLiteral("#0000ff"));
 const qint64 RX_FRAME_MS = 20;
+// Kept free below the log's capacity for the line that says the log is full.
+const int LOG_NOTICE_ROOM = 256;
 
 } // namespace
 
@@ -80,15 +82,23 @@ void MainWindow::showChunks(int first, int end)
     tsFormat.setForeground(TS_COLOR);
     QTextCharFormat rxFormat;
     rxFormat.setForeground(RX_COLOR);
+    bool leftOut = false;
     for (int i = first; i < end; ++i) {
         const RxChunk &chunk = _rxBacklog[i];
         RxTxCnt[0] += static_cast<quint64>(chunk.data.size());
-        if (chunk.tsUsec >= 0)
-            cursor.insertText(timestampText(chunk.tsUsec), tsFormat);
+        const QString ts = chunk.tsUsec >= 0 ? timestampText(chunk.tsUsec) : QString();
         // A chunk is one paragraph of the pane, whatever line ends the device sent in it: a paragraph
         // per device line would cost the document far more than the text itself.
-        const QString text = chunkText(chunk.data, _viewMode);
-        cursor.insertText(_viewMode == VIEWMODE_ASCII ? withLineSeparators(text) : text, rxFormat);
+        QString text = chunkText(chunk.data, _viewMode);
+        if (_viewMode == VIEWMODE_ASCII)
+            text = withLineSeparators(text);
+        if (!logHasRoom(ts.size() + text.size() + 1)) {
+            leftOut = true; // counted, not shown
+            continue;
+        }
+        if (!ts.isEmpty())
+            cursor.insertText(ts, tsFormat);
+        cursor.insertText(text, rxFormat);
         cursor.insertText(QStringLiteral("\n"));
     }
     cursor.endEditBlock();
@@ -105,6 +115,8 @@ void MainWindow::showChunks(int first, int end)
     // One scroll and one label refit for the whole batch.
     txtEdtOutput->moveCursor(QTextCursor::End);
     updateRxTxCnt();
+    if (leftOut)
+        noteLogFull();
 }
 
 void MainWindow::onReceive(const RxChunk &chunk)
@@ -117,13 +129,41 @@ void MainWindow::onReceive(const RxChunk &chunk)
 void MainWindow::appendOutput(const QString &ts_text, const QString &data_text, QChar data_type)
 {
     showWholeBacklog(); // lines keep the order in which the GUI handled them
+    const QString text = withLineSeparators(data_text);
+    if (!logHasRoom(ts_text.size() + text.size() + 1)) {
+        noteLogFull();
+        return;
+    }
+    insertLine(ts_text, text, data_type == QLatin1Char('R') ? RX_COLOR : TX_COLOR);
+}
+
+void MainWindow::insertLine(const QString &ts_text, const QString &data_text, const QColor &color)
+{
     txtEdtOutput->moveCursor(QTextCursor::End);
     txtEdtOutput->setTextColor(TS_COLOR);
     txtEdtOutput->insertPlainText(ts_text);
-    txtEdtOutput->setTextColor(data_type == QLatin1Char('R') ? RX_COLOR : TX_COLOR);
-    txtEdtOutput->insertPlainText(withLineSeparators(data_text));
+    txtEdtOutput->setTextColor(color);
+    txtEdtOutput->insertPlainText(data_text);
     txtEdtOutput->insertPlainText(QStringLiteral("\n"));
     txtEdtOutput->moveCursor(QTextCursor::End);
+}
+
+// Past its capacity a document's insert throws and the pane would take nothing more, not even after
+// a clear. The log stops whole lines short of it instead, and shows nothing more until it is cleared,
+// so that the notice is its last line; the counters go on.
+bool MainWindow::logHasRoom(qint64 chars) const
+{
+    return !_logFull && txtEdtOutput->document()->characterCount() + chars + LOG_NOTICE_ROOM <= _logCapacity;
+}
+
+void MainWindow::noteLogFull()
+{
+    if (_logFull)
+        return;
+    _logFull = true;
+    insertLine(timestamp(), QStringLiteral("The log is full: bytes are still counted but no longer shown. "
+                                           "Save the log and clear it to see more."),
+               TX_COLOR);
 }
 
 QString MainWindow::timestamp() const
@@ -165,6 +205,7 @@ void MainWindow::setTimestampEnabled(bool enabled)
 void MainWindow::onClear()
 {
     txtEdtOutput->clear();
+    _logFull = false;
     useLogLayout(txtEdtOutput); // again, if a pasted table or list had handed the pane to Qt's own
 }
 

@@ -39,6 +39,7 @@ private slots:
     void controlBytesInAsciiSpreadOverLines();
     void countersLabelRefitsOnLengthChange();
     void clearKeepsCounters();
+    void fullLogCountsOnAndSaysSoOnce();
     void saveWritesUtf8WithLineFeeds();
     void timestampToggleFollowsTheButton();
 };
@@ -129,6 +130,31 @@ void TestLogPane::clearKeepsCounters()
     w.onClear();
     QVERIFY(w.txtEdtOutput->toPlainText().isEmpty());
     QCOMPARE(w.RxTxCnt[0], quint64(3));
+}
+
+// Near its capacity the log leaves whole lines out, says so once, and counts every byte; a clear makes
+// room again.
+void TestLogPane::fullLogCountsOnAndSaysSoOnce()
+{
+    MainWindow w;
+    w._logCapacity = 2000;
+    const QByteArray chunk(300, 'a'); // 900 characters in the hex view
+    w.onReceive(RxChunk{-1, chunk});
+    w.onReceive(RxChunk{-1, chunk});
+    w.queueReceived(RxChunk{-1, QByteArray(10, 'b')});
+    w.appendOutput(QString(), QStringLiteral("31 32 "));
+    w.onReceive(RxChunk{-1, chunk});
+    QCOMPARE(w.RxTxCnt[0], quint64(910));
+    const QStringList lines = w.txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], chunkText(chunk, VIEWMODE_HEX_UPPERCASE));
+    QCOMPARE(lines[1], QStringLiteral("The log is full: bytes are still counted but no longer shown. "
+                                      "Save the log and clear it to see more."));
+    QCOMPARE(runsOfLine(w.txtEdtOutput, 1).last().second, QStringLiteral("#0000ff"));
+
+    w.onClear();
+    w.onReceive(RxChunk{-1, QByteArray(1, 'c')});
+    QCOMPARE(w.txtEdtOutput->toPlainText(), QStringLiteral("63 \n"));
 }
 
 void TestLogPane::saveWritesUtf8WithLineFeeds()
