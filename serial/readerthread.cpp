@@ -5,6 +5,7 @@
 #include "log/logtext.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 namespace
@@ -20,27 +21,52 @@ const double BACKLOG_PAUSE = 0.005;
 // returns that much found the buffer full: more bytes are already waiting behind it, so the wait that
 // lets a burst gather is skipped. The chunk still closes after the wait time of quiet or past 4096 bytes.
 const int DRIVER_BUFFER_FULL = 4095;
-// How often, in parts of the wait, the receiver looks at the driver's buffer while it waits.
+// How often, in parts of the wait, the receiver looks at the driver's buffer while it waits, and how
+// fast a device must be to make it look: one that sends this much in a wait may fill the buffer before
+// the wait is over. Slower streams sleep the wait in one piece, as cheap as ever.
 const int WAIT_LOOKS = 8;
 const double WAIT_LOOK_MIN = 0.0005;
+const int FAST_BYTES_PER_WAIT = 1024;
 
-// Sleeps the wait time, unless the last read drained a full buffer. The sleep ends early once the
-// driver holds enough bytes to carry the chunk past 4096, or a full buffer: waiting on would not
-// change where the chunk ends, it would only hold a fast device back (a pseudo-terminal or a USB
-// port buffers a few KiB). Returns whether it waited.
-bool gatherWait(SerialPort &port, const std::atomic<bool> &alive, const QByteArray &lastRead, int chunkSize,
-                double w)
-{
-    if (lastRead.size() >= DRIVER_BUFFER_FULL)
-        return false;
-    const int enough = std::min(DRIVER_BUFFER_FULL, CHUNK_LIMIT + 1 - chunkSize);
-    const double look = std::max(WAIT_LOOK_MIN, w / WAIT_LOOKS);
-    for (double left = w; left > 0 && alive; left -= look) {
-        port.waitCancellable(std::min(look, left));
-        if (port.bytesWaiting() >= enough)
-            break;
+// The waits while one chunk gathers.
+struct Waits {
+    SerialPort &port;
+    const std::atomic<bool> &alive;
+    double w;
+    bool fastDevice; // the previous chunk came at FAST_BYTES_PER_WAIT or more
+
+    // Sleeps the wait time. For a fast device (or after a large read) the sleep ends early once the
+    // driver holds enough bytes to carry the chunk past 4096, or a full buffer: waiting on would not
+    // change where the chunk ends, it would only hold the device back (a pseudo-terminal or a USB port
+    // buffers a few KiB).
+    void gather(int lastRead, int chunkSize)
+    {
+        if (!fastDevice && lastRead < FAST_BYTES_PER_WAIT) {
+            port.waitCancellable(w);
+            return;
+        }
+        const int enough = std::min(DRIVER_BUFFER_FULL, CHUNK_LIMIT + 1 - chunkSize);
+        const double look = std::max(WAIT_LOOK_MIN, w / WAIT_LOOKS);
+        for (double left = w; left > 0 && alive; left -= look) {
+            port.waitCancellable(std::min(look, left));
+            if (port.bytesWaiting() >= enough)
+                return;
+        }
     }
-    return true;
+
+    // The wait after a read, skipped when that read drained a full buffer. Returns whether it waited.
+    bool unlessFull(const QByteArray &got, int chunkSize)
+    {
+        if (got.size() >= DRIVER_BUFFER_FULL)
+            return false;
+        gather(got.size(), chunkSize);
+        return true;
+    }
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace
@@ -112,24 +138,27 @@ void ReaderThread::run()
     }
     try {
         SerialPort &port = *_serialport;
+        double bytesPerWait = 0; // how fast the previous chunk came
         while (_alive) {
             while (_alive && _unshown > BACKLOG_LIMIT)
                 port.waitCancellable(BACKLOG_PAUSE);
             chunk = RxChunk();
             QByteArray got = port.read(std::max(port.bytesWaiting(), 1));
+            const auto firstRead = std::chrono::steady_clock::now();
             chunk.data = got;
             const double w = calcWaitTime();
+            Waits waits{port, _alive, w, bytesPerWait >= FAST_BYTES_PER_WAIT};
             chunk.tsUsec = _ts_enabled ? localTimeOfDayUsec() : -1;
             if (!_alive)
                 return; // stopped while reading: that read's bytes go with the closed port
-            bool waited = gatherWait(port, _alive, got, chunk.data.size(), w);
+            bool waited = waits.unlessFull(got, chunk.data.size());
             // Each turn looks at the stop flag: a steady slow stream never goes quiet for a whole wait.
             while (_alive) {
                 const int waiting = port.bytesWaiting();
                 if (waiting <= 0) {
                     if (waited)
                         break; // a whole wait without a byte ends the burst
-                    gatherWait(port, _alive, QByteArray(), chunk.data.size(), w);
+                    waits.gather(got.size(), chunk.data.size());
                     waited = true;
                     continue;
                 }
@@ -137,10 +166,11 @@ void ReaderThread::run()
                 chunk.data += got;
                 if (chunk.data.size() > CHUNK_LIMIT)
                     break;
-                waited = gatherWait(port, _alive, got, chunk.data.size(), w);
+                waited = waits.unlessFull(got, chunk.data.size());
             }
             // A stop during gathering still posts what was gathered: those bytes were received.
             post(chunk);
+            bytesPerWait = chunk.data.size() * w / std::max(w, secondsSince(firstRead));
             chunk = RxChunk();
         }
     } catch (const std::exception &e) {
