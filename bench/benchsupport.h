@@ -37,15 +37,12 @@ public:
     {
         _timer.setTimerType(Qt::PreciseTimer);
         _timer.setInterval(5);
-        connect(&_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = _clock.nsecsElapsed();
-            _worstMs = std::max(_worstMs, (now - _last) / 1e6 - 5.0);
-            _last = now;
-        });
+        connect(&_timer, &QTimer::timeout, this, [this] { tick(); });
     }
     void start()
     {
         _worstMs = 0;
+        _worstAt = 0;
         _last = 0;
         _clock.start();
         _timer.start();
@@ -54,13 +51,27 @@ public:
     void stop()
     {
         _timer.stop();
-        _worstMs = std::max(_worstMs, (_clock.nsecsElapsed() - _last) / 1e6 - 5.0);
+        tick();
     }
     double worstMs() const { return _worstMs; }
+    // When the worst stall ended, in seconds from the start.
+    double worstAtSeconds() const { return _worstAt / 1e9; }
 
 private:
+    void tick()
+    {
+        const qint64 now = _clock.nsecsElapsed();
+        const double late = (now - _last) / 1e6 - 5.0;
+        if (late > _worstMs) {
+            _worstMs = late;
+            _worstAt = now;
+        }
+        _last = now;
+    }
+
     QTimer _timer;
     QElapsedTimer _clock;
     qint64 _last = 0;
+    qint64 _worstAt = 0;
     double _worstMs = 0;
 };

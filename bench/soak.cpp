@@ -124,10 +124,11 @@ int main(int argc, char *argv[])
         if (residentMiddle == 0 && clock.elapsed() >= seconds * 500LL)
             residentMiddle = residentMiB();
     }
-    w.onSend(); // stops it
-    streaming = false;
     stalls.stop();
     const double worstStall = stalls.worstMs();
+    const double worstStallAt = stalls.worstAtSeconds();
+    w.onSend(); // stops it
+    streaming = false;
 
     // Let the last bytes of both directions arrive, then compare the counts.
     const bool rxSettled = waitFor([&] { return w.RxTxCnt[0] == device.written; }, 10000);
@@ -149,7 +150,7 @@ int main(int argc, char *argv[])
                 (unsigned long long)(tx / 2));
     std::printf("  resident memory MiB: start %.1f, middle %.1f, end %.1f\n", residentStart, residentMiddle,
                 residentEnd);
-    std::printf("  worst event-loop stall: %.1f ms\n", worstStall);
+    std::printf("  worst event-loop stall: %.1f ms, %.0f s into the run\n", worstStall, worstStallAt);
     std::printf("  log lines at the end: %d\n", logLines);
     return rxSettled && txSettled && rx == device.written && tx == device.read ? 0 : 1;
 }
