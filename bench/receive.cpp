@@ -130,14 +130,17 @@ Result run(int mib, const Options &options, bool reference)
     clock.start();
     stalls.start();
     std::thread device;
-    if (!options.direct && options.kibPerSecond <= 0)
-        device = std::thread([&] { pty.write(data); });
-    if (!options.direct && options.kibPerSecond > 0) {
+    if (!options.direct) {
         device = std::thread([&] {
+            if (options.kibPerSecond <= 0) {
+                pty.write(data);
+                return;
+            }
             QElapsedTimer paced;
             paced.start();
             for (qint64 sent = 0; sent < total; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
-                const qint64 due = std::min<qint64>(total, qint64(paced.nsecsElapsed() / 1e9 * options.kibPerSecond * 1024));
+                const qint64 due =
+                    std::min<qint64>(total, qint64(paced.nsecsElapsed() / 1e9 * options.kibPerSecond * 1024));
                 if (due > sent && pty.write(data.mid(int(sent), int(due - sent))))
                     sent = due;
             }

@@ -44,8 +44,6 @@ void MainWindow::flushReceived()
     if (_rxBacklogHead >= _rxBacklog.size())
         return;
     _rxLastFlush.start();
-    QElapsedTimer timer;
-    timer.start();
     int end = _rxBacklogHead;
     qint64 bytes = 0;
     while (end < _rxBacklog.size() && (bytes == 0 || bytes < _rxFlushBudget))
@@ -54,7 +52,7 @@ void MainWindow::flushReceived()
     readerThread->chunkShown(bytes);
     // Aim at about 8 ms of work per turn, whatever the view mode and the machine: with painting the
     // event loop still turns well within 50 ms.
-    const qint64 elapsedUs = std::max<qint64>(1, timer.nsecsElapsed() / 1000);
+    const qint64 elapsedUs = std::max<qint64>(1, _rxLastFlush.nsecsElapsed() / 1000);
     _rxFlushBudget = qBound<qint64>(4096, bytes * 8000 / elapsedUs, 4 * 1024 * 1024);
     if (_rxBacklogHead < _rxBacklog.size()) {
         _rxFlushScheduled = true;
@@ -91,7 +89,7 @@ void MainWindow::showChunks(int first, int end)
         // per device line would cost the document far more than the text itself.
         QString text = chunkText(chunk.data, _viewMode);
         if (_viewMode == VIEWMODE_ASCII)
-            text = withLineSeparators(text);
+            text = withLineSeparators(std::move(text)); // rewritten in place, not copied
         if (!logHasRoom(ts.size() + text.size() + 1)) {
             leftOut = true; // counted, not shown
             continue;
