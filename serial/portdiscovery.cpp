@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "serial/portlist.h"
+#include "serial/portprobe.h"
 #include "widgets/balloontip.h"
 #include "widgets/combo.h"
 
@@ -32,17 +33,11 @@ std::pair<int, QString> MainWindow::onEnumPorts()
     return {count, info};
 }
 
+// Read only: the port may be held by another program, whose line settings and exclusive flag must
+// not change because our list was opened.
 bool MainWindow::isPortBusy(const QString &port)
 {
-    SerialPort probe;
-    probe.setPortName(port);
-    try {
-        probe.open();
-    } catch (const Failure &) {
-        return true;
-    }
-    probe.close();
-    return false;
+    return isPortInUse(port);
 }
 
 void MainWindow::onRefreshPorts()

@@ -1,12 +1,22 @@
-// tests/tst_portlist.cpp — natural order of device names and the sysfs port listing (read only).
+// tests/tst_portlist.cpp — natural order of device names, the sysfs port listing and the busy probe,
+// all of them read only.
 #include "serial/portlist.h"
+#include "serial/portprobe.h"
+#include "serial/serialport.h"
+#include "tests/ptypair.h"
 
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
+
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 class TestPortList : public QObject
 {
@@ -17,6 +27,12 @@ private slots:
     void naturalOrder();
     void listingFromSysfsTree();
     void listingHasNoPhantomsAndIsSorted();
+    void lockTable_data();
+    void lockTable();
+    void busyMarks_data();
+    void busyMarks();
+    void probeLeavesTheHolderAlone_data();
+    void probeLeavesTheHolderAlone();
 };
 
 namespace
@@ -40,6 +56,25 @@ void makeTty(const QString &root, const QString &name, const QString &devicePath
         QVERIFY(QFile::link(root + devicePath, ttyDir + "/device"));
     }
     makeFile(root + "/dev/" + name, QByteArray());
+}
+
+// Everything a holder set on its line, as text so that a difference shows which part changed.
+QString lineState(int fd)
+{
+    termios tio{};
+    if (tcgetattr(fd, &tio) < 0)
+        return QStringLiteral("unreadable");
+    int exclusive = -1;
+    ioctl(fd, TIOCGEXCL, &exclusive);
+    return QStringLiteral("i=%1 o=%2 c=%3 l=%4 speed=%5/%6 cc=%7 exclusive=%8")
+        .arg(tio.c_iflag, 0, 16)
+        .arg(tio.c_oflag, 0, 16)
+        .arg(tio.c_cflag, 0, 16)
+        .arg(tio.c_lflag, 0, 16)
+        .arg(cfgetispeed(&tio))
+        .arg(cfgetospeed(&tio))
+        .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(tio.c_cc), NCCS).toHex()))
+        .arg(exclusive);
 }
 
 } // namespace
@@ -135,6 +170,108 @@ void TestPortList::listingHasNoPhantomsAndIsSorted()
     // No pseudo-terminal or virtual console is a serial port.
     for (const PortRecord &p : ports)
         QVERIFY(!p.device.startsWith(QLatin1String("/dev/pts")) && p.device != QLatin1String("/dev/tty0"));
+}
+
+void TestPortList::lockTable_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<bool>("locked");
+    const QByteArray other = "1: POSIX  ADVISORY  WRITE 812 00:19:3466 0 EOF\n";
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("flock on the port") << other + "2: FLOCK  ADVISORY  WRITE 7420 00:1a:3 0 EOF\n" << true;
+    QTest::newRow("shared flock") << QByteArray("1: FLOCK  ADVISORY  READ  7420 00:1a:3 0 EOF") << true;
+    QTest::newRow("posix lock only") << QByteArray("1: POSIX  ADVISORY  WRITE 7420 00:1a:3 0 EOF\n") << false;
+    QTest::newRow("waiting, not holding")
+        << QByteArray("1: -> FLOCK  ADVISORY  WRITE 7421 00:1a:3 0 EOF\n") << false;
+    QTest::newRow("other inode") << QByteArray("1: FLOCK  ADVISORY  WRITE 7420 00:1a:30 0 EOF\n") << false;
+    QTest::newRow("other device") << QByteArray("1: FLOCK  ADVISORY  WRITE 7420 00:1b:3 0 EOF\n") << false;
+    QTest::newRow("no file") << QByteArray("1: FLOCK  ADVISORY  WRITE 7420 <none>:0 0 EOF\n") << false;
+}
+
+// The device 0:0x1a, inode 3, as the table writes it: major and minor in hexadecimal.
+void TestPortList::lockTable()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(bool, locked);
+    QCOMPARE(hasFlock(table, makedev(0, 0x1a), 3), locked);
+}
+
+void TestPortList::busyMarks_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<bool>("busy");
+    QTest::newRow("free") << "<pty>" << false;
+    QTest::newRow("open in SerialPort") << "<held>" << true;
+    QTest::newRow("missing") << "/dev/kolvane-no-such-port" << true;
+    QTest::newRow("not a tty") << "<file>" << true;
+    QTest::newRow("no name") << "" << true;
+}
+
+void TestPortList::busyMarks()
+{
+    QFETCH(QString, port);
+    QFETCH(bool, busy);
+    PtyPair pty;
+    if (!pty.isValid())
+        QSKIP("no pseudo-terminals on this machine");
+    SerialPort holder;
+    QTemporaryFile file;
+    if (port == QLatin1String("<file>")) {
+        QVERIFY(file.open());
+        port = file.fileName();
+    } else if (port.startsWith(QLatin1Char('<'))) {
+        if (port == QLatin1String("<held>")) {
+            holder.setPortName(pty.slavePath());
+            holder.open();
+        }
+        port = pty.slavePath();
+    }
+    QCOMPARE(isPortInUse(port), busy);
+}
+
+void TestPortList::probeLeavesTheHolderAlone_data()
+{
+    QTest::addColumn<bool>("exclusive");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("busy");
+    // Root is not refused by TIOCEXCL, just as SerialPort's own open is not.
+    QTest::newRow("TIOCEXCL") << true << false << (geteuid() != 0);
+    QTest::newRow("TIOCEXCL and flock") << true << true << true;
+    QTest::newRow("flock") << false << true << true;
+    QTest::newRow("neither") << false << false << false;
+}
+
+// Another program holds the port at 38400 7E2 in canonical mode: a probe must change none of it.
+void TestPortList::probeLeavesTheHolderAlone()
+{
+    QFETCH(bool, exclusive);
+    QFETCH(bool, locked);
+    QFETCH(bool, busy);
+    PtyPair pty;
+    if (!pty.isValid())
+        QSKIP("no pseudo-terminals on this machine");
+    const int holder = pty.slaveFd();
+    termios tio;
+    QCOMPARE(tcgetattr(holder, &tio), 0);
+    tio.c_cflag = (tio.c_cflag & ~CSIZE) | CS7 | PARENB | CSTOPB;
+    tio.c_lflag |= ICANON | ECHO | ISIG;
+    tio.c_oflag |= OPOST;
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 7;
+    QCOMPARE(cfsetspeed(&tio, B38400), 0);
+    QCOMPARE(tcsetattr(holder, TCSANOW, &tio), 0);
+    if (exclusive)
+        QCOMPARE(ioctl(holder, TIOCEXCL), 0);
+    if (locked)
+        QCOMPARE(flock(holder, LOCK_EX | LOCK_NB), 0);
+    const QString before = lineState(holder);
+    QVERIFY(before.contains(QStringLiteral("speed=%1/%1").arg(B38400)));
+    QVERIFY(before.endsWith(QStringLiteral("exclusive=%1").arg(exclusive ? 1 : 0)));
+
+    QCOMPARE(isPortInUse(pty.slavePath()), busy);
+    QCOMPARE(lineState(holder), before);
+    QCOMPARE(isPortInUse(pty.slavePath()), busy); // and the second look sees what the first saw
+    QCOMPARE(lineState(holder), before);
 }
 
 QTEST_GUILESS_MAIN(TestPortList)
