@@ -61,9 +61,16 @@ bool isPseudoTerminal(int fd)
 
 } // namespace
 
+QString stopBitsProblem(int dataBits, double stopBits)
+{
+    if (stopBits == 1.5 && dataBits != 5)
+        return QStringLiteral("1.5 stop bits need 5 data bits");
+    return QString();
+}
+
 unsigned lineControlFlags(const LineSettings &s)
 {
-    return sizeFlag(s.dataBits) | parityFlags(s.parity) | (s.stopBits == 2 ? CSTOPB : 0) |
+    return sizeFlag(s.dataBits) | parityFlags(s.parity) | (s.stopBits != 1 ? CSTOPB : 0) |
            (s.rtsCts ? CRTSCTS : 0);
 }
 

@@ -7,13 +7,16 @@
 
 struct LineSettings {
     int baud = 9600;
-    int dataBits = 8;  // 5..8
-    char parity = 'N'; // N, E, O, M, S
-    int stopBits = 1;  // 1 or 2
+    int dataBits = 8;    // 5..8
+    char parity = 'N';   // N, E, O, M, S
+    double stopBits = 1; // 1, 1.5 (with 5 data bits only) or 2
     bool rtsCts = false;
     bool xonXoff = false;
 };
 
+// Why a UART cannot send these data bits with these stop bits, or an empty text. CSTOPB gives
+// 1.5 stop bits with 5 data bits and 2 with any other size, so 1.5 exists only with 5.
+QString stopBitsProblem(int dataBits, double stopBits);
 // The control-mode bits of data bits, parity, stop bits and RTS/CTS (the CSIZE, PARENB, PARODD,
 // CMSPAR, CSTOPB and CRTSCTS part of c_cflag).
 unsigned lineControlFlags(const LineSettings &settings);

@@ -2,21 +2,29 @@
 // opening and closing the port with the switch.
 #include "app/mainwindow.h"
 
+#include "serial/linesettings.h"
 #include "transmit/loopsendthread.h"
 #include "widgets/animationswitchbutton.h"
 #include "widgets/balloontip.h"
 #include "widgets/combo.h"
 
-namespace {
+namespace
+{
 
 const int BALLOON_MS = 5000;
+
+// A live change the port refused. The refusal's own message is the only place that says why.
+void showInvalidParameter(const QPoint &anchor, const QString &message)
+{
+    BalloonTip::showBalloon(QStringLiteral("Invalid Parameter"), message, anchor, BALLOON_MS);
+}
 
 QString openTitle(const SerialPort &port)
 {
     return QStringLiteral("%1 on %2 [%3, %4%5%6%7%8]")
         .arg(QStringLiteral("Kolvane"), port.portName(), QString::number(port.baudRate()),
-             QString::number(port.dataBits()), QString(QLatin1Char(port.parity())), QString::number(port.stopBits()),
-             port.rtsCts() ? QStringLiteral(" RTS/CTS") : QString(),
+             QString::number(port.dataBits()), QString(QLatin1Char(port.parity())),
+             QString::number(port.stopBits()), port.rtsCts() ? QStringLiteral(" RTS/CTS") : QString(),
              port.xonXoff() ? QStringLiteral(" Xon/Xoff") : QString());
 }
 
@@ -67,8 +75,8 @@ void MainWindow::openPort()
         return;
     const QString port = getPort();
     if (port.isEmpty()) {
-        BalloonTip::showBalloon(QStringLiteral("Invalid parameters"), QStringLiteral("Port is empty"), portAnchor(),
-                                BALLOON_MS);
+        BalloonTip::showBalloon(QStringLiteral("Invalid parameters"), QStringLiteral("Port is empty"),
+                                portAnchor(), BALLOON_MS);
         asbtnOpen->setChecked(false);
         return;
     }
@@ -124,32 +132,35 @@ void MainWindow::onBaudRateChanged(const QString &)
     try {
         serialport.setBaudRate(cmbBaudRate->currentText());
     } catch (const Failure &e) {
-        BalloonTip::showBalloon(QStringLiteral("Invalid Parameter"), e.message(), portCfgAnchor(cmbBaudRate),
-                                BALLOON_MS);
+        showInvalidParameter(portCfgAnchor(cmbBaudRate), e.message());
         cmbBaudRate->setCurrentText(QString::number(previous));
     }
 }
 
+// Any refusal, an unsupported value or one the open device would not take, falls back to 1 stop bit,
+// which this handler then applies.
 void MainWindow::onStopBitsChanged(const QString &)
 {
     try {
         serialport.setStopBits(getStopBits());
-    } catch (const SerialInvalidValue &) {
-        BalloonTip::showBalloon(QStringLiteral("Invalid Parameter"), QString(), portCfgAnchor(cmbStopBits),
-                                BALLOON_MS);
-        cmbStopBits->setCurrentText(QStringLiteral("1"));
     } catch (const Failure &e) {
-        BalloonTip::showBalloon(QStringLiteral("Invalid Parameter"), e.message(), portCfgAnchor(cmbStopBits),
-                                BALLOON_MS);
+        showInvalidParameter(portCfgAnchor(cmbStopBits), e.message());
         cmbStopBits->setCurrentText(QStringLiteral("1"));
     }
 }
 
 // Data bits, parity and flow control come from fixed lists; a refusal by the device escapes to the
-// error log rather than being shown.
+// error log rather than being shown. The data bits just chosen win over 1.5 stop bits chosen before:
+// those fall back to 1 first, as a refused stop-bits choice does, and the balloon says why.
 void MainWindow::onDataBitsChanged(const QString &)
 {
-    serialport.setDataBits(getDataBits());
+    const int bits = getDataBits();
+    const QString problem = stopBitsProblem(bits, getStopBits());
+    if (!problem.isEmpty()) {
+        showInvalidParameter(portCfgAnchor(cmbStopBits), problem);
+        cmbStopBits->setCurrentText(QStringLiteral("1"));
+    }
+    serialport.setDataBits(bits);
 }
 
 void MainWindow::onParityChanged(const QString &)

@@ -169,6 +169,9 @@ void SerialPort::setDataBits(int bits)
 {
     if (bits < 5 || bits > 8)
         throw SerialInvalidValue(QStringLiteral("Not a valid byte size: %1").arg(bits));
+    const QString problem = stopBitsProblem(bits, _stopBits);
+    if (!problem.isEmpty())
+        throw SerialInvalidValue(problem);
     assign(_dataBits, bits);
 }
 
@@ -191,10 +194,13 @@ char SerialPort::parity() const
 
 void SerialPort::setStopBits(double bits)
 {
-    // termios has one bit or two; 1.5 would have to be claimed while the line sends 2.
-    if (bits != 1.0 && bits != 2.0)
+    if (bits != 1.0 && bits != 1.5 && bits != 2.0)
         throw SerialInvalidValue(QStringLiteral("Not a valid stop bit size: %1").arg(bits));
-    assign(_stopBits, static_cast<int>(bits));
+    // Refused rather than sent as 2: the line would not be what the settings claim.
+    const QString problem = stopBitsProblem(_dataBits, bits);
+    if (!problem.isEmpty())
+        throw SerialInvalidValue(problem);
+    assign(_stopBits, bits);
 }
 
 double SerialPort::stopBits() const

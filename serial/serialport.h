@@ -18,7 +18,8 @@ public:
     const char *typeName() const override { return "SerialError"; }
 };
 
-// A setting value the layer does not support (5..8 data bits, N/E/O/M/S, 1 or 2 stop bits).
+// A setting value the layer does not support (5..8 data bits, N/E/O/M/S, 1, 1.5 or 2 stop bits, and
+// 1.5 stop bits only with 5 data bits). Its message says what was refused.
 class SerialInvalidValue : public SerialError
 {
 public:
@@ -42,11 +43,11 @@ public:
     void setBaudRate(const QString &text);
     void setBaudRate(int baud);
     int baudRate() const;
-    void setDataBits(int bits);         // 5..8, else SerialInvalidValue
+    void setDataBits(int bits); // 5..8, and 5 while 1.5 stop bits are held, else SerialInvalidValue
     int dataBits() const;
-    void setParity(char code);          // 'N','E','O','M','S', else SerialInvalidValue
+    void setParity(char code); // 'N','E','O','M','S', else SerialInvalidValue
     char parity() const;
-    void setStopBits(double bits);      // 1 or 2; 1.5 is not possible on POSIX: SerialInvalidValue
+    void setStopBits(double bits); // 1, 2, or 1.5 with 5 data bits, else SerialInvalidValue
     double stopBits() const;
     void setRtsCts(bool on);
     bool rtsCts() const;
@@ -81,7 +82,7 @@ private:
     std::atomic<int> _baud{9600};
     std::atomic<int> _dataBits{8};
     std::atomic<char> _parity{'N'};
-    std::atomic<int> _stopBits{1};
+    std::atomic<double> _stopBits{1};
     std::atomic<bool> _rtscts{false};
     std::atomic<bool> _xonxoff{false};
     std::atomic<double> _readTimeout{0.5};

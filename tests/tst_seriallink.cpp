@@ -22,7 +22,7 @@ private slots:
     void receivedBurstsBecomeLines();
     void deviceVanishingWhileOpen();
     void liveBaudRateRefusedPutsBackTheLastRate();
-    void oneAndAHalfStopBitsFallBackToOne();
+    void oneAndAHalfStopBitsNeedFiveDataBits();
     void portHeldByAnotherOpenerIsRefused();
     void closingWhileAReadWaitsIsPrompt();
     void switchOffWhenClosedDoesNothing();
@@ -34,9 +34,18 @@ void TestSerialLink::openRefusals_data()
     QTest::addColumn<QString>("baud");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty port") << "" << "9600" << "Invalid parameters" << "Port is empty";
-    QTest::newRow("empty baud rate") << "/dev/null-port" << "" << "Invalid parameters" << "Baudrate is empty";
-    QTest::newRow("missing device") << "/dev/kolvane-no-such-port" << "9600" << "Open port failed" << "";
+    QTest::newRow("empty port") << ""
+                                << "9600"
+                                << "Invalid parameters"
+                                << "Port is empty";
+    QTest::newRow("empty baud rate") << "/dev/null-port"
+                                     << ""
+                                     << "Invalid parameters"
+                                     << "Baudrate is empty";
+    QTest::newRow("missing device") << "/dev/kolvane-no-such-port"
+                                    << "9600"
+                                    << "Open port failed"
+                                    << "";
 }
 
 void TestSerialLink::openRefusals()
@@ -108,7 +117,9 @@ void TestSerialLink::receivedBurstsBecomeLines()
     pty.write(QByteArray("\x01\x02", 2));
     QTRY_COMPARE(w.RxTxCnt[0], quint64(8));
     const QStringList lines = w.txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
-    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}:01 02 $")).match(lines.value(1)).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}:01 02 $"))
+                 .match(lines.value(1))
+                 .hasMatch(),
              qPrintable(lines.value(1)));
     w.closePort();
 }
@@ -146,15 +157,41 @@ void TestSerialLink::liveBaudRateRefusedPutsBackTheLastRate()
     }
 }
 
-void TestSerialLink::oneAndAHalfStopBitsFallBackToOne()
+// Refused with its reason at the choice, kept through an open, and given up for 1 when the data bits
+// leave 5 on the open port.
+void TestSerialLink::oneAndAHalfStopBitsNeedFiveDataBits()
 {
+    const QStringList refused = {QStringLiteral("Invalid Parameter"),
+                                 QStringLiteral("1.5 stop bits need 5 data bits")};
+    const auto lineStopBit = [](int fd) {
+        termios tio;
+        return tcgetattr(fd, &tio) == 0 && (tio.c_cflag & CSTOPB);
+    };
+    PtyPair pty;
     MainWindow w;
     w.cmbStopBits->setCurrentText(QStringLiteral("2"));
-    QCOMPARE(w.serialport.stopBits(), 2.0);
-    w.cmbStopBits->setCurrentText(QStringLiteral("1.5"));
+    w.cmbStopBits->setCurrentText(QStringLiteral("1.5")); // with 8 data bits
+    QCOMPARE(balloonTexts(), refused);
     QCOMPARE(w.cmbStopBits->currentText(), QStringLiteral("1"));
     QCOMPARE(w.serialport.stopBits(), 1.0);
-    QCOMPARE(balloonTexts(), QStringList({QStringLiteral("Invalid Parameter"), QString()}));
+    BalloonTip::hideBalloon();
+
+    w.cmbDataBits->setCurrentText(QStringLiteral("5"));
+    w.cmbStopBits->setCurrentText(QStringLiteral("1.5"));
+    QVERIFY(balloonTexts().isEmpty());
+    w.cmbPort->setCurrentText(pty.slavePath());
+    w.onOpen(true);
+    QVERIFY(w.serialport.isOpen());
+    QVERIFY2(w.windowTitle().endsWith(QLatin1String(", 5N1.5]")), qPrintable(w.windowTitle()));
+    QVERIFY(lineStopBit(pty.slaveFd()));
+
+    w.cmbDataBits->setCurrentText(QStringLiteral("8"));
+    QCOMPARE(balloonTexts(), refused);
+    QCOMPARE(w.cmbStopBits->currentText(), QStringLiteral("1"));
+    QCOMPARE(w.serialport.dataBits(), 8);
+    QCOMPARE(w.serialport.stopBits(), 1.0);
+    QVERIFY(!lineStopBit(pty.slaveFd()));
+    w.closePort();
 }
 
 void TestSerialLink::portHeldByAnotherOpenerIsRefused()

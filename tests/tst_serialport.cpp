@@ -53,6 +53,9 @@ private slots:
     void controlFlags();
     void settingsWhileOpenReachTheDevice();
     void invalidValuesRefused();
+    void stopBitsWithDataBits_data();
+    void stopBitsWithDataBits();
+    void dataBitsStayAtFiveUnderOneAndAHalfStopBits();
     void secondOpenerRefused();
     void openFailures_data();
     void openFailures();
@@ -132,21 +135,22 @@ void TestSerialPort::controlFlags_data()
 {
     QTest::addColumn<int>("dataBits");
     QTest::addColumn<char>("parity");
-    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<double>("stopBits");
     QTest::addColumn<bool>("rtsCts");
     QTest::addColumn<uint>("flags");
-    QTest::newRow("8N1") << 8 << 'N' << 1 << false << uint(CS8);
-    QTest::newRow("7E1") << 7 << 'E' << 1 << false << uint(CS7 | PARENB);
-    QTest::newRow("6O2") << 6 << 'O' << 2 << false << uint(CS6 | PARENB | PARODD | CSTOPB);
-    QTest::newRow("5M1") << 5 << 'M' << 1 << false << uint(CS5 | PARENB | PARODD | CMSPAR);
-    QTest::newRow("8S1 RTS/CTS") << 8 << 'S' << 1 << true << uint(CS8 | PARENB | CMSPAR | CRTSCTS);
+    QTest::newRow("8N1") << 8 << 'N' << 1.0 << false << uint(CS8);
+    QTest::newRow("7E1") << 7 << 'E' << 1.0 << false << uint(CS7 | PARENB);
+    QTest::newRow("6O2") << 6 << 'O' << 2.0 << false << uint(CS6 | PARENB | PARODD | CSTOPB);
+    QTest::newRow("5M1") << 5 << 'M' << 1.0 << false << uint(CS5 | PARENB | PARODD | CMSPAR);
+    QTest::newRow("5N1.5") << 5 << 'N' << 1.5 << false << uint(CS5 | CSTOPB);
+    QTest::newRow("8S1 RTS/CTS") << 8 << 'S' << 1.0 << true << uint(CS8 | PARENB | CMSPAR | CRTSCTS);
 }
 
 void TestSerialPort::controlFlags()
 {
     QFETCH(int, dataBits);
     QFETCH(char, parity);
-    QFETCH(int, stopBits);
+    QFETCH(double, stopBits);
     QFETCH(bool, rtsCts);
     QFETCH(uint, flags);
     LineSettings s;
@@ -208,6 +212,69 @@ void TestSerialPort::invalidValuesRefused()
     QCOMPARE(port.dataBits(), 8);
     QCOMPARE(port.parity(), 'N');
     QCOMPARE(port.stopBits(), 1.0);
+}
+
+void TestSerialPort::stopBitsWithDataBits_data()
+{
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<double>("stopBits");
+    QTest::addColumn<QString>("error");
+    const QString needsFive = QStringLiteral("1.5 stop bits need 5 data bits");
+    QTest::newRow("5, 1.5") << 5 << 1.5 << QString();
+    QTest::newRow("6, 1.5") << 6 << 1.5 << needsFive;
+    QTest::newRow("7, 1.5") << 7 << 1.5 << needsFive;
+    QTest::newRow("8, 1.5") << 8 << 1.5 << needsFive;
+    QTest::newRow("5, 2") << 5 << 2.0 << QString();
+    QTest::newRow("8, 2") << 8 << 2.0 << QString();
+    QTest::newRow("5, 1") << 5 << 1.0 << QString();
+    QTest::newRow("5, 3") << 5 << 3.0 << QStringLiteral("Not a valid stop bit size: 3");
+    QTest::newRow("5, 0") << 5 << 0.0 << QStringLiteral("Not a valid stop bit size: 0");
+}
+
+// Chosen live on the open port and chosen before opening: an accepted value is on the line (CSTOPB for
+// 1.5 and 2), a refused one leaves 1 stop bit on the port and on the line, with the reason.
+void TestSerialPort::stopBitsWithDataBits()
+{
+    QFETCH(int, dataBits);
+    QFETCH(double, stopBits);
+    QFETCH(QString, error);
+    for (const bool live : {true, false}) {
+        PtyPair pty;
+        SerialPort port;
+        port.setPortName(pty.slavePath());
+        if (live)
+            port.open();
+        port.setDataBits(dataBits);
+        QCOMPARE(failureOf([&] { port.setStopBits(stopBits); }), error);
+        if (!live)
+            port.open();
+        const double held = error.isEmpty() ? stopBits : 1.0;
+        QCOMPARE(port.stopBits(), held);
+        QCOMPARE(port.dataBits(), dataBits);
+        termios tio;
+        QCOMPARE(tcgetattr(pty.slaveFd(), &tio), 0);
+        QCOMPARE(bool(tio.c_cflag & CSTOPB), held != 1.0);
+    }
+}
+
+// Leaving 5 data bits would make the line send 2 stop bits while the port claims 1.5.
+void TestSerialPort::dataBitsStayAtFiveUnderOneAndAHalfStopBits()
+{
+    PtyPair pty;
+    SerialPort port;
+    port.setPortName(pty.slavePath());
+    port.open();
+    port.setDataBits(5);
+    port.setStopBits(1.5);
+    for (const int bits : {6, 7, 8}) {
+        QCOMPARE(failureOf([&] { port.setDataBits(bits); }),
+                 QStringLiteral("1.5 stop bits need 5 data bits"));
+        QCOMPARE(port.dataBits(), 5);
+        QCOMPARE(port.stopBits(), 1.5);
+    }
+    port.setStopBits(1);
+    port.setDataBits(8);
+    QCOMPARE(port.dataBits(), 8);
 }
 
 void TestSerialPort::secondOpenerRefused()
