@@ -5,70 +5,27 @@
 
 #include <algorithm>
 
-namespace {
-
-// One paragraph between forced breaks, its line starts offset by where it begins in the whole text.
-// closed tells whether its last line ended after a run of spaces wider than a line: what follows, even
-// a forced break, starts a new line.
-qint64 wrapSegment(const QChar *text, int begin, int end, qint64 perLine, bool spaceBreaks, std::vector<int> *starts,
-                   bool *closed)
+namespace
 {
-    *closed = false;
-    const int n = end - begin;
-    if (perLine <= 0 || n <= perLine)
-        return 1; // fits whole, spaces and all
 
-    // Greedy wrapping as QTextLine does it.
-    qint64 lines = 1, used = 0;
-    qint64 pending = 0;
-    bool empty = true;
-    auto place = [&](int start, qint64 word, qint64 spaces) {
-        const bool wasClosed = *closed;
-        *closed = spaces > perLine;
-        if (word == 0) {
-            (empty ? used : pending) += spaces;
-            return;
-        }
-        if (wasClosed && empty) {
-            // Leading spaces wider than a line fill one of their own.
-            ++lines;
-            used = 0;
-            if (starts)
-                starts->push_back(start);
-        } else if (!empty) {
-            if (used + pending + word <= perLine) {
-                used += pending + word;
-                pending = spaces;
-                return;
-            }
-            ++lines;
-            used = 0;
-            if (starts)
-                starts->push_back(start);
-        }
-        qint64 rest = used + word;
-        if (rest > perLine) {
-            const qint64 extra = (rest - 1) / perLine;
-            if (starts) {
-                for (qint64 k = 0, at = start + perLine - used; k < extra; ++k, at += perLine)
-                    starts->push_back(int(at));
-            }
-            lines += extra;
-            rest -= extra * perLine;
-        }
-        used = rest;
-        empty = false;
-        pending = spaces;
-    };
+// A word and the spaces after it: where a line may break, it breaks before a piece.
+struct Piece {
+    int start;
+    int wordEnd;
+    int stop;
+};
+
+void collectPieces(const QChar *text, int begin, int end, bool spaceBreaks, std::vector<Piece> *pieces)
+{
     auto piece = [&](int start, int stop) {
         int wordEnd = stop;
         while (wordEnd > start && text[wordEnd - 1] == QLatin1Char(' '))
             --wordEnd;
-        place(start, wordEnd - start, stop - wordEnd);
+        pieces->push_back({start, wordEnd, stop});
     };
     // QTextLine may break after any run of spaces, even where the Unicode rules see no break (before
     // a '/' or a ')'): each run of spaces ends a piece.
-    auto pieces = [&](int start, int stop) {
+    auto split = [&](int start, int stop) {
         for (int i = start; i + 1 < stop; ++i) {
             if (text[i] == QLatin1Char(' ') && text[i + 1] != QLatin1Char(' ')) {
                 piece(start, i + 1);
@@ -79,37 +36,166 @@ qint64 wrapSegment(const QChar *text, int begin, int end, qint64 perLine, bool s
             piece(start, stop);
     };
     if (spaceBreaks) {
-        pieces(begin, end);
-    } else {
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text + begin, n);
-        int start = begin;
-        for (int pos = finder.toNextBoundary(); pos != -1; pos = finder.toNextBoundary()) {
-            if (begin + pos > start)
-                pieces(start, begin + pos);
-            start = begin + pos;
-        }
-        if (start < end)
-            pieces(start, end);
+        split(begin, end);
+        return;
     }
-    return lines;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text + begin, end - begin);
+    int start = begin;
+    for (int pos = finder.toNextBoundary(); pos != -1; pos = finder.toNextBoundary()) {
+        if (begin + pos > start)
+            split(start, begin + pos);
+        start = begin + pos;
+    }
+    if (start < end)
+        split(start, end);
 }
+
+// One paragraph between forced breaks, laid out greedily as QTextLine does it. forced says a forced
+// break ends it. closed tells whether its last line ended after a run of spaces wider than a line:
+// what follows, even a forced break, starts a new line.
+class SegmentWrap
+{
+public:
+    SegmentWrap(const QChar *text, const MonoWidths &widths, std::vector<int> *starts)
+        : _text(text), _w(widths), _starts(starts)
+    {
+    }
+
+    qint64 run(const std::vector<Piece> &pieces, bool forced, bool *closed)
+    {
+        for (size_t i = 0; i < pieces.size();) {
+            const Piece &p = pieces[i];
+            const qint64 word = p.wordEnd - p.start;
+            if (word == 0) { // spaces that open the paragraph
+                _lead = p.stop - p.start;
+                _closed = wide(_lead);
+                ++i;
+                continue;
+            }
+            if (_closed) {
+                newLine(p.start);
+            } else if (_words > 0) {
+                if (!fits(_used + _pending + word, p.wordEnd)) {
+                    // The line ends before this piece: spaces between hang, and a first word too wide for
+                    // the line is broken anywhere, after which this piece is tried again.
+                    if (!breakFirstWord(_pending > 0 ? 0 : overhang(_lastEnd)))
+                        newLine(p.start);
+                    continue;
+                }
+                _used += _pending + word;
+                ++_words;
+                _lastEnd = p.wordEnd;
+            }
+            if (_words == 0) { // the first word of a line is taken whatever its width
+                _words = 1;
+                _firstStart = p.start;
+                _firstLength = word;
+                _used = _lead + word;
+                _lastEnd = p.wordEnd;
+            }
+            _pending = p.stop - p.wordEnd;
+            if (wide(_pending)) {
+                // Spaces wider than a line end it where they start.
+                while (breakFirstWord(0)) {
+                }
+                _closed = true;
+            }
+            ++i;
+        }
+        // At a forced break the ink of the line's last word counts even behind spaces.
+        const qint64 ink = _words > 0 && (forced || _pending == 0) ? overhang(_lastEnd) : 0;
+        if (!_closed)
+            while (breakFirstWord(ink)) {
+            }
+        *closed = _closed;
+        return _lines;
+    }
+
+private:
+    bool wide(qint64 spaces) const { return _w.line > 0 && spaces * _w.advance > _w.line; }
+    qint64 overhang(int end) const
+    {
+        const ushort u = _text[end - 1].unicode();
+        return u < 256 ? _w.overhang[u] : 0;
+    }
+    // Whether characters up to end, chars of them in the line, fit with the ink of the last one.
+    bool fits(qint64 chars, int end) const
+    {
+        return _w.line <= 0 || chars * _w.advance + overhang(end) <= _w.line;
+    }
+
+    void newLine(int start)
+    {
+        ++_lines;
+        if (_starts)
+            _starts->push_back(start);
+        _used = _pending = _lead = 0;
+        _words = 0;
+        _closed = false;
+    }
+
+    // A line that holds only its first word, wider than the line with the ink that ends it, is laid
+    // out again breaking anywhere: it keeps the characters that fit (at least one), and the rest of the
+    // word opens the next line.
+    bool breakFirstWord(qint64 ink)
+    {
+        if (_words != 1 || _w.line <= 0 || _used * _w.advance + ink <= _w.line)
+            return false;
+        qint64 kept = 1;
+        while (kept < _firstLength && fits(_lead + kept + 1, int(_firstStart + kept + 1)))
+            ++kept;
+        if (kept == _firstLength)
+            return false;
+        ++_lines;
+        _firstStart += kept;
+        _firstLength -= kept;
+        if (_starts)
+            _starts->push_back(int(_firstStart));
+        _lead = 0;
+        _used = _firstLength;
+        return true;
+    }
+
+    const QChar *_text;
+    const MonoWidths &_w;
+    std::vector<int> *_starts;
+    qint64 _lines = 1;
+    qint64 _used = 0;    // characters taken on the line, spaces between words included
+    qint64 _pending = 0; // spaces after the last word taken
+    qint64 _lead = 0;    // spaces that open the paragraph, before the line's first word
+    int _words = 0;      // words taken on the line
+    qint64 _firstStart = 0;
+    qint64 _firstLength = 0;
+    int _lastEnd = 0; // where the last word taken ends
+    bool _closed = false;
+};
 
 } // namespace
 
-qint64 wrapMonospace(const QChar *text, int length, qint64 perLine, bool spaceBreaks, std::vector<int> *starts)
+qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, bool spaceBreaks,
+                     std::vector<int> *starts)
 {
     if (starts)
         starts->assign(1, 0);
+    std::vector<Piece> pieces;
     qint64 lines = 0;
     int begin = 0;
     for (;;) {
         const QChar *stop = std::find(text + begin, text + length, QChar(QChar::LineSeparator));
         const int end = int(stop - text);
-        // The separator stays on the line it ends, hanging like a space, unless spaces closed that line.
+        const bool forced = end < length;
         bool closed = false;
-        lines += wrapSegment(text, begin, end, perLine, spaceBreaks, starts, &closed);
-        if (end == length)
+        const qint64 n = end - begin;
+        if (widths.line <= 0 || n * widths.advance + widths.maxOverhang <= widths.line) {
+            lines += 1; // fits whole, spaces, ink and all
+        } else {
+            pieces.clear();
+            collectPieces(text, begin, end, spaceBreaks, &pieces);
+            lines += SegmentWrap(text, widths, starts).run(pieces, forced, &closed);
+        }
+        if (!forced)
             return lines;
+        // The separator stays on the line it ends, hanging like a space, unless spaces closed that line.
         if (closed) {
             ++lines;
             if (starts)

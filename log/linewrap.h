@@ -4,20 +4,31 @@
 
 #include <QChar>
 
+#include <array>
 #include <vector>
 
+// The widths that decide a break, in 1/64 pixel as Qt's text layout counts them.
+struct MonoWidths {
+    qint64 line = 0;     // what a line may hold; 0 or less wraps nothing but the forced breaks
+    qint64 advance = 64; // every character's advance
+    // By Latin-1 character: how far its ink reaches past its advance (a negative right bearing). The
+    // layout keeps a word's last character's ink inside the line.
+    std::array<qint64, 256> overhang{};
+    qint64 maxOverhang = 0; // the largest overhang above
+};
+
 // The wrapped lines of a text in which every character has the same advance, as QTextLayout breaks it
-// at perLine characters a line in its word-or-anywhere mode: spaces after a word hang past the edge, a
-// word that fits on no line breaks anywhere, and each U+2028 ends its line (one after the text's last
-// character leaves an empty line after it). perLine <= 0 wraps nothing but the forced breaks.
-// spaceBreaks says the text holds nothing but letters, digits, ':', '.', spaces and U+2028, so that
-// spaces are its only break opportunities; otherwise the Unicode line-break rules find them.
-// Returns the number of lines; starts, if given, gets where each line starts.
-qint64 wrapMonospace(const QChar *text, int length, qint64 perLine, bool spaceBreaks, std::vector<int> *starts);
+// in its word-or-anywhere mode: spaces after a word hang past the edge, a word that fits on no line
+// breaks anywhere, and each U+2028 ends its line (one after the text's last character leaves an empty
+// line after it). spaceBreaks says the text holds nothing but letters, digits, ':', '.', spaces and
+// U+2028, so that spaces are its only break opportunities; otherwise the Unicode line-break rules find
+// them. Returns the number of lines; starts, if given, gets where each line starts.
+qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, bool spaceBreaks,
+                     std::vector<int> *starts);
 
 // Whether a character breaks nowhere but after a run of spaces or at a forced break.
 inline bool breaksOnlyAtSpaces(ushort u)
 {
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == ':' || u == '.' ||
-           u == ' ' || u == QChar::LineSeparator;
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == ':' ||
+           u == '.' || u == ' ' || u == QChar::LineSeparator;
 }

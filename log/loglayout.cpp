@@ -1,7 +1,6 @@
 // log/loglayout.cpp — the log pane's document layout: counted heights for plain blocks, real layouts
 // only for the blocks on screen.
 #include "log/loglayout.h"
-#include "log/linewrap.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -13,7 +12,10 @@
 #include <QTextLayout>
 #include <QTextList>
 
-namespace {
+#include <cmath>
+
+namespace
+{
 
 // Blocks whose shaped data is kept for drawing; older ones give their glyphs back.
 const size_t KEPT_LAYOUTS = 48;
@@ -37,6 +39,24 @@ bool plainCharFormat(const QTextFormat &format)
     return true;
 }
 
+// Qt's document layout steps from line to line by the rounded-up sum of ascent, descent and leading,
+// a negative leading included, while each line is as tall as its ascent, descent and any positive
+// leading. A block ends at its last line's bottom, so a font with negative leading gets that much more
+// between blocks than between the lines of one block.
+double lineStep(const QTextLine &line)
+{
+    return std::ceil(line.ascent() + line.descent() + line.leading());
+}
+
+double laidOutHeight(const QTextLayout *layout)
+{
+    const int lines = layout->lineCount();
+    if (lines == 0)
+        return 0;
+    const QTextLine last = layout->lineAt(lines - 1);
+    return last.y() + std::max(lineStep(last), last.height());
+}
+
 } // namespace
 
 LogLayout::LogLayout(QTextDocument *doc) : QAbstractTextDocumentLayout(doc)
@@ -51,17 +71,28 @@ void LogLayout::refreshMetrics()
     _option = doc->defaultTextOption();
     _width = doc->pageSize().width();
     const QFontMetricsF metrics(_font);
-    const qreal advance = metrics.horizontalAdvance(QLatin1Char('0'));
-    _advance64 = qRound64(advance * 64);
+    // In 1/64 pixel, truncated as Qt's layout takes them.
+    auto fixed = [](qreal value) { return qint64(value * 64); };
+    _widths = MonoWidths();
+    _widths.advance = qRound64(metrics.horizontalAdvance(QLatin1Char('0')) * 64);
+    _widths.line = _option.wrapMode() == QTextOption::NoWrap || _width <= 0 ? 0 : fixed(lineWidth());
+    // The layout weighs a glyph's ink past its advance only when the font's least right bearing could
+    // reach past the edge: a glyph whose ink reaches further goes to a real layout.
+    const qint64 mostInk = -std::min<qint64>(0, fixed(metrics.minRightBearing()));
     _plain.reset();
-    for (int c = 0x20; c <= 0xFF; ++c) {
+    for (int c = 0x20; c <= 0xFF && _widths.advance > 0; ++c) {
         if ((c >= 0x7F && c <= 0xA0) || c == 0xAD)
             continue; // controls, the no-break space and the soft hyphen have rules of their own
         const QChar ch(c);
-        if (metrics.inFont(ch) && qRound64(metrics.horizontalAdvance(ch) * 64) == _advance64)
+        const qint64 ink = -std::min<qint64>(0, fixed(metrics.rightBearing(ch)));
+        if (metrics.inFont(ch) && qRound64(metrics.horizontalAdvance(ch) * 64) == _widths.advance &&
+            ink <= mostInk) {
             _plain.set(size_t(c));
+            _widths.overhang[size_t(c)] = ink;
+            _widths.maxOverhang = std::max(_widths.maxOverhang, ink);
+        }
     }
-    // The line height a real layout gives, so counted and laid-out blocks agree.
+    // The line metrics a real layout gives, so counted and laid-out blocks agree.
     QTextLayout probe(QStringLiteral("0"), _font);
     probe.setTextOption(_option);
     probe.beginLayout();
@@ -69,7 +100,8 @@ void LogLayout::refreshMetrics()
     line.setLeadingIncluded(true);
     line.setLineWidth(1000);
     probe.endLayout();
-    _lineHeight = line.height();
+    _lineStep = lineStep(line);
+    _lineHeight = std::max(_lineStep, line.height());
 }
 
 double LogLayout::lineWidth() const
@@ -113,10 +145,7 @@ bool LogLayout::plainText(const QTextBlock &block, QString *text, bool *spaceBre
 
 qint64 LogLayout::wrapPlain(const QString &text, bool spaceBreaks, std::vector<int> *starts) const
 {
-    qint64 perLine = 0; // no wrapping
-    if (_option.wrapMode() != QTextOption::NoWrap && _width > 0)
-        perLine = std::max<qint64>(1, _advance64 > 0 ? qint64(lineWidth() * 64) / _advance64 : 1);
-    return wrapMonospace(text.constData(), text.size(), perLine, spaceBreaks, starts);
+    return wrapMonospace(text.constData(), text.size(), _widths, spaceBreaks, starts);
 }
 
 int LogLayout::countLines(const QTextBlock &block) const
@@ -152,7 +181,7 @@ int LogLayout::layoutLines(const QTextBlock &block, bool keepGlyphs) const
         line.setLeadingIncluded(true);
         line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
-        y += line.height();
+        y += lineStep(line);
     }
     layout->endLayout();
     layout->setPosition(QPointF(0, 0));
@@ -162,11 +191,11 @@ int LogLayout::layoutLines(const QTextBlock &block, bool keepGlyphs) const
 double LogLayout::measure(const QTextBlock &block) const
 {
     const int lines = countLines(block);
-    if (lines >= 0)
-        return lines * _lineHeight;
+    if (lines > 0)
+        return (lines - 1) * _lineStep + _lineHeight;
     // Laid out again when drawn, and then kept among the drawn ones.
     layoutLines(block, false);
-    return block.layout()->boundingRect().height();
+    return laidOutHeight(block.layout());
 }
 
 void LogLayout::ensureLaidOut(const QTextBlock &block) const
@@ -179,7 +208,7 @@ void LogLayout::ensureLaidOut(const QTextBlock &block) const
     layoutLines(block, true);
     _laidOut[size_t(number)] = 1;
     _kept.push_back(number);
-    const double height = block.layout()->boundingRect().height();
+    const double height = laidOutHeight(block.layout());
     if (height != _heights.height(number)) {
         _heights.set(number, height);
         announceSize();
@@ -288,7 +317,8 @@ const std::vector<int> &LogLayout::cachedStarts(const QTextBlock &block) const
     return entry->starts;
 }
 
-QTextLayout *LogLayout::cachedLine(const QTextBlock &block, const QString &text, int line, int start, int end) const
+QTextLayout *LogLayout::cachedLine(const QTextBlock &block, const QString &text, int line, int start,
+                                   int end) const
 {
     const quint64 key = (quint64(uint(block.blockNumber())) << 32) | uint(line);
     if (LineEntry *entry = _lineCache.object(key)) {
@@ -330,13 +360,14 @@ bool LogLayout::drawPlain(QPainter *painter, const PaintContext &context, const 
                           const QRectF &rect, const QRectF &clip)
 {
     const std::vector<int> &starts = cachedStarts(block);
-    if (starts.empty() || _lineHeight <= 0)
+    if (starts.empty() || _lineStep <= 0)
         return false;
     const int lines = int(starts.size());
     const int textLength = block.length() - 1;
     const int blockPos = block.position();
-    const int first = std::max(0, int((clip.top() - rect.top()) / _lineHeight));
-    const int last = std::min(lines - 1, int((clip.bottom() - rect.top()) / _lineHeight));
+    // A line may reach below the next one's top: start with the first whose bottom meets the clip.
+    const int first = std::max(0, int(std::floor((clip.top() - rect.top() - _lineHeight) / _lineStep)) + 1);
+    const int last = std::min(lines - 1, int(std::floor((clip.bottom() - rect.top()) / _lineStep)));
     const int cursorWidth = property("cursorWidth").isValid() ? property("cursorWidth").toInt() : 1;
     const QString text = first <= last ? block.text() : QString();
     for (int i = first; i <= last; ++i) {
@@ -350,9 +381,10 @@ bool LogLayout::drawPlain(QPainter *painter, const PaintContext &context, const 
         // Spaces that hang past a wrapped line's edge are neither drawn nor shown selected.
         while (!forced && i + 1 < lines && end > start + 1 && text.at(end - 1) == QLatin1Char(' '))
             --end;
-        // The line layout may be dropped from the cache by the next one: keep a copy of its pointer only here.
+        // The line layout may be dropped from the cache by the next one: keep a copy of its pointer only
+        // here.
         QTextLayout *layout = cachedLine(block, text, i, start, end);
-        const QPointF pos(rect.left(), rect.top() + i * _lineHeight);
+        const QPointF pos(rect.left(), rect.top() + i * _lineStep);
         QVector<QTextLayout::FormatRange> selections;
         for (const Selection &range : context.selections) {
             const int selStart = range.cursor.selectionStart() - blockPos;
@@ -409,7 +441,8 @@ void LogLayout::draw(QPainter *painter, const PaintContext &context)
                 o.length = end - start;
                 o.format = range.format;
                 selections.append(o);
-            } else if (!range.cursor.hasSelection() && range.format.hasProperty(QTextFormat::FullWidthSelection) &&
+            } else if (!range.cursor.hasSelection() &&
+                       range.format.hasProperty(QTextFormat::FullWidthSelection) &&
                        block.contains(range.cursor.position())) {
                 const QTextLine line = layout->lineForTextPosition(range.cursor.position() - blockPos);
                 QTextLayout::FormatRange o;
@@ -442,8 +475,8 @@ void LogLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         giveBackToQt();
         return;
     }
-    const bool whole = doc->defaultFont() != _font || !(doc->defaultTextOption().tabStopDistance() ==
-                                                        _option.tabStopDistance()) ||
+    const bool whole = doc->defaultFont() != _font ||
+                       !(doc->defaultTextOption().tabStopDistance() == _option.tabStopDistance()) ||
                        doc->defaultTextOption().wrapMode() != _option.wrapMode() ||
                        doc->pageSize().width() != _width;
     QTextBlock first = whole ? doc->begin() : doc->findBlock(from);
@@ -472,8 +505,10 @@ void LogLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     heights.reserve(size_t(added));
     // The stored heights and flags must have their new size before a block is measured.
     _laidOut.erase(_laidOut.begin() + std::min<size_t>(_laidOut.size(), size_t(firstNumber)),
-                   _laidOut.begin() + std::min<size_t>(_laidOut.size(), size_t(firstNumber + std::max(0, removed))));
-    _laidOut.insert(_laidOut.begin() + std::min<size_t>(_laidOut.size(), size_t(firstNumber)), size_t(added), 0);
+                   _laidOut.begin() +
+                       std::min<size_t>(_laidOut.size(), size_t(firstNumber + std::max(0, removed))));
+    _laidOut.insert(_laidOut.begin() + std::min<size_t>(_laidOut.size(), size_t(firstNumber)), size_t(added),
+                    0);
     for (QTextBlock block = first; block.isValid(); block = block.next()) {
         if (block.textList()) {
             giveBackToQt();

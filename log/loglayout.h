@@ -7,6 +7,7 @@
 #pragma once
 
 #include "log/heightindex.h"
+#include "log/linewrap.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCache>
@@ -52,15 +53,18 @@ private:
     qint64 wrapPlain(const QString &text, bool spaceBreaks, std::vector<int> *starts) const;
     QRectF blockRect(int number) const;
     // Draws the lines of a plain block that meet the clip, each shaped on its own.
-    bool drawPlain(QPainter *painter, const PaintContext &context, const QTextBlock &block, const QRectF &rect,
-                   const QRectF &clip);
+    bool drawPlain(QPainter *painter, const PaintContext &context, const QTextBlock &block,
+                   const QRectF &rect, const QRectF &clip);
     double lineWidth() const;
     double measure(const QTextBlock &block) const;
     // Lays the block out for real and corrects its stored height.
     void ensureLaidOut(const QTextBlock &block) const;
     bool isSimpleDocument() const;
     // A change that starts before the last known block may renumber blocks: cached lines go.
-    bool firstNumberChanged(const QTextBlock &first) const { return first.blockNumber() + 1 < _heights.size(); }
+    bool firstNumberChanged(const QTextBlock &first) const
+    {
+        return first.blockNumber() + 1 < _heights.size();
+    }
     const std::vector<int> &cachedStarts(const QTextBlock &block) const;
     QTextLayout *cachedLine(const QTextBlock &block, const QString &text, int line, int start, int end) const;
     void giveBackToQt();
@@ -69,8 +73,9 @@ private:
     QFont _font;
     QTextOption _option;
     double _width = -1;
-    qint64 _advance64 = 0;   // fixed advance in 1/64 pixel
-    double _lineHeight = 0;  // one line of the font, as a real layout makes it
+    MonoWidths _widths;      // the fixed advance, the ink past it, and the line's width
+    double _lineStep = 0;    // from one line's top to the next, as Qt's own layout steps
+    double _lineHeight = 0;  // one line of the font, as a real layout makes it; never below the step
     std::bitset<256> _plain; // Latin-1 characters of the fixed advance, with no wrapping rule of their own
     mutable HeightIndex _heights;
     mutable std::vector<char> _laidOut; // the block has a real layout of the present width

@@ -1,8 +1,12 @@
 // The log pane's own document layout: its counted line breaks agree with Qt's shaping at every width,
 // it paints what Qt's layout paints, and the pane still scrolls, takes clicks, selections and typing.
+// Each holds for whatever monospace font the system resolves, at several sizes, and for fonts whose
+// leading is negative and positive.
 #include "log/loglayout.h"
 #include "windowfixture.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -12,7 +16,8 @@
 #include <QTextLayout>
 #include <QTextTable>
 
-namespace {
+namespace
+{
 
 LogLayout *logLayout(QTextEdit *pane)
 {
@@ -28,11 +33,65 @@ QString hexText(int bytes, quint32 seed)
     return chunkText(data, VIEWMODE_HEX_UPPERCASE);
 }
 
-// A pane in the main window's code font, shown at a given width.
+QFont pixelFont(const QString &family, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+// The first installed fixed-pitch font and pixel size whose leading has the wanted sign, if any.
+bool findLeading(int sign, QFont *found)
+{
+    const QFontDatabase fonts;
+    for (const QString &family : fonts.families()) {
+        if (!fonts.isFixedPitch(family))
+            continue;
+        for (int pixels = 8; pixels <= 32; ++pixels) {
+            const QFont font = pixelFont(family, pixels);
+            const qreal leading = QFontMetricsF(font).leading();
+            if ((sign < 0 && leading < 0) || (sign > 0 && leading > 0)) {
+                *found = font;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The fonts every test runs in: the main window's code font, the monospace font the system resolves
+// at several pixel sizes, and fonts of negative and positive leading.
+QList<QPair<QString, QFont>> fontCases()
+{
+    QList<QPair<QString, QFont>> cases{{QStringLiteral("code font"), QFont(CODE_FONT, 9)}};
+    for (int pixels : {9, 11, 13, 16, 21})
+        cases.append({QStringLiteral("monospace %1 px").arg(pixels), pixelFont(CODE_FONT, pixels)});
+    for (int sign : {-1, 1}) {
+        QFont font;
+        if (findLeading(sign, &font))
+            cases.append({QStringLiteral("%1 leading: %2 %3 px")
+                              .arg(sign < 0 ? QStringLiteral("negative") : QStringLiteral("positive"),
+                                   QFontInfo(font).family())
+                              .arg(font.pixelSize()),
+                          font});
+    }
+    return cases;
+}
+
+// The document height Qt's own layout gives the pane; the log layout is given back afterwards.
+qreal qtDocumentHeight(QTextEdit *pane)
+{
+    pane->document()->setDocumentLayout(nullptr);
+    const qreal height = pane->document()->documentLayout()->documentSize().height();
+    useLogLayout(pane);
+    return height;
+}
+
+// A pane in a given font, shown at a given width.
 struct Pane {
-    explicit Pane(int width)
+    explicit Pane(int width, const QFont &font = QFont(CODE_FONT, 9))
     {
-        edit.setFont(QFont(CODE_FONT, 9));
+        edit.setFont(font);
         useLogLayout(&edit);
         edit.resize(width, 300);
         edit.show();
@@ -60,38 +119,56 @@ class TestLogLayout : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { useTemporaryHome(); }
+    void initTestCase();
 
     void countedBreaksMatchQt_data();
     void countedBreaksMatchQt();
+    void paintsWhatQtPaints_data();
     void paintsWhatQtPaints();
     void followsTheEndAndTakesClicksSelectionAndTyping();
     void oddCharactersAndTablesTakeRealLayouts();
 };
+
+void TestLogLayout::initTestCase()
+{
+    useTemporaryHome();
+    // Both signs of leading must be tried: scripts/deps.sh installs a font that has the positive one.
+    QFont font;
+    QVERIFY2(findLeading(-1, &font), "no installed monospace font has a negative leading");
+    QVERIFY2(findLeading(1, &font), "no installed monospace font has a positive leading");
+}
 
 void TestLogLayout::countedBreaksMatchQt_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("stamped hex chunk") << QStringLiteral("14:03:27.123:") + hexText(4097, 1);
     QTest::newRow("short hex") << hexText(5, 2);
-    QTest::newRow("device log") << QStringLiteral("I (12345) app: sensor=17, value=3.25 W (12346) wifi: sta-connected "
-                                                  "(rssi=-67/dBm) [ok]; retry#2 at 0x3FFB0000, path=/dev/x?y!z");
-    QTest::newRow("word longer than a line") << QString(700, QLatin1Char('x')) + QStringLiteral(" tail ") +
-                                                    QString(450, QLatin1Char('7'));
+    QTest::newRow("device log") << QStringLiteral(
+        "I (12345) app: sensor=17, value=3.25 W (12346) wifi: sta-connected "
+        "(rssi=-67/dBm) [ok]; retry#2 at 0x3FFB0000, path=/dev/x?y!z");
+    QTest::newRow("word longer than a line")
+        << QString(700, QLatin1Char('x')) + QStringLiteral(" tail ") + QString(450, QLatin1Char('7'));
     QTest::newRow("runs of spaces") << QStringLiteral("a    b") + QString(300, QLatin1Char(' ')) +
                                            QStringLiteral("c d   ") + QString(90, QLatin1Char('e'));
-    QTest::newRow("latin-1") << QString::fromLatin1("caf\xe9 \xfc\xdf\xf8 na\xefve ") .repeated(40);
+    QTest::newRow("ink past the advance")
+        << QStringLiteral("raw kw AW_ #&% yw RK ").repeated(30) + QString(300, QLatin1Char('w'));
+    QTest::newRow("latin-1") << QString::fromLatin1("caf\xe9 \xfc\xdf\xf8 na\xefve ").repeated(40);
     // A chunk of device lines: each line end a forced break within the one block.
     const QString sep(QChar(QChar::LineSeparator));
     QTest::newRow("device lines") << (QStringLiteral("I (120) app: sensor=17, value=3.25") + sep +
                                       QStringLiteral("W (121) wifi: sta-connected (rssi=-67/dBm)") + sep)
                                          .repeated(12);
     QTest::newRow("separators in a row") << sep + sep + QStringLiteral("x") + sep + sep;
-    QTest::newRow("long lines between") << QString(260, QLatin1Char('A')) + sep + QString(130, QLatin1Char('7')) + sep +
-                                               QStringLiteral("tail   ") + sep + QString(70, QLatin1Char(' ')) + sep;
+    QTest::newRow("long lines between")
+        << QString(260, QLatin1Char('A')) + sep + QString(130, QLatin1Char('7')) + sep +
+               QStringLiteral("tail   ") + sep + QString(70, QLatin1Char(' ')) + sep;
+    QTest::newRow("spaces before a long word")
+        << sep + QString(12, QLatin1Char(' ')) + QString(40, QLatin1Char('x')) + sep +
+               QString(5, QLatin1Char(' ')) + QStringLiteral("ab-cd-ef-gh-ij-kl-mn-op-qr-st-uv-wx-yz");
     QTest::newRow("spaces wider than a line") << QString(150, QLatin1Char(' ')) + QStringLiteral("x") + sep +
-                                                    QStringLiteral("ab") + QString(140, QLatin1Char(' ')) + sep +
-                                                    QString(45, QLatin1Char(' ')) + QStringLiteral("y z") + sep;
+                                                     QStringLiteral("ab") + QString(140, QLatin1Char(' ')) +
+                                                     sep + QString(45, QLatin1Char(' ')) +
+                                                     QStringLiteral("y z") + sep;
     // Words, runs of spaces and line ends of random lengths: corners no hand-made row thought of.
     for (quint32 seed = 1; seed <= 8; ++seed) {
         QRandomGenerator generator(seed);
@@ -118,35 +195,47 @@ void TestLogLayout::countedBreaksMatchQt_data()
 void TestLogLayout::countedBreaksMatchQt()
 {
     QFETCH(QString, text);
-    Pane pane(400);
-    pane.append(QStringLiteral("10:00:00.000:"), text);
-    LogLayout *layout = logLayout(&pane.edit);
-    QVERIFY(layout);
-    const QTextBlock block = pane.edit.document()->firstBlock();
-    for (int width : {97, 250, 333, 640, 1283}) {
-        pane.edit.resize(width, 300);
-        QCoreApplication::processEvents();
-        const std::vector<int> counted = layout->lineStarts(block);
-        QVERIFY2(!counted.empty(), "a plain block is counted, not shaped");
-        layout->layoutLines(block);
-        std::vector<int> shaped;
-        for (int i = 0; i < block.layout()->lineCount(); ++i)
-            shaped.push_back(block.layout()->lineAt(i).textStart());
-        QCOMPARE(counted, shaped);
-        QCOMPARE(layout->countLines(block), int(shaped.size()));
+    for (const auto &font : fontCases()) {
+        Pane pane(400, font.second);
+        pane.append(QStringLiteral("10:00:00.000:"), text);
+        LogLayout *layout = logLayout(&pane.edit);
+        QVERIFY(layout);
+        const QTextBlock block = pane.edit.document()->firstBlock();
+        for (int width : {97, 250, 333, 640, 1283}) {
+            pane.edit.resize(width, 300);
+            QCoreApplication::processEvents();
+            const std::vector<int> counted = layout->lineStarts(block);
+            QVERIFY2(!counted.empty(), qPrintable(font.first + QStringLiteral(": a plain block is counted")));
+            layout->layoutLines(block);
+            std::vector<int> shaped;
+            for (int i = 0; i < block.layout()->lineCount(); ++i)
+                shaped.push_back(block.layout()->lineAt(i).textStart());
+            if (counted != shaped)
+                QFAIL(qPrintable(QStringLiteral("%1 at width %2: breaks differ").arg(font.first).arg(width)));
+            QCOMPARE(layout->countLines(block), int(shaped.size()));
+        }
     }
+}
+
+void TestLogLayout::paintsWhatQtPaints_data()
+{
+    QTest::addColumn<QFont>("font");
+    for (const auto &font : fontCases())
+        QTest::newRow(qPrintable(font.first)) << font.second;
 }
 
 void TestLogLayout::paintsWhatQtPaints()
 {
-    Pane pane(520);
+    QFETCH(QFont, font);
+    Pane pane(520, font);
     pane.edit.setCursorWidth(0);
     for (int i = 0; i < 6; ++i)
         pane.append(QStringLiteral("10:00:0%1.000:").arg(i), hexText(40 + 97 * i, quint32(10 + i)));
     pane.append(QString(), QStringLiteral("I (12345) app: sensor=17, value=3.25 caf\u00e9"));
-    pane.append(QStringLiteral("10:00:07.000:"),
-                withLineSeparators(QStringLiteral("I (1) boot\r\nI (2) app: a much longer line that has to wrap "
-                                                  "at the pane's edge, and then some more words\r\n\r\nend  \r\n")));
+    pane.append(
+        QStringLiteral("10:00:07.000:"),
+        withLineSeparators(QStringLiteral("I (1) boot\r\nI (2) app: a much longer line that has to wrap "
+                                          "at the pane's edge, and then some more words\r\n\r\nend  \r\n")));
     QTextCursor selection(pane.edit.document());
     selection.setPosition(30);
     selection.setPosition(400, QTextCursor::KeepAnchor);
@@ -170,14 +259,14 @@ void TestLogLayout::paintsWhatQtPaints()
     QCoreApplication::processEvents();
     const QImage theirs = pane.edit.viewport()->grab().toImage();
     QCOMPARE(ourSize.height(), pane.edit.document()->documentLayout()->documentSize().height());
-    // The same pixels, but for the selected line end, whose mark may be a pixel column wider. A line
-    // broken elsewhere or placed a pixel off changes thousands.
+    // The same pixels, but for the selected line ends, whose marks may be a pixel column wider: at most
+    // one column down the view. A line broken elsewhere or placed a pixel off changes thousands.
     QCOMPARE(ours.size(), theirs.size());
     int differing = 0;
     for (int y = 0; y < ours.height(); ++y)
         for (int x = 0; x < ours.width(); ++x)
             differing += ours.pixel(x, y) != theirs.pixel(x, y);
-    QVERIFY2(differing < 150, qPrintable(QString::number(differing)));
+    QVERIFY2(differing < ours.height(), qPrintable(QString::number(differing)));
 }
 
 void TestLogLayout::followsTheEndAndTakesClicksSelectionAndTyping()
@@ -223,11 +312,7 @@ void TestLogLayout::followsTheEndAndTakesClicksSelectionAndTyping()
     QTest::keyClick(pane, Qt::Key_Right);
     QTest::keyClick(pane, Qt::Key_Return);
     QCOMPARE(pane->document()->blockCount(), 302);
-    LogLayout *layout = logLayout(pane);
-    qreal sum = 0;
-    for (QTextBlock b = pane->document()->begin(); b.isValid(); b = b.next())
-        sum += layout->countLines(b) * QFontMetricsF(pane->font()).lineSpacing();
-    QCOMPARE(layout->documentSize().height(), sum + 2 * margin);
+    QCOMPARE(logLayout(pane)->documentSize().height(), qtDocumentHeight(pane));
     w.onReceive(RxChunk{-1, QByteArray(2000, 'A')});
     QCoreApplication::processEvents();
     QCOMPARE(bar->value(), bar->maximum() - margin);
@@ -247,14 +332,10 @@ void TestLogLayout::oddCharactersAndTablesTakeRealLayouts()
     QCoreApplication::processEvents();
     LogLayout *layout = logLayout(pane);
     QVERIFY(layout);
-    qreal sum = 0;
-    for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next())
         if (!block.text().isEmpty())
             QVERIFY(layout->lineStarts(block).empty());
-        layout->layoutLines(block);
-        sum += block.layout()->boundingRect().height();
-    }
-    QCOMPARE(layout->documentSize().height(), sum + 2 * pane->document()->documentMargin());
+    QCOMPARE(layout->documentSize().height(), qtDocumentHeight(pane));
 
     // A pasted table is more than a log: Qt's own layout takes the pane until it is cleared.
     QTextCursor cursor(pane->document());

@@ -9,21 +9,28 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 2)
+    if (size < 3)
         return 0;
-    // The first byte is the width; the rest spell a text from characters that matter to breaking.
-    static const ushort alphabet[] = {'a', 'b', ' ', ' ', '-', '/', '(', ')', '9', ':', '.', ',', QChar::LineSeparator,
-                                      0xE9, '!', '%'};
-    const qint64 perLine = data[0] % 40 - 1;
+    // The first byte is the width, the second the ink past the advance of some characters; the rest
+    // spell a text from characters that matter to breaking.
+    static const ushort alphabet[] = {
+        'a', 'b', ' ', ' ', '-', '/', '(', ')', '9', ':', '.', ',', QChar::LineSeparator, 0xE9, '!', '%'};
+    MonoWidths widths;
+    widths.advance = 64;
+    widths.line = (data[0] % 40 - 1) * widths.advance + data[0] / 40;
+    for (int u : {int('a'), int('('), int('%'), 0xE9})
+        widths.overhang[size_t(u)] = data[1] % 32;
+    widths.maxOverhang = data[1] % 32;
     QString text;
-    for (size_t i = 1; i < size; ++i)
+    for (size_t i = 2; i < size; ++i)
         text += QChar(alphabet[data[i] % 16]);
     bool spaceBreaks = true;
     for (const QChar ch : text)
         spaceBreaks = spaceBreaks && breaksOnlyAtSpaces(ch.unicode());
     std::vector<int> starts;
-    const qint64 lines = wrapMonospace(text.constData(), text.size(), perLine, spaceBreaks, &starts);
-    if (lines != qint64(starts.size()) || lines != wrapMonospace(text.constData(), text.size(), perLine, spaceBreaks, nullptr))
+    const qint64 lines = wrapMonospace(text.constData(), text.size(), widths, spaceBreaks, &starts);
+    if (lines != qint64(starts.size()) ||
+        lines != wrapMonospace(text.constData(), text.size(), widths, spaceBreaks, nullptr))
         abort();
     if (starts.empty() || starts.front() != 0)
         abort();
@@ -31,14 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (starts[i] <= starts[i - 1] || starts[i] > text.size())
             abort();
     for (int i = 0; i < text.size(); ++i)
-        if (text.at(i) == QChar(QChar::LineSeparator) && std::find(starts.begin(), starts.end(), i + 1) == starts.end())
+        if (text.at(i) == QChar(QChar::LineSeparator) &&
+            std::find(starts.begin(), starts.end(), i + 1) == starts.end())
             abort();
-    // A line holds more than the width only by spaces hanging past the edge or its separator.
-    for (size_t i = 0; perLine > 0 && i < starts.size(); ++i) {
+    // A line holds more than the width only by spaces hanging past the edge or its separator, or when
+    // it holds a single character after the spaces that open a paragraph.
+    for (size_t i = 0; widths.line > 0 && i < starts.size(); ++i) {
         int end = i + 1 < starts.size() ? starts[i + 1] : text.size();
-        while (end > starts[i] && (text.at(end - 1) == QLatin1Char(' ') || text.at(end - 1) == QChar(QChar::LineSeparator)))
+        while (end > starts[i] &&
+               (text.at(end - 1) == QLatin1Char(' ') || text.at(end - 1) == QChar(QChar::LineSeparator)))
             --end;
-        if (end - starts[i] > perLine)
+        int first = starts[i];
+        while (first < end && text.at(first) == QLatin1Char(' '))
+            ++first;
+        if (end - first > 1 && (end - starts[i]) * widths.advance > widths.line)
             abort();
     }
     return 0;
