@@ -136,6 +136,7 @@ void MainWindow::connectSignals()
     connect(btnClear, &QPushButton::clicked, this, &MainWindow::onClear);
     connect(btnSaveLog, &QPushButton::clicked, this, &MainWindow::onSaveLog);
     connect(btnSend, &QToolButton::clicked, this, &MainWindow::onSend);
+    connect(txtEdtInput, &QTextEdit::textChanged, this, &MainWindow::onSendTextChanged);
     connect(loopSendThread, &LoopSendThread::trigger, this, &MainWindow::onPeriodTrigger);
     connect(readerThread, &ReaderThread::read, this, &MainWindow::queueReceived);
     connect(readerThread, &ReaderThread::exception, this, &MainWindow::onReaderExcept);

@@ -127,6 +127,7 @@ public slots:
     // stored state (persist/)
     void saveSettings();
     void loadSettings();
+    void onSendTextChanged();
     void saveLayout();
     void restoreLayout();
 
@@ -190,6 +191,7 @@ public:
     // 2^30 characters. Tests lower it.
     qint64 _logCapacity = 1000 * 1000 * 1000;
     bool _logFull = false; // lines were left out since the last clear, and the log said so
+    bool _sendTextTooLong = false; // past what the settings file keeps, and a balloon said so
 
     QString chkbtn_SSTemplate;
     quint64 RxTxCnt[2] = {0, 0};

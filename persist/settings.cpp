@@ -4,10 +4,12 @@
 #include "persist/configpath.h"
 #include "persist/savefile.h"
 #include "persist/settingsdoc.h"
+#include "widgets/balloontip.h"
 #include "widgets/combo.h"
 
 #include <QActionGroup>
 #include <QFile>
+#include <QLocale>
 
 namespace {
 
@@ -48,11 +50,33 @@ void MainWindow::saveSettings()
     values.sendAsHex = onOff(rdoHEX->isChecked());
     values.loopTime = QString::number(spnPeriod->value());
     values.value = txtEdtInput->toPlainText();
+    // The user was told when the text grew past the limit. The panel then starts empty: an older text
+    // brought back could be sent by mistake, and a cut one would be a different command.
+    if (values.value.size() > SEND_TEXT_STORED_MAX) {
+        KOLVANE_DIAG(
+            QStringLiteral("Kolvane.xml: send text of %1 characters left out").arg(values.value.size()));
+        values.value.clear();
+    }
 
     const QByteArray document = buildSettingsDocument(values);
     QString error;
     if (!saveFileAtomically(get_config_path(QStringLiteral("Kolvane.xml")), document, &error))
         KOLVANE_DIAG(QStringLiteral("Kolvane.xml: %1").arg(error));
+}
+
+// Saving happens at close, too late for a balloon to be read, so the user is told as the text grows
+// past what the file keeps. characterCount() costs nothing on a long text, unlike toPlainText(); it
+// counts the closing paragraph separator too.
+void MainWindow::onSendTextChanged()
+{
+    const bool tooLong = txtEdtInput->document()->characterCount() - 1 > SEND_TEXT_STORED_MAX;
+    if (tooLong && !_sendTextTooLong)
+        BalloonTip::showBalloon(QStringLiteral("Send text too long"),
+                                QStringLiteral("A send text over %1 characters is not saved: the send panel "
+                                               "starts empty next time.")
+                                    .arg(QLocale(QLocale::English).toString(SEND_TEXT_STORED_MAX)),
+                                txtEdtInput->mapToGlobal(QPoint(20, 20)), 5000);
+    _sendTextTooLong = tooLong;
 }
 
 void MainWindow::loadSettings()

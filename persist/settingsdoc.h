@@ -35,6 +35,13 @@ using SettingsRead = QMap<QString, QString>;
 // The largest settings document the reader takes; a file over it is refused before it is read.
 const int SETTINGS_DOCUMENT_LIMIT = 16 * 1024 * 1024;
 
+// The longest send text (in UTF-16 units) the settings file keeps; a longer one is left out, so
+// whatever is written loads again. Written, one unit takes at most five bytes ("&amp;", "&#13;"),
+// and the port and baud-rate texts are edit texts of at most 32767 units each.
+const int SEND_TEXT_STORED_MAX = 2000000;
+static_assert(5LL * (SEND_TEXT_STORED_MAX + 2 * 32767) + 4096 < SETTINGS_DOCUMENT_LIMIT,
+              "a document holding the longest texts must stay under the reader's limit");
+
 // Parses with a reader that refuses any DTD, entity declaration or external reference and never
 // touches the network. Throws Failure with a message on anything that is not a well-formed, plain
 // document, and on documents over SETTINGS_DOCUMENT_LIMIT.

@@ -4,11 +4,27 @@
 #include "windowfixture.h"
 
 #include "persist/except_logger.h"
+#include "persist/settingsdoc.h"
 #include "widgets/combo.h"
 
 namespace {
 
 const QByteArray EXAMPLE(SETTINGS_EXAMPLE);
+
+// A send text of `length` units in lines of markup characters, which the file writes longest.
+QString longSendText(int length)
+{
+    const QString line = QStringLiteral("&<>").repeated(26) + QLatin1Char('\n');
+    QString text = line.repeated(length / line.size() + 1);
+    text.truncate(length);
+    return text;
+}
+
+QByteArray savedSettings()
+{
+    QFile file(settingsFolder() + QStringLiteral("/Kolvane.xml"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 void writeSettings(const QByteArray &bytes)
 {
@@ -38,6 +54,8 @@ private slots:
     void firstStartCreatesFolderAndEmptyErrorLog();
     void saveMatchesTheExampleByteForByte();
     void roundTripOfAwkwardSendText();
+    void sendTextAtTheLimitRoundTrips();
+    void longerSendTextIsLeftOutOnce();
     void loadAppliesKeys_data();
     void loadAppliesKeys();
     void hostileFileAppliesNothing_data();
@@ -83,6 +101,63 @@ void TestSettings::roundTripOfAwkwardSendText()
     QCOMPARE(again.txtEdtInput->toPlainText(), text);
     QVERIFY(again.rdoASC->isChecked());
     QCOMPARE(again._viewMode, int(VIEWMODE_ASCII));
+}
+
+void TestSettings::sendTextAtTheLimitRoundTrips()
+{
+    const QString text = longSendText(SEND_TEXT_STORED_MAX);
+    {
+        MainWindow w;
+        w.txtEdtInput->setPlainText(text);
+        QVERIFY(balloonTexts().isEmpty());
+        w.saveSettings();
+    }
+    MainWindow again;
+    QCOMPARE(again.txtEdtInput->toPlainText(), text);
+    QVERIFY(balloonTexts().isEmpty());
+}
+
+// A text that grows past the limit is told once, as it happens; at close it is left out, and every other
+// setting is saved and loads again.
+void TestSettings::longerSendTextIsLeftOutOnce()
+{
+    const QString text = longSendText(SEND_TEXT_STORED_MAX);
+    {
+        MainWindow w;
+        w.cmbBaudRate->setCurrentText(QStringLiteral("57600"));
+        w.cmbDataBits->setCurrentText(QStringLiteral("7"));
+        w.chkRTSCTS->setChecked(true);
+        w.actionHex_lowercase->setChecked(true);
+        w.setTimestampEnabled(true);
+        w.rdoASC->setChecked(true);
+        w.spnPeriod->setValue(250);
+        w.txtEdtInput->setPlainText(text);
+        QVERIFY(balloonTexts().isEmpty());
+        w.txtEdtInput->moveCursor(QTextCursor::End);
+        w.txtEdtInput->insertPlainText(QStringLiteral("x"));
+        QCOMPARE(balloonTexts().value(0), QStringLiteral("Send text too long"));
+        QVERIFY(balloonTexts().value(1).contains(QStringLiteral("2,000,000")));
+        BalloonTip::hideBalloon();
+        // Written whole, the text would now be more than the reader takes.
+        w.txtEdtInput->insertPlainText(text);
+        w.cmbPort->setCurrentText(QStringLiteral("/dev/ttyKV9"));
+        w.saveSettings();
+        QVERIFY(balloonTexts().isEmpty());
+    }
+    const QByteArray saved = savedSettings();
+    QVERIFY(saved.size() < 4096);
+    QCOMPARE(parseSettingsDocument(saved).value(QStringLiteral("GUISettings/PortConfig/port")),
+             QStringLiteral("/dev/ttyKV9"));
+    MainWindow again;
+    QVERIFY(again.txtEdtInput->toPlainText().isEmpty());
+    QCOMPARE(again.cmbBaudRate->currentText(), QStringLiteral("57600"));
+    QCOMPARE(again.cmbDataBits->currentText(), QStringLiteral("7"));
+    QVERIFY(again.chkRTSCTS->isChecked());
+    QCOMPARE(again._viewMode, int(VIEWMODE_HEX_LOWERCASE));
+    QVERIFY(again._is_timestamp);
+    QVERIFY(again.rdoASC->isChecked());
+    QCOMPARE(again.spnPeriod->value(), 250);
+    QVERIFY(balloonTexts().isEmpty());
 }
 
 void TestSettings::loadAppliesKeys_data()

@@ -78,6 +78,7 @@ private slots:
     void lookup_data();
     void lookup();
     void largestSavedTextLoads();
+    void longestStoredTextsLoad();
     void refused_data();
     void refused();
     void hugeDocumentRefusedPromptly();
@@ -252,6 +253,23 @@ void TestSettingsDoc::largestSavedTextLoads()
     const QByteArray doc = buildSettingsDocument(v);
     QVERIFY(doc.size() < 16 * 1024 * 1024);
     QCOMPARE(parseSettingsDocument(doc).value("Contents/Send/Value").size(), v.value.size());
+}
+
+// The send text at the writer's limit in the characters written longest, with the port and baud-rate
+// edit texts at their longest too: every unit takes at most five bytes, and the reader takes it all.
+void TestSettingsDoc::longestStoredTextsLoad()
+{
+    SettingsValues v = exampleValues();
+    v.port = QString(32767, QChar('&'));
+    v.baudrate = QString(32767, QChar('\r'));
+    v.value = QString::fromUtf8("&\r<>€").repeated(SEND_TEXT_STORED_MAX / 5);
+    QCOMPARE(v.value.size(), SEND_TEXT_STORED_MAX);
+    const QByteArray doc = buildSettingsDocument(v);
+    QVERIFY2(doc.size() <= 5LL * (SEND_TEXT_STORED_MAX + 2 * 32767) + 4096, QByteArray::number(doc.size()));
+    const SettingsRead read = parseSettingsDocument(doc);
+    QCOMPARE(read.value("Contents/Send/Value"), v.value);
+    QCOMPARE(read.value("GUISettings/PortConfig/port"), v.port);
+    QCOMPARE(read.value("GUISettings/PortConfig/baudrate"), v.baudrate);
 }
 
 void TestSettingsDoc::refused_data()
