@@ -15,13 +15,15 @@ struct Piece {
     int stop;
 };
 
-void collectPieces(const QChar *text, int begin, int end, bool spaceBreaks, std::vector<Piece> *pieces)
+// Calls place for each piece of text[begin, end), in order.
+template <typename Place>
+void forEachPiece(const QChar *text, int begin, int end, bool spaceBreaks, Place place)
 {
     auto piece = [&](int start, int stop) {
         int wordEnd = stop;
         while (wordEnd > start && text[wordEnd - 1] == QLatin1Char(' '))
             --wordEnd;
-        pieces->push_back({start, wordEnd, stop});
+        place(Piece{start, wordEnd, stop});
     };
     // QTextLine may break after any run of spaces, even where the Unicode rules see no break (before
     // a '/' or a ')'): each run of spaces ends a piece.
@@ -50,9 +52,7 @@ void collectPieces(const QChar *text, int begin, int end, bool spaceBreaks, std:
         split(start, end);
 }
 
-// One paragraph between forced breaks, laid out greedily as QTextLine does it. forced says a forced
-// break ends it. closed tells whether its last line ended after a run of spaces wider than a line:
-// what follows, even a forced break, starts a new line.
+// One paragraph between forced breaks, laid out greedily as QTextLine does it, piece by piece.
 class SegmentWrap
 {
 public:
@@ -61,47 +61,49 @@ public:
     {
     }
 
-    qint64 run(const std::vector<Piece> &pieces, bool forced, bool *closed)
+    void place(const Piece &p)
     {
-        for (size_t i = 0; i < pieces.size();) {
-            const Piece &p = pieces[i];
-            const qint64 word = p.wordEnd - p.start;
-            if (word == 0) { // spaces that open the paragraph
-                _lead = p.stop - p.start;
-                _closed = wide(_lead);
-                ++i;
-                continue;
-            }
-            if (_closed) {
-                newLine(p.start);
-            } else if (_words > 0) {
-                if (!fits(_used + _pending + word, p.wordEnd)) {
-                    // The line ends before this piece: spaces between hang, and a first word too wide for
-                    // the line is broken anywhere, after which this piece is tried again.
-                    if (!breakFirstWord(_pending > 0 ? 0 : overhang(_lastEnd)))
-                        newLine(p.start);
-                    continue;
-                }
-                _used += _pending + word;
-                ++_words;
-                _lastEnd = p.wordEnd;
-            }
-            if (_words == 0) { // the first word of a line is taken whatever its width
-                _words = 1;
-                _firstStart = p.start;
-                _firstLength = word;
-                _used = _lead + word;
-                _lastEnd = p.wordEnd;
-            }
-            _pending = p.stop - p.wordEnd;
-            if (wide(_pending)) {
-                // Spaces wider than a line end it where they start.
-                while (breakFirstWord(0)) {
-                }
-                _closed = true;
-            }
-            ++i;
+        const qint64 word = p.wordEnd - p.start;
+        if (word == 0) { // spaces that open the paragraph
+            _lead = p.stop - p.start;
+            _closed = wide(_lead);
+            return;
         }
+        if (_closed) {
+            newLine(p.start);
+        } else if (_words > 0) {
+            while (!fits(_used + _pending + word, p.wordEnd)) {
+                // The line ends before this piece: spaces between hang, and a first word too wide for the
+                // line is broken anywhere, after which this piece is tried again.
+                if (!breakFirstWord(_pending > 0 ? 0 : overhang(_lastEnd))) {
+                    newLine(p.start);
+                    break;
+                }
+            }
+        }
+        if (_words == 0) { // the first word of a line is taken whatever its width
+            _firstStart = p.start;
+            _firstLength = word;
+            _used = _lead + word;
+        } else {
+            _used += _pending + word;
+        }
+        ++_words;
+        _lastEnd = p.wordEnd;
+        _pending = p.stop - p.wordEnd;
+        if (wide(_pending)) {
+            // Spaces wider than a line end it where they start.
+            while (breakFirstWord(0)) {
+            }
+            _closed = true;
+        }
+    }
+
+    // The paragraph's end: forced says a forced break ends it. Returns its lines; closed tells whether
+    // its last line ended after a run of spaces wider than a line: what follows, even a forced break,
+    // starts a new line.
+    qint64 finish(bool forced, bool *closed)
+    {
         // At a forced break the ink of the line's last word counts even behind spaces.
         const qint64 ink = _words > 0 && (forced || _pending == 0) ? overhang(_lastEnd) : 0;
         if (!_closed)
@@ -177,7 +179,6 @@ qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, bo
 {
     if (starts)
         starts->assign(1, 0);
-    std::vector<Piece> pieces;
     qint64 lines = 0;
     int begin = 0;
     for (;;) {
@@ -189,9 +190,9 @@ qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, bo
         if (widths.line <= 0 || n * widths.advance + widths.maxOverhang <= widths.line) {
             lines += 1; // fits whole, spaces, ink and all
         } else {
-            pieces.clear();
-            collectPieces(text, begin, end, spaceBreaks, &pieces);
-            lines += SegmentWrap(text, widths, starts).run(pieces, forced, &closed);
+            SegmentWrap segment(text, widths, starts);
+            forEachPiece(text, begin, end, spaceBreaks, [&](const Piece &piece) { segment.place(piece); });
+            lines += segment.finish(forced, &closed);
         }
         if (!forced)
             return lines;
