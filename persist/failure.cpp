@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // "binary(mangled+0x12) [0x...]" -> "binary: demangled+0x12"
 std::string readableFrame(const char *symbol)
@@ -53,8 +54,13 @@ Failure::Failure(const QString &message)
 {
 }
 
+void printDiagnosticLine(const QString &text)
+{
+    std::printf("%s\n", text.toLocal8Bit().constData());
+    std::fflush(stdout);
+}
+
 void printDiagnostic(int line, const QString &message)
 {
-    std::printf("(line %d)%s\n", line, message.toLocal8Bit().constData());
-    std::fflush(stdout);
+    printDiagnosticLine(QStringLiteral("(line %1)").arg(line) + message);
 }

@@ -25,6 +25,8 @@ private:
 // The current call stack as text, outermost call first; `skip` drops that many innermost frames.
 std::string captureStackTrace(int skip = 0);
 
+// One line on stdout, flushed at once, in the local encoding: every diagnostic goes out through it.
+void printDiagnosticLine(const QString &text);
 // The diagnostic line of a caught failure of the program's own files: "(line N)message" on stdout.
 void printDiagnostic(int line, const QString &message);
 #define KOLVANE_DIAG(message) printDiagnostic(__LINE__, (message))

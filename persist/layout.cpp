@@ -8,8 +8,6 @@
 
 #include <QFile>
 
-#include <cstdio>
-
 void MainWindow::restoreLayout()
 {
     QString path = get_config_path(QStringLiteral("UILayout.dat"));
@@ -26,8 +24,8 @@ void MainWindow::restoreLayout()
         restoreGeometry(geometry);
         restoreState(state);
     } catch (const Failure &e) {
-        std::printf("Exception on restoreLayout, %s\n", e.message().toLocal8Bit().constData());
-        std::fflush(stdout);
+        // The one diagnostic without a line number: its text says where it came from.
+        printDiagnosticLine(QStringLiteral("Exception on restoreLayout, ") + e.message());
     }
 }
 
