@@ -1,5 +1,6 @@
 // app/mainwindow.cpp — construction and wiring of the main window, and its closing.
 #include "app/mainwindow.h"
+#include "log/logannouncer.h"
 #include "log/loglayout.h"
 
 #include "transmit/loopsendthread.h"
@@ -44,6 +45,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     QFont codeFont(CODE_FONT, 9);
     txtEdtOutput->setFont(codeFont);
     useLogLayout(txtEdtOutput);
+    new LogAnnouncer(txtEdtOutput); // owned by the pane: its text events for a screen reader
     // The log only grows: an undo history of every line received would grow with it, without bound.
     txtEdtOutput->setUndoRedoEnabled(false);
     txtEdtInput->setFont(codeFont);

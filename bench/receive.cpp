@@ -7,17 +7,21 @@
 // same run. Finally the CPU cost of an open port with no data.
 //
 // Usage: receive [--mode hex|ascii] [--mib N]... [--reference|--no-reference] [--source pty|direct]
-//                [--rate KIB_PER_SECOND] [--idle SECONDS] [N ...]
+//                [--rate KIB_PER_SECOND] [--idle SECONDS] [--accessible] [N ...]
 //   default: HEX, 1 5 20 MiB from the pseudo-terminal, a reference row for the first size, 10 s idle.
 //   --source direct posts 4 KiB chunks straight to the window, without the receiver and its waits:
 //   what the pane alone can take.
 //   --rate makes the device send at that pace, as a real line would: the GUI busy share then tells
 //   what showing an ordinary stream costs.
+//   --accessible turns Qt's AT-SPI bridge on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1), as a screen reader
+//   would; it needs a session bus with the accessibility bus (bench/a11y-session.sh sets one up). The
+//   first line says whether accessibility was on.
 #include "../tests/ptypair.h"
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
 #include "benchsupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -41,6 +45,7 @@ struct Options {
     int referenceRows = 1; // how many sizes, from the first, also get a reference row
     double idleSeconds = 10;
     double kibPerSecond = 0; // 0: as fast as the program takes them
+    bool accessible = false;
 };
 
 struct Result {
@@ -215,11 +220,27 @@ void printRow(const char *label, int mib, const Result &r)
     std::fflush(stdout);
 }
 
+// The bridge comes up once the session bus has handed over the accessibility bus's address; a screen
+// reader's listener may come a moment later, and the bridge sends only the events that listeners want.
+bool waitForAccessibility()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!QAccessible::isActive() && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    QTest::qWait(2000);
+    return QAccessible::isActive();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     BenchSetup setup;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--accessible") == 0)
+            qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    }
     QApplication app(argc, argv);
     Options options;
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -245,6 +266,8 @@ int main(int argc, char *argv[])
             options.referenceRows = INT_MAX;
         } else if (a == QLatin1String("--no-reference")) {
             options.referenceRows = 0;
+        } else if (a == QLatin1String("--accessible")) {
+            options.accessible = true;
         } else if (a.toInt() > 0) {
             options.sizes << a.toInt();
         } else {
@@ -258,7 +281,9 @@ int main(int argc, char *argv[])
                 options.direct ? "direct 4 KiB chunks" : "pseudo-terminal");
     if (options.kibPerSecond > 0 && !options.direct)
         std::printf(" at %.0f KiB/s", options.kibPerSecond);
-    std::printf("\n");
+    const bool accessible = options.accessible ? waitForAccessibility() : QAccessible::isActive();
+    std::printf(", accessibility %s\n",
+                accessible ? "on" : (options.accessible ? "OFF (no accessibility bus answered)" : "off"));
     std::printf("%-10s %5s %8s %12s %12s %11s %9s %9s %9s\n", "pane", "MiB", "MiB/s", "first MiB ms", "last MiB ms",
                 "stall ms", "RSS/MiB", "GUI busy%", "chunk B");
     for (int i = 0; i < options.sizes.size(); ++i) {

@@ -3,7 +3,7 @@
 # The log layout's tests need a monospace font whose leading is positive (Inconsolata) beside DejaVu's,
 # whose leading is negative.
 set -euo pipefail
-packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools libxml2-dev
+packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools qtbase5-private-dev libxml2-dev
           xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-inconsolata clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
