@@ -2,6 +2,7 @@
 // and centring on the primary screen.
 #include "app/chrome.h"
 #include "app/mainwindow.h"
+#include "app/tooltipname.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -10,7 +11,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 enum Area { None = 0, Top = 1, Bottom = 2, Left = 4, Right = 8 };
 
@@ -37,27 +39,30 @@ QPushButton *titleButton(QWidget *parent, const QRect &geometry, const QString &
 void MainWindow::createTitleButtons()
 {
     const int w = width();
-    btnMenu = titleButton(this, QRect(w - 200, 4, 26, 26),
-                          QStringLiteral("QPushButton{background-color:transparent;border:none;border-radius:6px;}"
-                                         "QPushButton:hover{background-color:#51c0d1;}"
-                                         "QPushButton:pressed{background-color:#b8e5f1;}"
-                                         "QPushButton::menu-indicator{image:none;width:0px;}"));
+    btnMenu =
+        titleButton(this, QRect(w - 200, 4, 26, 26),
+                    QStringLiteral("QPushButton{background-color:transparent;border:none;border-radius:6px;}"
+                                   "QPushButton:hover{background-color:#51c0d1;}"
+                                   "QPushButton:pressed{background-color:#b8e5f1;}"
+                                   "QPushButton::menu-indicator{image:none;width:0px;}"));
     btnMenu->setIcon(QIcon(QStringLiteral(":/menu.png")));
     btnMenu->setIconSize(QSize(24, 24));
-    btnMenu->setToolTip(QStringLiteral("More Settings..."));
+    setTip(btnMenu, QStringLiteral("More Settings..."));
     btnMenu->setMenu(menuMoreSettings);
 
     btnPin = titleButton(this, QRect(w - 160, 4, 26, 26),
                          toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
     btnPin->setIcon(QIcon(QStringLiteral(":/pin.png")));
     btnPin->setIconSize(QSize(24, 24));
-    btnPin->setToolTip(QStringLiteral("Always On Top"));
+    setTip(btnPin, QStringLiteral("Always On Top"));
     connect(btnPin, &QPushButton::clicked, this, &MainWindow::onAlwaysOnTop);
 
     btnMin = titleButton(this, QRect(w - 120, 0, 40, 34),
                          imageButtonLook(QStringLiteral(":/minimize2_inactive.png"),
                                          QStringLiteral(":/minimize2_active.png"), QStringLiteral("#51c0d1"),
                                          QStringLiteral("#b8e5f1")));
+    // The three window buttons show only images and have no tooltip; a screen reader says what they do.
+    btnMin->setAccessibleName(QStringLiteral("Minimize"));
     connect(btnMin, &QPushButton::clicked, this, &MainWindow::onMinimize);
 
     btnMax = titleButton(this, QRect(w - 80, 0, 40, 34), QString());
@@ -65,8 +70,10 @@ void MainWindow::createTitleButtons()
     connect(btnMax, &QPushButton::clicked, this, &MainWindow::onMaximize);
 
     btnExit = titleButton(this, QRect(w - 40, 0, 40, 34),
-                          imageButtonLook(QStringLiteral(":/close2_inactive.png"), QStringLiteral(":/close2_active.png"),
-                                          QStringLiteral("#ea5e00"), QStringLiteral("#994005")));
+                          imageButtonLook(QStringLiteral(":/close2_inactive.png"),
+                                          QStringLiteral(":/close2_active.png"), QStringLiteral("#ea5e00"),
+                                          QStringLiteral("#994005")));
+    btnExit->setAccessibleName(actionExit->text());
     connect(btnExit, &QPushButton::clicked, this, &MainWindow::onExit);
 }
 
@@ -74,14 +81,17 @@ void MainWindow::setMaximizeButton(const QString &style)
 {
     if (!btnMax)
         return;
-    if (style == QLatin1String("maximize"))
+    if (style == QLatin1String("maximize")) {
         btnMax->setStyleSheet(imageButtonLook(QStringLiteral(":/maximize2_inactive.png"),
-                                              QStringLiteral(":/maximize2_active.png"), QStringLiteral("#51c0d1"),
-                                              QStringLiteral("#b8e5f1")));
-    else if (style == QLatin1String("restore"))
+                                              QStringLiteral(":/maximize2_active.png"),
+                                              QStringLiteral("#51c0d1"), QStringLiteral("#b8e5f1")));
+        btnMax->setAccessibleName(QStringLiteral("Maximize"));
+    } else if (style == QLatin1String("restore")) {
         btnMax->setStyleSheet(imageButtonLook(QStringLiteral(":/restore2_inactive.png"),
-                                              QStringLiteral(":/restore2_active.png"), QStringLiteral("#51c0d1"),
-                                              QStringLiteral("#b8e5f1")));
+                                              QStringLiteral(":/restore2_active.png"),
+                                              QStringLiteral("#51c0d1"), QStringLiteral("#b8e5f1")));
+        btnMax->setAccessibleName(QStringLiteral("Restore"));
+    }
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -219,7 +229,8 @@ void MainWindow::onAlwaysOnTop()
     _is_always_on_top = !_is_always_on_top;
     setWindowFlag(Qt::WindowStaysOnTopHint, _is_always_on_top);
     btnPin->setStyleSheet(
-        toggleLook(_is_always_on_top ? QStringLiteral("#3a9ecc") : QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
+        toggleLook(_is_always_on_top ? QStringLiteral("#3a9ecc") : QStringLiteral("transparent"),
+                   QStringLiteral("#51c0d1")));
 #ifndef Q_OS_WIN
     // The desktop only applies the changed hint to a new native window.
     destroy();

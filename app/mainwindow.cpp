@@ -1,5 +1,6 @@
 // app/mainwindow.cpp — construction and wiring of the main window, and its closing.
 #include "app/mainwindow.h"
+#include "app/tooltipname.h"
 #include "log/logannouncer.h"
 #include "log/loglayout.h"
 
@@ -31,6 +32,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     loopSendThread = new LoopSendThread(this);
 
     setupUi(this);
+    nameAfterTips(this); // the form's tooltips name their controls for a screen reader
     setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
 

@@ -2,10 +2,12 @@
 // toggle-button template, the quick-send panel's sheet and the two menu sheets.
 #include "app/mainwindow.h"
 #include "app/theme.h"
+#include "app/tooltipname.h"
 
 #include <QMap>
 
-namespace {
+namespace
+{
 
 const char *windowSheetTemplate = R"(
 QWidget{background-color:{BackgroundColor};outline:none;}
@@ -94,9 +96,10 @@ const char *toggleTemplate = "QPushButton,QToolButton{background-color:{BG};bord
                              "QPushButton:hover,QToolButton:hover{background-color:{HBG};}"
                              "QPushButton:pressed,QToolButton:pressed{background-color:#b8e5f1;}";
 
-const char *quickSendSheet = "QToolButton,QPushButton{background-color:#27b798;font-family:Tahoma;font-size:8pt;}"
-                             "QToolButton:hover,QPushButton:hover{background-color:#3bd5b4;}"
-                             "QToolButton:pressed,QPushButton:pressed{background-color:#1d8770;}";
+const char *quickSendSheet =
+    "QToolButton,QPushButton{background-color:#27b798;font-family:Tahoma;font-size:8pt;}"
+    "QToolButton:hover,QPushButton:hover{background-color:#3bd5b4;}"
+    "QToolButton:pressed,QPushButton:pressed{background-color:#1d8770;}";
 
 const char *menuCommon = "QMenu{margin:2px;color:#202020;background:#eeeeee;}"
                          "QMenu::item:selected{background:#51c0d1;}"
@@ -142,7 +145,7 @@ void MainWindow::applyTheme()
     btnLoop->setStyleSheet(toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
     btnLoop->setIcon(QIcon(QStringLiteral(":/loop.png")));
     btnLoop->setIconSize(QSize(20, 20));
-    btnLoop->setToolTip(QStringLiteral("Loop Send"));
+    setTip(btnLoop, QStringLiteral("Loop Send"));
     btnLoop->setCursor(Qt::PointingHandCursor);
     connect(btnLoop, &QToolButton::clicked, this, &MainWindow::onLoopChanged);
     dockWidget_QuickSend->setStyleSheet(QString::fromUtf8(quickSendSheet));

@@ -1,6 +1,7 @@
 // app/topbar.cpp — the row of controls at the left of the top strip: refresh, port selector, open
 // switch, configuration-bar toggle, timestamp, save log, clear, counter reset and counters.
 #include "app/mainwindow.h"
+#include "app/tooltipname.h"
 
 #include "widgets/animationswitchbutton.h"
 #include "widgets/combo.h"
@@ -8,7 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 // The flat look of the top bar's buttons; `corners` selects which corners are rounded.
 QString flatLook(const QString &background, const QString &radius)
@@ -29,7 +31,7 @@ QPushButton *topButton(QWidget *parent, const QRect &geometry, const QString &ic
     button->setGeometry(geometry);
     button->setIcon(QIcon(icon));
     button->setIconSize(QSize(iconSize, iconSize));
-    button->setToolTip(tip);
+    setTip(button, tip);
     button->setStyleSheet(look);
     button->setCursor(Qt::PointingHandCursor);
     return button;
@@ -46,15 +48,16 @@ void MainWindow::createTopBar()
 #endif
     // Each control starts at the previous one's x plus its width plus a gap.
     int x = 12;
-    btnRefresh = topButton(this, QRect(x, 5, 24, 24), QStringLiteral(":/refresh.png"), 24,
-                           QStringLiteral("Refresh Ports"), flatLook(QStringLiteral("transparent"), leftCorners));
+    btnRefresh =
+        topButton(this, QRect(x, 5, 24, 24), QStringLiteral(":/refresh.png"), 24,
+                  QStringLiteral("Refresh Ports"), flatLook(QStringLiteral("transparent"), leftCorners));
     connect(btnRefresh, &QPushButton::clicked, this, &MainWindow::onRefreshPorts);
     x += 24;
 
     cmbPort = new Combo(this);
     cmbPort->setEditable(true);
     cmbPort->setGeometry(x, 5, portWidth, 24);
-    cmbPort->setToolTip(QStringLiteral("Select/Input Port"));
+    setTip(cmbPort, QStringLiteral("Select/Input Port"));
     cmbPort->setCursor(Qt::PointingHandCursor);
     connect(cmbPort, &Combo::listShowEntered, this, &MainWindow::onEnumPorts);
     connect(cmbPort, &QComboBox::currentTextChanged, this, &MainWindow::onPortChanged);
@@ -62,7 +65,7 @@ void MainWindow::createTopBar()
 
     asbtnOpen = new AnimationSwitchButton(this);
     asbtnOpen->setGeometry(x, 8, 30, 18);
-    asbtnOpen->setToolTip(QStringLiteral("Open Port"));
+    setTip(asbtnOpen, QStringLiteral("Open Port"));
     asbtnOpen->setCursor(Qt::PointingHandCursor);
     connect(asbtnOpen, &AnimationSwitchButton::stateChanged, this, &MainWindow::onOpen);
     x += 30 + 12;
@@ -79,16 +82,18 @@ void MainWindow::createTopBar()
     connect(btnTimestamp, &QPushButton::clicked, this, &MainWindow::onTimestamp);
     x += 28 + 10;
 
-    btnSaveLog = topButton(this, QRect(x, 3, 28, 28), QStringLiteral(":/save.png"), 20,
-                           QStringLiteral("Save Log As"), flatLook(QStringLiteral("transparent"), allCorners));
+    btnSaveLog =
+        topButton(this, QRect(x, 3, 28, 28), QStringLiteral(":/save.png"), 20, QStringLiteral("Save Log As"),
+                  flatLook(QStringLiteral("transparent"), allCorners));
     x += 28 + 10;
 
-    btnClear = topButton(this, QRect(x, 3, 28, 28), QStringLiteral(":/eraser.png"), 20, QStringLiteral("Clear Log"),
-                         flatLook(QStringLiteral("transparent"), allCorners));
+    btnClear = topButton(this, QRect(x, 3, 28, 28), QStringLiteral(":/eraser.png"), 20,
+                         QStringLiteral("Clear Log"), flatLook(QStringLiteral("transparent"), allCorners));
     x += 28 + 12;
 
-    btnClearRxTxCnt = topButton(this, QRect(x, 6, 22, 22), QStringLiteral(":/clear.png"), 22,
-                                QStringLiteral("Clear RX/TX counters"), flatLook(QStringLiteral("#3a9ecc"), leftCorners));
+    btnClearRxTxCnt =
+        topButton(this, QRect(x, 6, 22, 22), QStringLiteral(":/clear.png"), 22,
+                  QStringLiteral("Clear RX/TX counters"), flatLook(QStringLiteral("#3a9ecc"), leftCorners));
     connect(btnClearRxTxCnt, &QPushButton::clicked, this, &MainWindow::onClearRxTxCnt);
     x += 22;
 

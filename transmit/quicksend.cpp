@@ -17,8 +17,14 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableWidgetItem>
 
-namespace {
+#include <utility>
+
+namespace
+{
+
+const QString selectFileTitle = QStringLiteral("Select a file");
 
 bool isFileMode(const QString &opt)
 {
@@ -29,6 +35,48 @@ QString dataCellSheet()
 {
     return QStringLiteral("QLineEdit{border:none;font-size:9pt;font-family:\"%1\";}").arg(CODE_FONT) +
            sendOptionsMenuSheet();
+}
+
+// The send options menu's entry of a mode code: its text names the mode, its status tip says what it sends.
+const QAction *modeAction(const MainWindow &w, const QString &code)
+{
+    const std::pair<const char *, QAction * MainWindow::*> modes[] = {
+        {"H", &MainWindow::actionSend_Hex},   {"A", &MainWindow::actionSend_Asc},
+        {"AS", &MainWindow::actionSend_AscS}, {"HF", &MainWindow::actionSend_HF},
+        {"AF", &MainWindow::actionSend_AF},   {"BF", &MainWindow::actionSend_BF}};
+    for (const auto &[modeCode, action] : modes)
+        if (code == QLatin1String(modeCode))
+            return w.*action;
+    return nullptr;
+}
+
+void describeCell(QTableWidget *table, int row, int column, const QString &name, const QString &description)
+{
+    QTableWidgetItem *item = table->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        table->setItem(row, column, item);
+    }
+    item->setData(Qt::AccessibleTextRole, name);
+    item->setData(Qt::AccessibleDescriptionRole, description);
+}
+
+// Qt's table leaves cell widgets out of its accessible tree, so each cell's item carries the words of
+// the widget over it: a screen reader finds a row by its name, and hears its mode in the menu's words.
+// The items hold no display text, so nothing is painted under the widgets.
+void nameQuickSendRow(MainWindow &w, int row)
+{
+    QTableWidget *table = w.quickSendTable;
+    const auto *name = qobject_cast<QToolButton *>(table->cellWidget(row, 0));
+    auto *mode = qobject_cast<QToolButton *>(table->cellWidget(row, 1));
+    const QAction *action = modeAction(w, mode->text());
+    mode->setAccessibleName(action ? action->text() : mode->text());
+    mode->setAccessibleDescription(action ? action->statusTip() : QString());
+    ElidedLineEdit *data = w.quickSendEdtLst[row];
+    data->setAccessibleName(QStringLiteral("%1 data").arg(name->text()));
+    describeCell(table, row, 0, name->text(), QString());
+    describeCell(table, row, 1, mode->accessibleName(), mode->accessibleDescription());
+    describeCell(table, row, 2, data->accessibleName(), QString());
 }
 
 } // namespace
@@ -79,6 +127,7 @@ void MainWindow::initQuickSendButton(int row, const QString &cmd, const QString 
         edit->setStyleSheet(dataCellSheet());
         auto *pathButton = new QPushButton(QStringLiteral("..."), frame);
         pathButton->setFixedSize(17, 17);
+        pathButton->setAccessibleName(selectFileTitle);
         connect(pathButton, &QPushButton::clicked, this, [this, row] { onQuickSendSelectFile(row); });
         layout->addWidget(edit);
         layout->addWidget(pathButton);
@@ -92,6 +141,7 @@ void MainWindow::initQuickSendButton(int row, const QString &cmd, const QString 
     }
     quickSendPathBtnLst[row]->setVisible(isFileMode(opt));
     quickSendTable->setRowHeight(row, 20);
+    nameQuickSendRow(*this, row);
 }
 
 void MainWindow::onQuickSendOptions(int row)
@@ -106,6 +156,7 @@ void MainWindow::setQuickSendMode(const QString &code)
     if (auto *mode = qobject_cast<QToolButton *>(quickSendTable->cellWidget(_quickSendOptRow, 1)))
         mode->setText(code);
     quickSendPathBtnLst[_quickSendOptRow]->setVisible(isFileMode(code));
+    nameQuickSendRow(*this, _quickSendOptRow);
 }
 
 void MainWindow::onSetSendHex()
@@ -140,8 +191,8 @@ void MainWindow::onSetSendBF()
 
 void MainWindow::onQuickSendSelectFile(int row)
 {
-    const QString path = QFileDialog::getOpenFileName(defaultStyleWidget, QStringLiteral("Select a file"),
-                                                      quickSendEdtLst[row]->text(), QStringLiteral("All Files (*.*)"));
+    const QString path = QFileDialog::getOpenFileName(
+        defaultStyleWidget, selectFileTitle, quickSendEdtLst[row]->text(), QStringLiteral("All Files (*.*)"));
     if (!path.isEmpty())
         quickSendEdtLst[row]->setText(path);
 }
@@ -164,7 +215,8 @@ void MainWindow::onQuickSend(int row)
             transmitFile(data, opt);
     } catch (const Failure &e) {
         KOLVANE_DIAG(e.message());
-        BalloonTip::showBalloon(QStringLiteral("Send Failed"), e.message(), mode->mapToGlobal(QPoint(30, 10)), 5000);
+        BalloonTip::showBalloon(QStringLiteral("Send Failed"), e.message(), mode->mapToGlobal(QPoint(30, 10)),
+                                5000);
     }
 }
 
@@ -174,6 +226,7 @@ void MainWindow::onQuickSendRightClick(int row)
     const QString newName = RenameDailog::getNewName(name->text(), name->mapToGlobal(QPoint(30, 10)));
     if (!newName.isEmpty()) {
         name->setText(newName);
+        nameQuickSendRow(*this, row);
         quickSendTable->resizeColumnsToContents();
     }
 }

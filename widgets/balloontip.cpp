@@ -1,6 +1,8 @@
 // widgets/balloontip.cpp — the notice balloon: one at a time, placed so its arrow touches a point.
 #include "widgets/balloontip.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QBitmap>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -8,6 +10,8 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -23,6 +27,22 @@ const int ah = 18;    // arrow height
 const int ao = 18;    // arrow offset from the body's side
 const int aw = 18;    // arrow width
 
+// A popup window is no child of the application's accessible object, so a screen reader cannot
+// find a balloon by walking the window; it learns of it from the balloon's own events. An alert
+// named by its title and described by its message is what screen readers announce when it shows.
+QAccessibleInterface *balloonAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("BalloonTip") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::AlertMessage);
+    return nullptr;
+}
+
+// The words the label shows, without the markup of a text that it shows as rich text.
+QString shownText(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text;
+}
+
 } // namespace
 
 BalloonTip::BalloonTip(const QString &title, const QString &msg)
@@ -30,6 +50,9 @@ BalloonTip::BalloonTip(const QString &title, const QString &msg)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setMouseTracking(true);
+    QAccessible::installFactory(balloonAccessible); // once: a factory already installed is not added again
+    setAccessibleName(shownText(title));
+    setAccessibleDescription(shownText(msg));
 
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor("#b8e5f1"));
@@ -172,6 +195,8 @@ void BalloonTip::balloon(const QPoint &pos, int msecs)
 
     timerId = startTimer(msecs);
     show();
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void BalloonTip::paintEvent(QPaintEvent *)

@@ -30,6 +30,7 @@ RenameDailog::RenameDailog() : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Po
     setPalette(pal);
 
     edit = new QLineEdit(this);
+    edit->setAccessibleName(QStringLiteral("New name"));
     edit->setMinimumSize(200, 24);
     edit->setMaximumSize(16777215, 24);
     btnOK = new QPushButton("OK", this);

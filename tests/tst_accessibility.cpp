@@ -1,0 +1,235 @@
+// What a screen reader learns: every control of the window says what it is for, the quick-send rows
+// are found by their names in the table, and a balloon announces its title and message.
+// Accessibility is on, switched on through Qt's platform layer as a screen reader's bridge would.
+#include "windowfixture.h"
+
+#include "widgets/rename_dailog.h"
+
+#include <QAccessible>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTableWidget>
+#include <QTimer>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <private/qguiapplication_p.h>
+
+namespace
+{
+
+bool isControl(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a control is for. A combo box on Linux gives its current item as its name; its accessible name
+// is what it says when it holds nothing, and on other systems always.
+QString purpose(QAccessibleInterface *iface)
+{
+    if (iface->role() == QAccessible::ComboBox)
+        return static_cast<QWidget *>(iface->object())->accessibleName();
+    return iface->text(QAccessible::Name);
+}
+
+QString whichControl(QAccessibleInterface *iface)
+{
+    const QObject *object = iface->object();
+    if (!object)
+        return QStringLiteral("an object-less control");
+    return QStringLiteral("%1 '%2' under %3")
+        .arg(QLatin1String(object->metaObject()->className()), object->objectName(),
+             object->parent() ? QLatin1String(object->parent()->metaObject()->className())
+                              : QLatin1String("-"));
+}
+
+// Controls under `iface` whose purpose has no word in it ("" and "..." say nothing). Hidden ones
+// count: they show later. Qt's toolbar extension button is left out: the toolbar holds no actions,
+// so it never shows.
+void collectUnnamed(QAccessibleInterface *iface, QStringList &unnamed)
+{
+    static const QRegularExpression word(QStringLiteral("\\w"));
+    const bool toolbarExtension = iface->object() && iface->object()->inherits("QToolBarExtension");
+    if (isControl(iface->role()) && !toolbarExtension && !purpose(iface).contains(word))
+        unnamed << whichControl(iface);
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (QAccessibleInterface *child = iface->child(i))
+            collectUnnamed(child, unnamed);
+}
+
+QStringList unnamedControls(QObject *root)
+{
+    QStringList unnamed;
+    collectUnnamed(QAccessible::queryAccessibleInterface(root), unnamed);
+    return unnamed;
+}
+
+// The quick-send table as a screen reader walks it: its child cells, by name.
+QStringList rowNames(QTableWidget *table, int row)
+{
+    QAccessibleTableInterface *cells = QAccessible::queryAccessibleInterface(table)->tableInterface();
+    QStringList names;
+    for (int column = 0; column < table->columnCount(); ++column)
+        names << cells->cellAt(row, column)->text(QAccessible::Name);
+    return names;
+}
+
+// Where the child cell of that name is, as (column, row); (-1, -1) when no cell has it.
+QPoint cellNamed(QTableWidget *table, const QString &name)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(table);
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        if (child->role() == QAccessible::Cell && child->text(QAccessible::Name) == name) {
+            const QAccessibleTableCellInterface *cell = child->tableCellInterface();
+            return QPoint(cell->columnIndex(), cell->rowIndex());
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+struct Alert {
+    QAccessible::Role role;
+    QString name;
+    QString description;
+    bool visible;
+};
+QVector<Alert> alerts;
+
+void recordAlerts(QAccessibleEvent *event)
+{
+    if (event->type() != QAccessible::Alert)
+        return;
+    QAccessibleInterface *iface = event->accessibleInterface();
+    alerts.append({iface->role(), iface->text(QAccessible::Name), iface->text(QAccessible::Description),
+                   !iface->state().invisible});
+}
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        useTemporaryHome();
+        QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+        QVERIFY(QAccessible::isActive());
+    }
+    void init() { forgetSettings(); }
+    void cleanup() { BalloonTip::hideBalloon(); }
+
+    void everyControlSaysWhatItIsFor();
+    void quickSendRowsAreFoundByName();
+    void balloonAnnouncesTitleAndMessage_data();
+    void balloonAnnouncesTitleAndMessage();
+};
+
+void TestAccessibility::everyControlSaysWhatItIsFor()
+{
+    MainWindow w;
+    w.show();
+    // Qt's table leaves its cell widgets out of its accessible tree; the keyboard still reaches them.
+    QList<QObject *> roots{&w};
+    for (int row = 0; row < w.quickSendTable->rowCount(); ++row)
+        for (int column = 0; column < w.quickSendTable->columnCount(); ++column)
+            roots << w.quickSendTable->cellWidget(row, column);
+    for (const QString &look : {QStringLiteral("maximize"), QStringLiteral("restore")}) {
+        w.setMaximizeButton(look);
+        QCOMPARE(w.btnMax->accessibleName().toLower(), look); // the name says what a press does now
+        QStringList unnamed;
+        for (QObject *root : roots)
+            unnamed << unnamedControls(root);
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("; "))));
+    }
+}
+
+void TestAccessibility::quickSendRowsAreFoundByName()
+{
+    MainWindow w;
+    QTableWidget *table = w.quickSendTable;
+    QCOMPARE(rowNames(table, 6), (QStringList{"7", w.actionSend_Hex->text(), "7 data"}));
+
+    w.initQuickSendButton(2, QStringLiteral("Reset"), QStringLiteral("AS"), QStringLiteral("AT+RST\\r\\n"));
+    QCOMPARE(cellNamed(table, QStringLiteral("Reset")), QPoint(0, 2));
+    QCOMPARE(rowNames(table, 2), (QStringList{"Reset", w.actionSend_AscS->text(), "Reset data"}));
+
+    // A mode chosen from the send options menu is told in the menu's words.
+    w._quickSendOptRow = 2;
+    w.actionSend_BF->trigger();
+    QAccessibleInterface *mode = QAccessible::queryAccessibleInterface(table)->tableInterface()->cellAt(2, 1);
+    QCOMPARE(mode->text(QAccessible::Name), w.actionSend_BF->text());
+    QCOMPARE(mode->text(QAccessible::Description), w.actionSend_BF->statusTip());
+
+    QStringList popupUnnamed{QStringLiteral("popup not shown")};
+    QTimer::singleShot(0, [&popupUnnamed] {
+        RenameDailog *popup = RenameDailog::current();
+        QVERIFY(popup);
+        popupUnnamed = unnamedControls(popup);
+        popup->editBox()->setText(QStringLiteral("Flash"));
+        popup->okButton()->click();
+    });
+    w.onQuickSendRightClick(2);
+    QVERIFY2(popupUnnamed.isEmpty(), qPrintable(popupUnnamed.join(QStringLiteral("; "))));
+    QCOMPARE(rowNames(table, 2), (QStringList{"Flash", w.actionSend_BF->text(), "Flash data"}));
+    QCOMPARE(cellNamed(table, QStringLiteral("Reset")), QPoint(-1, -1));
+
+    // The names ride on the cells without showing under the row's widgets.
+    QVERIFY(table->cellWidget(2, 0));
+    QCOMPARE(table->item(2, 0)->text(), QString());
+}
+
+void TestAccessibility::balloonAnnouncesTitleAndMessage_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("msg");
+    QTest::addColumn<QStringList>("announced"); // name and description; empty: no alert
+    QTest::newRow("failure") << "Open port failed"
+                             << "Permission denied" << QStringList{"Open port failed", "Permission denied"};
+    QTest::newRow("lines of a port list")
+        << "2 Port(s) Found"
+        << "/dev/ttyS0  n/a\n/dev/ttyUSB0  FT232R\n"
+        << QStringList{"2 Port(s) Found", "/dev/ttyS0  n/a\n/dev/ttyUSB0  FT232R\n"};
+    QTest::newRow("rich text is read as shown")
+        << "Send Failed"
+        << "<b>'zz'</b> is not hexadecimal." << QStringList{"Send Failed", "'zz' is not hexadecimal."};
+    QTest::newRow("title only") << "Invalid Parameter"
+                                << "" << QStringList{"Invalid Parameter", ""};
+    QTest::newRow("nothing to show") << ""
+                                     << "" << QStringList();
+}
+
+void TestAccessibility::balloonAnnouncesTitleAndMessage()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, msg);
+    QFETCH(QStringList, announced);
+    alerts.clear();
+    QAccessible::installUpdateHandler(recordAlerts);
+    BalloonTip::showBalloon(title, msg, QPoint(100, 100), 5000);
+    QAccessible::installUpdateHandler(nullptr);
+    if (announced.isEmpty()) {
+        QCOMPARE(alerts.size(), 0);
+        return;
+    }
+    QCOMPARE(alerts.size(), 1);
+    QCOMPARE(alerts[0].role, QAccessible::AlertMessage);
+    QCOMPARE((QStringList{alerts[0].name, alerts[0].description}), announced);
+    QVERIFY(alerts[0].visible);
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
