@@ -16,6 +16,7 @@
 #include <QRect>
 #include <QString>
 
+#include <optional>
 #include <utility>
 
 class AnimationSwitchButton;
@@ -140,6 +141,8 @@ protected:
 
 private:
     void setupMenu();
+    std::optional<ViewMode> checkedViewMode() const;
+    void setViewMode(ViewMode mode);
     void setupFlatUi();
     void applyTheme();
     // chkbtn_SSTemplate with its BG and HBG slots filled.

@@ -32,6 +32,10 @@ void MainWindow::setupMenu()
     menuView->addAction(actionAscii);
     menuView->addAction(actionHex_lowercase);
     menuView->addAction(actionHEX_UPPERCASE);
+    // The mode each entry stands for, whatever its label says.
+    actionAscii->setData(VIEWMODE_ASCII);
+    actionHex_lowercase->setData(VIEWMODE_HEX_LOWERCASE);
+    actionHEX_UPPERCASE->setData(VIEWMODE_HEX_UPPERCASE);
 
     menuMoreSettings->addAction(actionOpen_Cmd_File);
     menuMoreSettings->addAction(actionSave_Log);
@@ -67,16 +71,25 @@ void MainWindow::setupMenu()
 
 void MainWindow::onViewChanged()
 {
+    if (const std::optional<ViewMode> mode = checkedViewMode())
+        _viewMode = *mode;
+}
+
+std::optional<ViewMode> MainWindow::checkedViewMode() const
+{
     const QAction *checked = _viewGroup->checkedAction();
     if (!checked)
-        return;
-    const QString text = checked->text();
-    if (text.contains(QLatin1String("Ascii")))
-        _viewMode = VIEWMODE_ASCII;
-    else if (text.contains(QLatin1String("lowercase")))
-        _viewMode = VIEWMODE_HEX_LOWERCASE;
-    else if (text.contains(QLatin1String("UPPERCASE")))
-        _viewMode = VIEWMODE_HEX_UPPERCASE;
+        return std::nullopt;
+    return static_cast<ViewMode>(checked->data().toInt());
+}
+
+// Checks the mode's entry (the exclusive group unchecks the others) without running onViewChanged.
+void MainWindow::setViewMode(ViewMode mode)
+{
+    for (QAction *action : _viewGroup->actions())
+        if (action->data().toInt() == mode)
+            action->setChecked(true);
+    _viewMode = mode;
 }
 
 void MainWindow::onToggleQckSndPnl()

@@ -11,19 +11,8 @@
 #include <QFile>
 #include <QLocale>
 
-namespace {
-
-QString onOff(bool on)
+namespace
 {
-    return on ? QStringLiteral("on") : QStringLiteral("off");
-}
-
-// The stored text, the key's default when its element is missing.
-QString valueOr(const SettingsRead &read, const char *path, const char *fallback)
-{
-    const auto it = read.constFind(QLatin1String(path));
-    return it == read.constEnd() ? QString::fromLatin1(fallback) : it.value();
-}
 
 void selectExact(QComboBox *combo, const QString &text)
 {
@@ -42,13 +31,12 @@ void MainWindow::saveSettings()
     values.databits = cmbDataBits->currentText();
     values.parity = cmbParity->currentText();
     values.stopbits = cmbStopBits->currentText();
-    values.rtscts = onOff(chkRTSCTS->isChecked());
-    values.xonxoff = onOff(chkXonXoff->isChecked());
-    const QAction *view = _viewGroup->checkedAction();
-    values.viewMode = view ? view->text() : QStringLiteral("HEX(UPPERCASE)");
-    values.timestamp = onOff(_is_timestamp);
-    values.sendAsHex = onOff(rdoHEX->isChecked());
-    values.loopTime = QString::number(spnPeriod->value());
+    values.rtscts = chkRTSCTS->isChecked();
+    values.xonxoff = chkXonXoff->isChecked();
+    values.viewMode = checkedViewMode();
+    values.timestamp = _is_timestamp;
+    values.sendAsHex = rdoHEX->isChecked();
+    values.loopTime = spnPeriod->value();
     values.value = txtEdtInput->toPlainText();
     // The user was told when the text grew past the limit. The panel then starts empty: an older text
     // brought back could be sent by mistake, and a cut one would be a different command.
@@ -84,7 +72,7 @@ void MainWindow::loadSettings()
     const QString path = get_config_path(QStringLiteral("Kolvane.xml"));
     if (!QFile::exists(path))
         return;
-    SettingsRead read;
+    SettingsValues values;
     try {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -92,48 +80,28 @@ void MainWindow::loadSettings()
         // Refuse a huge file before reading it all.
         if (file.size() > SETTINGS_DOCUMENT_LIMIT)
             throw Failure(QStringLiteral("settings file too large (%1 bytes)").arg(file.size()));
-        read = parseSettingsDocument(file.readAll());
+        values = parseSettingsDocument(file.readAll());
     } catch (const Failure &e) {
         KOLVANE_DIAG(e.message());
         return;
     }
 
-    const QString port = valueOr(read, "GUISettings/PortConfig/port", "");
-    if (!port.isEmpty())
-        cmbPort->setCurrentText(port);
-    const QString baud = valueOr(read, "GUISettings/PortConfig/baudrate", "38400");
-    if (!baud.isEmpty())
-        cmbBaudRate->setCurrentText(baud);
-    selectExact(cmbDataBits, valueOr(read, "GUISettings/PortConfig/databits", "8"));
-    selectExact(cmbParity, valueOr(read, "GUISettings/PortConfig/parity", "None"));
-    selectExact(cmbStopBits, valueOr(read, "GUISettings/PortConfig/stopbits", "1"));
-    chkRTSCTS->setChecked(valueOr(read, "GUISettings/PortConfig/rtscts", "off") == QLatin1String("on"));
-    chkXonXoff->setChecked(valueOr(read, "GUISettings/PortConfig/xonxoff", "off") == QLatin1String("on"));
-
-    const QString view = valueOr(read, "GUISettings/ViewMode", "HEX(UPPERCASE)");
-    if (view.contains(QLatin1String("Ascii"))) {
-        actionAscii->setChecked(true);
-        _viewMode = VIEWMODE_ASCII;
-    } else if (view.contains(QLatin1String("lowercase"))) {
-        actionHex_lowercase->setChecked(true);
-        _viewMode = VIEWMODE_HEX_LOWERCASE;
-    } else if (view.contains(QLatin1String("UPPERCASE"))) {
-        actionHEX_UPPERCASE->setChecked(true);
-        _viewMode = VIEWMODE_HEX_UPPERCASE;
-    }
-
-    setTimestampEnabled(valueOr(read, "GUISettings/Timestamp", "on") == QLatin1String("on"));
-
-    const QString hex = valueOr(read, "GUISettings/SendAsHex", "off");
-    if (hex == QLatin1String("on"))
-        rdoHEX->setChecked(true);
-    else if (hex == QLatin1String("off"))
-        rdoASC->setChecked(true);
-
-    bool ok = false;
-    const qlonglong period = valueOr(read, "GUISettings/LoopTime", "1000").trimmed().toLongLong(&ok);
-    if (ok) // a text that is no decimal integer leaves the period as it was
-        spnPeriod->setValue(static_cast<int>(qBound<qlonglong>(spnPeriod->minimum(), period, spnPeriod->maximum())));
-
-    txtEdtInput->setPlainText(valueOr(read, "Contents/Send/Value", ""));
+    // In this order. Setting a control runs its change handler, as if the user had made the change.
+    if (!values.port.isEmpty())
+        cmbPort->setCurrentText(values.port);
+    if (!values.baudrate.isEmpty())
+        cmbBaudRate->setCurrentText(values.baudrate);
+    selectExact(cmbDataBits, values.databits);
+    selectExact(cmbParity, values.parity);
+    selectExact(cmbStopBits, values.stopbits);
+    chkRTSCTS->setChecked(values.rtscts);
+    chkXonXoff->setChecked(values.xonxoff);
+    if (values.viewMode)
+        setViewMode(*values.viewMode);
+    setTimestampEnabled(values.timestamp);
+    if (values.sendAsHex)
+        (*values.sendAsHex ? rdoHEX : rdoASC)->setChecked(true);
+    if (values.loopTime) // the spin box narrows it to its range
+        spnPeriod->setValue(*values.loopTime);
+    txtEdtInput->setPlainText(values.value);
 }

@@ -48,12 +48,21 @@ QString xmlCharactersOnly(const QString &text)
     return out;
 }
 
-xmlNodePtr addText(xmlNodePtr parent, const char *name, const QString &text)
+xmlNodePtr addText(xmlNodePtr parent, const QByteArray &name, const QString &text)
 {
     // Always a text child, even an empty one: the element then has content and is written as
     // <name></name>; XML_SAVE_NO_EMPTY below makes sure of it as well.
     const QByteArray utf8 = xmlCharactersOnly(text).toUtf8();
-    return xmlNewTextChild(parent, nullptr, xml(name), xml(utf8.constData()));
+    return xmlNewTextChild(parent, nullptr, xml(name.constData()), xml(utf8.constData()));
+}
+
+// The child element of that name, made at the end of the parent's children the first time it is asked for.
+xmlNodePtr container(xmlNodePtr parent, const QByteArray &name)
+{
+    for (xmlNodePtr child = parent->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char *>(child->name))
+            return child;
+    return xmlNewChild(parent, nullptr, xml(name.constData()), nullptr);
 }
 
 struct DocFree {
@@ -75,22 +84,13 @@ QByteArray buildSettingsDocument(const SettingsValues &values)
     xmlNodePtr root = xmlNewDocNode(doc.get(), nullptr, xml("Kolvane"), nullptr);
     xmlDocSetRootElement(doc.get(), root);
 
-    xmlNodePtr gui = xmlNewChild(root, nullptr, xml("GUISettings"), nullptr);
-    xmlNodePtr port = xmlNewChild(gui, nullptr, xml("PortConfig"), nullptr);
-    addText(port, "port", values.port);
-    addText(port, "baudrate", values.baudrate);
-    addText(port, "databits", values.databits);
-    addText(port, "parity", values.parity);
-    addText(port, "stopbits", values.stopbits);
-    addText(port, "rtscts", values.rtscts);
-    addText(port, "xonxoff", values.xonxoff);
-    addText(gui, "ViewMode", values.viewMode);
-    addText(gui, "Timestamp", values.timestamp);
-    addText(gui, "SendAsHex", values.sendAsHex);
-    addText(gui, "LoopTime", values.loopTime);
-    xmlNodePtr contents = xmlNewChild(root, nullptr, xml("Contents"), nullptr);
-    xmlNodePtr send = xmlNewChild(contents, nullptr, xml("Send"), nullptr);
-    addText(send, "Value", values.value);
+    for (const SettingRow &row : settingRows()) {
+        const QList<QByteArray> steps = QByteArray(row.path).split('/');
+        xmlNodePtr parent = root;
+        for (int i = 0; i + 1 < steps.size(); ++i)
+            parent = container(parent, steps.at(i));
+        addText(parent, steps.last(), row.print(values));
+    }
 
     // With the output encoding named, libxml2 escapes only & < > and CR and writes everything else
     // as UTF-8 bytes; an element holding text is not indented inside, so line breaks stay as typed.
@@ -151,28 +151,24 @@ void keepFirstError(void *ctx, xmlErrorPtr error)
     report->firstError = QStringLiteral("line %1: %2").arg(error->line).arg(text);
 }
 
-const char *const WantedPaths[] = {
-    "GUISettings/PortConfig/port",
-    "GUISettings/PortConfig/baudrate",
-    "GUISettings/PortConfig/databits",
-    "GUISettings/PortConfig/parity",
-    "GUISettings/PortConfig/stopbits",
-    "GUISettings/PortConfig/rtscts",
-    "GUISettings/PortConfig/xonxoff",
-    "GUISettings/ViewMode",
-    "GUISettings/Timestamp",
-    "GUISettings/SendAsHex",
-    "GUISettings/LoopTime",
-    "Contents/Send/Value",
-};
-const int DeepestPath = 3;
-
 bool isWanted(const QString &path)
 {
-    for (const char *wanted : WantedPaths)
-        if (path == QLatin1String(wanted))
+    for (const SettingRow &row : settingRows())
+        if (path == QLatin1String(row.path))
             return true;
     return false;
+}
+
+// Elements below this depth hold no setting and are not walked.
+int deepestPath()
+{
+    static const int deepest = [] {
+        int most = 0;
+        for (const SettingRow &row : settingRows())
+            most = qMax(most, QByteArray(row.path).count('/') + 1);
+        return most;
+    }();
+    return deepest;
 }
 
 // QString::fromUtf8 drops a U+FEFF at the start as if it were a byte-order mark; text that starts
@@ -214,7 +210,7 @@ QString ownText(xmlNodePtr element)
 // Depth first in document order, so the first element on a path is the one recorded.
 void collect(xmlNodePtr parent, const QString &parentPath, int depth, SettingsRead &read)
 {
-    if (depth > DeepestPath)
+    if (depth > deepestPath())
         return;
     for (xmlNodePtr child = parent->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
@@ -229,7 +225,7 @@ void collect(xmlNodePtr parent, const QString &parentPath, int depth, SettingsRe
 
 } // namespace
 
-SettingsRead parseSettingsDocument(const QByteArray &bytes)
+SettingsRead readSettingsElements(const QByteArray &bytes)
 {
     if (bytes.size() > SETTINGS_DOCUMENT_LIMIT)
         throw Failure(QStringLiteral("settings document too large (%1 bytes, at most %2)")
@@ -275,4 +271,15 @@ SettingsRead parseSettingsDocument(const QByteArray &bytes)
     SettingsRead read;
     collect(root, QString(), 1, read);
     return read;
+}
+
+SettingsValues parseSettingsDocument(const QByteArray &bytes)
+{
+    const SettingsRead read = readSettingsElements(bytes);
+    SettingsValues values;
+    for (const SettingRow &row : settingRows()) {
+        const auto it = read.constFind(QLatin1String(row.path));
+        row.parse(values, it == read.constEnd() ? row.missing : it.value());
+    }
+    return values;
 }

@@ -7,7 +7,8 @@
 #include "persist/settingsdoc.h"
 #include "widgets/combo.h"
 
-namespace {
+namespace
+{
 
 const QByteArray EXAMPLE(SETTINGS_EXAMPLE);
 
@@ -54,6 +55,7 @@ private slots:
     void firstStartCreatesFolderAndEmptyErrorLog();
     void saveMatchesTheExampleByteForByte();
     void roundTripOfAwkwardSendText();
+    void viewEntryLabelIsNotStored();
     void sendTextAtTheLimitRoundTrips();
     void longerSendTextIsLeftOutOnce();
     void loadAppliesKeys_data();
@@ -103,6 +105,26 @@ void TestSettings::roundTripOfAwkwardSendText()
     QCOMPARE(again._viewMode, int(VIEWMODE_ASCII));
 }
 
+// The View entries stand for their modes whatever they are labelled: a renamed entry keeps its mode and
+// the file keeps its text.
+void TestSettings::viewEntryLabelIsNotStored()
+{
+    {
+        MainWindow w;
+        w.actionAscii->setText(QStringLiteral("Text (lowercase)"));
+        w.actionHex_lowercase->setText(QStringLiteral("Small hex digits"));
+        w.actionAscii->trigger();
+        QCOMPARE(w._viewMode, int(VIEWMODE_ASCII));
+        w.actionHex_lowercase->trigger();
+        QCOMPARE(w._viewMode, int(VIEWMODE_HEX_LOWERCASE));
+        w.saveSettings();
+    }
+    QVERIFY(savedSettings().contains("\n    <ViewMode>hex(lowercase)</ViewMode>\n"));
+    MainWindow again;
+    QCOMPARE(again._viewMode, int(VIEWMODE_HEX_LOWERCASE));
+    QVERIFY(again.actionHex_lowercase->isChecked());
+}
+
 void TestSettings::sendTextAtTheLimitRoundTrips()
 {
     const QString text = longSendText(SEND_TEXT_STORED_MAX);
@@ -146,8 +168,7 @@ void TestSettings::longerSendTextIsLeftOutOnce()
     }
     const QByteArray saved = savedSettings();
     QVERIFY(saved.size() < 4096);
-    QCOMPARE(parseSettingsDocument(saved).value(QStringLiteral("GUISettings/PortConfig/port")),
-             QStringLiteral("/dev/ttyKV9"));
+    QCOMPARE(parseSettingsDocument(saved).port, QStringLiteral("/dev/ttyKV9"));
     MainWindow again;
     QVERIFY(again.txtEdtInput->toPlainText().isEmpty());
     QCOMPARE(again.cmbBaudRate->currentText(), QStringLiteral("57600"));
@@ -173,26 +194,32 @@ void TestSettings::loadAppliesKeys_data()
     QTest::addColumn<QString>("send");
 
     QTest::newRow("missing keys take their odd defaults")
-        << document("", "") << "38400" << "8" << false << int(VIEWMODE_HEX_UPPERCASE) << true << false << 1000 << "";
+        << document("", "") << "38400"
+        << "8" << false << int(VIEWMODE_HEX_UPPERCASE) << true << false << 1000 << "";
     QTest::newRow("empty elements")
-        << document("<baudrate></baudrate><databits></databits>",
-                    "<ViewMode></ViewMode><Timestamp></Timestamp><SendAsHex></SendAsHex><LoopTime></LoopTime>",
-                    "<Value></Value>")
-        << "9600" << "8" << false << int(VIEWMODE_HEX_UPPERCASE) << false << true << 1000 << "";
+        << document(
+               "<baudrate></baudrate><databits></databits>",
+               "<ViewMode></ViewMode><Timestamp></Timestamp><SendAsHex></SendAsHex><LoopTime></LoopTime>",
+               "<Value></Value>")
+        << "9600"
+        << "8" << false << int(VIEWMODE_HEX_UPPERCASE) << false << true << 1000 << "";
     QTest::newRow("odd values")
         << document("<baudrate>57600</baudrate><databits>9</databits><rtscts>ON</rtscts>",
                     "<ViewMode>ASCII</ViewMode><Timestamp>off</Timestamp><SendAsHex>yes</SendAsHex>"
                     "<LoopTime>5</LoopTime>")
-        << "57600" << "8" << false << int(VIEWMODE_HEX_UPPERCASE) << false << true << 10 << "";
+        << "57600"
+        << "8" << false << int(VIEWMODE_HEX_UPPERCASE) << false << true << 10 << "";
     QTest::newRow("every key set")
-        << document("<port>/dev/ttyX</port><baudrate>4800</baudrate><databits>7</databits><rtscts>on</rtscts>",
-                    "<ViewMode>hex(lowercase)</ViewMode><Timestamp>on</Timestamp><SendAsHex>off</SendAsHex>"
-                    "<LoopTime> 2000000 </LoopTime>",
-                    "<Value>a\nb</Value>")
-        << "4800" << "7" << true << int(VIEWMODE_HEX_LOWERCASE) << true << false << 999999 << "a\nb";
+        << document(
+               "<port>/dev/ttyX</port><baudrate>4800</baudrate><databits>7</databits><rtscts>on</rtscts>",
+               "<ViewMode>hex(lowercase)</ViewMode><Timestamp>on</Timestamp><SendAsHex>off</SendAsHex>"
+               "<LoopTime> 2000000 </LoopTime>",
+               "<Value>a\nb</Value>")
+        << "4800"
+        << "7" << true << int(VIEWMODE_HEX_LOWERCASE) << true << false << 999999 << "a\nb";
     QTest::newRow("loop time not a number keeps the period")
-        << document("", "<LoopTime>12ms</LoopTime>") << "38400" << "8" << false << int(VIEWMODE_HEX_UPPERCASE)
-        << true << false << 1000 << "";
+        << document("", "<LoopTime>12ms</LoopTime>") << "38400"
+        << "8" << false << int(VIEWMODE_HEX_UPPERCASE) << true << false << 1000 << "";
 }
 
 void TestSettings::loadAppliesKeys()
@@ -231,8 +258,9 @@ void TestSettings::hostileFileAppliesNothing_data()
         "<?xml version=\"1.0\"?><!DOCTYPE k [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
         "<Kolvane><Contents><Send><Value>&x;</Value></Send></Contents></Kolvane>");
     QTest::newRow("not well-formed") << QByteArray("<Kolvane><GUISettings>");
-    QTest::newRow("not UTF-8") << QByteArray("<?xml version=\"1.0\"?><Kolvane><Contents><Send><Value>\xFF</Value>"
-                                             "</Send></Contents></Kolvane>");
+    QTest::newRow("not UTF-8") << QByteArray(
+        "<?xml version=\"1.0\"?><Kolvane><Contents><Send><Value>\xFF</Value>"
+        "</Send></Contents></Kolvane>");
 }
 
 void TestSettings::hostileFileAppliesNothing()

@@ -6,8 +6,11 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
+#include <climits>
 #include <cstdio>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(SettingsValues)
 
 namespace
 {
@@ -20,12 +23,12 @@ SettingsValues exampleValues()
     v.databits = "8";
     v.parity = "None";
     v.stopbits = "1";
-    v.rtscts = "off";
-    v.xonxoff = "off";
-    v.viewMode = "HEX(UPPERCASE)";
-    v.timestamp = "on";
-    v.sendAsHex = "on";
-    v.loopTime = "1000";
+    v.rtscts = false;
+    v.xonxoff = false;
+    v.viewMode = VIEWMODE_HEX_UPPERCASE;
+    v.timestamp = true;
+    v.sendAsHex = true;
+    v.loopTime = 1000;
     v.value = "31 32 FF";
     return v;
 }
@@ -35,6 +38,25 @@ const char *const ExampleFile = SETTINGS_EXAMPLE;
 QByteArray withValue(const QByteArray &valueElement)
 {
     return "<Kolvane><Contents><Send>" + valueElement + "</Send></Contents></Kolvane>";
+}
+
+// A document holding one element on `path` with `text`.
+QByteArray withElement(const QString &path, const QString &text)
+{
+    QByteArray inner = text.toUtf8();
+    const QStringList steps = path.split('/');
+    for (auto step = steps.crbegin(); step != steps.crend(); ++step)
+        inner = "<" + step->toUtf8() + ">" + inner + "</" + step->toUtf8() + ">";
+    return "<Kolvane>" + inner + "</Kolvane>";
+}
+
+// Every key's value as written, by path: equal texts are equal values, as no two values print alike.
+SettingsRead printed(const SettingsValues &values)
+{
+    SettingsRead texts;
+    for (const SettingRow &row : settingRows())
+        texts.insert(row.path, row.print(values));
+    return texts;
 }
 
 // Whatever a call writes to stderr (fd 2), libxml2's own reports included.
@@ -71,7 +93,11 @@ class TestSettingsDoc : public QObject
 private slots:
     void exampleByteForByte();
     void emptyTextIsStartAndEndTag();
+    void everyFieldRoundTrips_data();
     void everyFieldRoundTrips();
+    void missingKeysTakeTheirDefaults();
+    void textsBecomeValues_data();
+    void textsBecomeValues();
     void textEscaping_data();
     void textEscaping();
     void charactersXmlCannotCarryAreLeftOut();
@@ -98,42 +124,136 @@ void TestSettingsDoc::emptyTextIsStartAndEndTag()
     QVERIFY2(doc.contains("\n      <port></port>\n"), doc.constData());
     QVERIFY2(doc.contains("\n      <Value></Value>\n"), doc.constData());
     QVERIFY(!doc.contains("/>"));
-    const SettingsRead read = parseSettingsDocument(doc);
+    const SettingsRead read = readSettingsElements(doc);
     QVERIFY(read.contains("GUISettings/PortConfig/port"));
     QCOMPARE(read.value("GUISettings/PortConfig/port"), QString(""));
 }
 
-// Distinct texts in every field catch a value written under the wrong element.
-void TestSettingsDoc::everyFieldRoundTrips()
+// Distinct values in every field catch a value written under the wrong element; the switches take two
+// patterns, so no two of them agree in both.
+void TestSettingsDoc::everyFieldRoundTrips_data()
 {
+    QTest::addColumn<SettingsValues>("v");
+    QTest::addColumn<QStringList>("switches"); // rtscts, xonxoff, ViewMode, Timestamp, SendAsHex, LoopTime
     SettingsValues v;
     v.port = "COM3";
     v.baudrate = "57600x";
     v.databits = "7";
     v.parity = "Mark";
     v.stopbits = "1.5";
-    v.rtscts = "on";
-    v.xonxoff = "ON";
-    v.viewMode = "hex(lowercase)";
-    v.timestamp = "off";
-    v.sendAsHex = "yes";
-    v.loopTime = " -5 ";
     v.value = "hello";
-    const SettingsRead read = parseSettingsDocument(buildSettingsDocument(v));
+    v.rtscts = true;
+    v.xonxoff = false;
+    v.viewMode = VIEWMODE_HEX_LOWERCASE;
+    v.timestamp = true;
+    v.sendAsHex = std::nullopt;
+    v.loopTime = -5;
+    QTest::newRow("one way") << v << QStringList{"on", "off", "hex(lowercase)", "on", "", "-5"};
+    v.rtscts = false;
+    v.xonxoff = true;
+    v.viewMode = std::nullopt;
+    v.sendAsHex = false;
+    v.loopTime = INT_MAX;
+    QTest::newRow("the other way") << v << QStringList{"off", "on", "", "on", "off", "2147483647"};
+}
+
+void TestSettingsDoc::everyFieldRoundTrips()
+{
+    QFETCH(SettingsValues, v);
+    QFETCH(QStringList, switches);
+    const QByteArray doc = buildSettingsDocument(v);
     SettingsRead expected;
     expected["GUISettings/PortConfig/port"] = v.port;
     expected["GUISettings/PortConfig/baudrate"] = v.baudrate;
     expected["GUISettings/PortConfig/databits"] = v.databits;
     expected["GUISettings/PortConfig/parity"] = v.parity;
     expected["GUISettings/PortConfig/stopbits"] = v.stopbits;
-    expected["GUISettings/PortConfig/rtscts"] = v.rtscts;
-    expected["GUISettings/PortConfig/xonxoff"] = v.xonxoff;
-    expected["GUISettings/ViewMode"] = v.viewMode;
-    expected["GUISettings/Timestamp"] = v.timestamp;
-    expected["GUISettings/SendAsHex"] = v.sendAsHex;
-    expected["GUISettings/LoopTime"] = v.loopTime;
+    expected["GUISettings/PortConfig/rtscts"] = switches[0];
+    expected["GUISettings/PortConfig/xonxoff"] = switches[1];
+    expected["GUISettings/ViewMode"] = switches[2];
+    expected["GUISettings/Timestamp"] = switches[3];
+    expected["GUISettings/SendAsHex"] = switches[4];
+    expected["GUISettings/LoopTime"] = switches[5];
     expected["Contents/Send/Value"] = v.value;
-    QCOMPARE(read, expected);
+    QCOMPARE(readSettingsElements(doc), expected);
+    QCOMPARE(printed(parseSettingsDocument(doc)), printed(v));
+}
+
+void TestSettingsDoc::missingKeysTakeTheirDefaults()
+{
+    SettingsRead expected;
+    expected["GUISettings/PortConfig/port"] = "";
+    expected["GUISettings/PortConfig/baudrate"] = "38400";
+    expected["GUISettings/PortConfig/databits"] = "8";
+    expected["GUISettings/PortConfig/parity"] = "None";
+    expected["GUISettings/PortConfig/stopbits"] = "1";
+    expected["GUISettings/PortConfig/rtscts"] = "off";
+    expected["GUISettings/PortConfig/xonxoff"] = "off";
+    expected["GUISettings/ViewMode"] = "HEX(UPPERCASE)";
+    expected["GUISettings/Timestamp"] = "on";
+    expected["GUISettings/SendAsHex"] = "off";
+    expected["GUISettings/LoopTime"] = "1000";
+    expected["Contents/Send/Value"] = "";
+    QCOMPARE(printed(parseSettingsDocument("<Kolvane/>")), expected);
+}
+
+// What a text found in the file reads as, shown as the value would be written back ("" for none: the
+// control is left as it was).
+void TestSettingsDoc::textsBecomeValues_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("value");
+    const QString rtscts = "GUISettings/PortConfig/rtscts";
+    const QString view = "GUISettings/ViewMode";
+    const QString hex = "GUISettings/SendAsHex";
+    const QString loop = "GUISettings/LoopTime";
+    QTest::newRow("on") << rtscts << "on"
+                        << "on";
+    QTest::newRow("only exactly on") << rtscts << "ON"
+                                     << "off";
+    QTest::newRow("empty switch is off") << rtscts << ""
+                                         << "off";
+    QTest::newRow("each view mode by its name") << view << "Ascii"
+                                                << "Ascii";
+    QTest::newRow("lower") << view << "hex(lowercase)"
+                           << "hex(lowercase)";
+    QTest::newRow("upper") << view << "HEX(UPPERCASE)"
+                           << "HEX(UPPERCASE)";
+    QTest::newRow("a name within a text") << view << "my Ascii view"
+                                          << "Ascii";
+    QTest::newRow("Ascii before lowercase") << view << "lowercase Ascii"
+                                            << "Ascii";
+    QTest::newRow("lowercase before UPPERCASE") << view << "UPPERCASE lowercase"
+                                                << "hex(lowercase)";
+    QTest::newRow("case counts") << view << "ASCII"
+                                 << "";
+    QTest::newRow("SendAsHex off") << hex << "off"
+                                   << "off";
+    QTest::newRow("SendAsHex neither") << hex << "yes"
+                                       << "";
+    QTest::newRow("SendAsHex empty") << hex << ""
+                                     << "";
+    QTest::newRow("blanks and sign") << loop << " -5 "
+                                     << "-5";
+    QTest::newRow("plus sign") << loop << "+7"
+                               << "7";
+    QTest::newRow("past int stops at its end") << loop << "99999999999"
+                                               << "2147483647";
+    QTest::newRow("below int") << loop << "-99999999999"
+                               << "-2147483648";
+    QTest::newRow("not a number") << loop << "12ms"
+                                  << "";
+    QTest::newRow("empty period") << loop << ""
+                                  << "";
+}
+
+void TestSettingsDoc::textsBecomeValues()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, text);
+    QFETCH(QString, value);
+    QCOMPARE(printed(parseSettingsDocument(withElement(path, text))).value(path), value);
 }
 
 void TestSettingsDoc::textEscaping_data()
@@ -162,7 +282,7 @@ void TestSettingsDoc::textEscaping()
     const QByteArray doc = buildSettingsDocument(v);
     QVERIFY2(doc.contains("\n      <Value>" + written + "</Value>\n    </Send>\n"), doc.constData());
     QVERIFY(!doc.contains("&#x"));
-    QCOMPARE(parseSettingsDocument(doc).value("Contents/Send/Value"), text);
+    QCOMPARE(parseSettingsDocument(doc).value, text);
 }
 
 void TestSettingsDoc::charactersXmlCannotCarryAreLeftOut()
@@ -183,9 +303,9 @@ void TestSettingsDoc::charactersXmlCannotCarryAreLeftOut()
     v.value = text;
     v.port = QString("tty") + QChar(0x0007);
     const QByteArray doc = buildSettingsDocument(v);
-    const SettingsRead read = parseSettingsDocument(doc);
-    QCOMPARE(read.value("Contents/Send/Value"), QString("abcde\t\n"));
-    QCOMPARE(read.value("GUISettings/PortConfig/port"), QString("tty"));
+    const SettingsValues read = parseSettingsDocument(doc);
+    QCOMPARE(read.value, QString("abcde\t\n"));
+    QCOMPARE(read.port, QString("tty"));
 }
 
 void TestSettingsDoc::lookup_data()
@@ -226,10 +346,11 @@ void TestSettingsDoc::lookup_data()
     QTest::newRow("UTF-8 byte order mark")
         << "\xEF\xBB\xBF" + oneView << "GUISettings/ViewMode" << true << "Ascii";
     // Inside the document U+FEFF is an ordinary character: a text may start with it.
-    QTest::newRow("text starting with U+FEFF") << withValue("<Value>\xEF\xBB\xBFx</Value>")
-                                               << "Contents/Send/Value" << true << QChar(0xFEFF) + QString("x");
-    QTest::newRow("U+FEFF as a character reference") << withValue("<Value>&#xFEFF;</Value>")
-                                                     << "Contents/Send/Value" << true << QString(QChar(0xFEFF));
+    QTest::newRow("text starting with U+FEFF")
+        << withValue("<Value>\xEF\xBB\xBFx</Value>") << "Contents/Send/Value" << true
+        << QChar(0xFEFF) + QString("x");
+    QTest::newRow("U+FEFF as a character reference")
+        << withValue("<Value>&#xFEFF;</Value>") << "Contents/Send/Value" << true << QString(QChar(0xFEFF));
 }
 
 void TestSettingsDoc::lookup()
@@ -238,7 +359,7 @@ void TestSettingsDoc::lookup()
     QFETCH(QString, key);
     QFETCH(bool, present);
     QFETCH(QString, value);
-    const SettingsRead read = parseSettingsDocument(xml);
+    const SettingsRead read = readSettingsElements(xml);
     QCOMPARE(read.contains(key), present);
     QCOMPARE(read.value(key), value);
     for (auto it = read.cbegin(); it != read.cend(); ++it)
@@ -252,7 +373,7 @@ void TestSettingsDoc::largestSavedTextLoads()
     v.value = QString(12 * 1024 * 1024, QChar('x'));
     const QByteArray doc = buildSettingsDocument(v);
     QVERIFY(doc.size() < 16 * 1024 * 1024);
-    QCOMPARE(parseSettingsDocument(doc).value("Contents/Send/Value").size(), v.value.size());
+    QCOMPARE(parseSettingsDocument(doc).value.size(), v.value.size());
 }
 
 // The send text at the writer's limit in the characters written longest, with the port and baud-rate
@@ -266,10 +387,10 @@ void TestSettingsDoc::longestStoredTextsLoad()
     QCOMPARE(v.value.size(), SEND_TEXT_STORED_MAX);
     const QByteArray doc = buildSettingsDocument(v);
     QVERIFY2(doc.size() <= 5LL * (SEND_TEXT_STORED_MAX + 2 * 32767) + 4096, QByteArray::number(doc.size()));
-    const SettingsRead read = parseSettingsDocument(doc);
-    QCOMPARE(read.value("Contents/Send/Value"), v.value);
-    QCOMPARE(read.value("GUISettings/PortConfig/port"), v.port);
-    QCOMPARE(read.value("GUISettings/PortConfig/baudrate"), v.baudrate);
+    const SettingsValues read = parseSettingsDocument(doc);
+    QCOMPARE(read.value, v.value);
+    QCOMPARE(read.port, v.port);
+    QCOMPARE(read.baudrate, v.baudrate);
 }
 
 void TestSettingsDoc::refused_data()

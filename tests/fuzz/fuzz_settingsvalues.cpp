@@ -47,33 +47,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider input(data, size);
     SettingsValues v;
-    QString *fields[] = {&v.port,    &v.baudrate, &v.databits,  &v.parity,    &v.stopbits, &v.rtscts,
-                         &v.xonxoff, &v.viewMode, &v.timestamp, &v.sendAsHex, &v.loopTime};
-    for (QString *field : fields)
+    QString *texts[] = {&v.port, &v.baudrate, &v.databits, &v.parity, &v.stopbits};
+    for (QString *field : texts)
         *field = anyText(input);
+    v.rtscts = input.ConsumeBool();
+    v.xonxoff = input.ConsumeBool();
+    if (const int mode = input.ConsumeIntegralInRange(-1, 2); mode >= 0)
+        v.viewMode = static_cast<ViewMode>(mode);
+    v.timestamp = input.ConsumeBool();
+    if (const int hex = input.ConsumeIntegralInRange(-1, 1); hex >= 0)
+        v.sendAsHex = hex == 1;
+    if (input.ConsumeBool())
+        v.loopTime = input.ConsumeIntegral<int>();
     // The send text takes the rest: it is the one value that may be long.
     v.value = QString::fromUtf8(QByteArray::fromStdString(input.ConsumeRemainingBytesAsString()));
 
-    const SettingsRead read = parseSettingsDocument(buildSettingsDocument(v));
-    const std::pair<const char *, const QString *> expected[] = {
-        {"GUISettings/PortConfig/port", &v.port},
-        {"GUISettings/PortConfig/baudrate", &v.baudrate},
-        {"GUISettings/PortConfig/databits", &v.databits},
-        {"GUISettings/PortConfig/parity", &v.parity},
-        {"GUISettings/PortConfig/stopbits", &v.stopbits},
-        {"GUISettings/PortConfig/rtscts", &v.rtscts},
-        {"GUISettings/PortConfig/xonxoff", &v.xonxoff},
-        {"GUISettings/ViewMode", &v.viewMode},
-        {"GUISettings/Timestamp", &v.timestamp},
-        {"GUISettings/SendAsHex", &v.sendAsHex},
-        {"GUISettings/LoopTime", &v.loopTime},
-        {"Contents/Send/Value", &v.value},
-    };
-    for (const auto &[key, value] : expected) {
-        if (!read.contains(QLatin1String(key)) || read.value(QLatin1String(key)) != carried(*value)) {
-            std::fprintf(stderr, "%s: wrote %s, read %s\n", key,
-                         carried(*value).toUtf8().toHex(' ').constData(),
-                         read.value(QLatin1String(key)).toUtf8().toHex(' ').constData());
+    // No two values of a key print alike, so equal texts are equal values.
+    const SettingsValues read = parseSettingsDocument(buildSettingsDocument(v));
+    for (const SettingRow &row : settingRows()) {
+        if (row.print(read) != carried(row.print(v))) {
+            std::fprintf(stderr, "%s: wrote %s, read %s\n", row.path,
+                         carried(row.print(v)).toUtf8().toHex(' ').constData(),
+                         row.print(read).toUtf8().toHex(' ').constData());
             abort();
         }
     }

@@ -1,0 +1,111 @@
+// persist/settingstable.cpp — the keys of Kolvane.xml and the kinds of value they hold.
+#include "persist/settingstable.h"
+
+#include <climits>
+
+namespace
+{
+
+// A kind of value: parse takes any text (what a hand-edited file may hold), and parse(print(v)) is v.
+struct AsText {
+    static QString parse(const QString &text) { return text; }
+    static QString print(const QString &value) { return value; }
+};
+
+struct AsOnOff {
+    static bool parse(const QString &text) { return text == QLatin1String("on"); }
+    static QString print(bool value) { return value ? QStringLiteral("on") : QStringLiteral("off"); }
+};
+
+struct AsOnOrOff {
+    static std::optional<bool> parse(const QString &text)
+    {
+        if (text == QLatin1String("on"))
+            return true;
+        if (text == QLatin1String("off"))
+            return false;
+        return std::nullopt;
+    }
+    static QString print(std::optional<bool> value) { return value ? AsOnOff::print(*value) : QString(); }
+};
+
+// An optionally signed decimal integer, blanks around it allowed; past the range of int it stops at
+// the nearest end, which the control's own range then narrows.
+struct AsInteger {
+    static std::optional<int> parse(const QString &text)
+    {
+        bool ok = false;
+        const qlonglong number = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        return static_cast<int>(qBound<qlonglong>(INT_MIN, number, INT_MAX));
+    }
+    static QString print(std::optional<int> value) { return value ? QString::number(*value) : QString(); }
+};
+
+struct AsViewMode {
+    static std::optional<ViewMode> parse(const QString &text) { return viewModeFromName(text); }
+    static QString print(std::optional<ViewMode> value) { return value ? viewModeName(*value) : QString(); }
+};
+
+template <typename Member> struct FieldOf;
+template <typename T> struct FieldOf<T SettingsValues::*> {
+    using type = T;
+};
+
+// The row of a field: its kind checks at compile time that parse gives what the field holds.
+template <auto Field, typename Kind>
+SettingRow row(const char *path, const typename FieldOf<decltype(Field)>::type &missing)
+{
+    return {path, Kind::print(missing),
+            [](SettingsValues &values, const QString &text) { values.*Field = Kind::parse(text); },
+            [](const SettingsValues &values) { return Kind::print(values.*Field); }};
+}
+
+} // namespace
+
+// A missing key's default is not the control's start value: 38400 baud, timestamps on and ASCII sending
+// here, against 9600, off and HEX when there is no file at all.
+const std::vector<SettingRow> &settingRows()
+{
+    using V = SettingsValues;
+    static const std::vector<SettingRow> rows = {
+        row<&V::port, AsText>("GUISettings/PortConfig/port", QString()),
+        row<&V::baudrate, AsText>("GUISettings/PortConfig/baudrate", QStringLiteral("38400")),
+        row<&V::databits, AsText>("GUISettings/PortConfig/databits", QStringLiteral("8")),
+        row<&V::parity, AsText>("GUISettings/PortConfig/parity", QStringLiteral("None")),
+        row<&V::stopbits, AsText>("GUISettings/PortConfig/stopbits", QStringLiteral("1")),
+        row<&V::rtscts, AsOnOff>("GUISettings/PortConfig/rtscts", false),
+        row<&V::xonxoff, AsOnOff>("GUISettings/PortConfig/xonxoff", false),
+        row<&V::viewMode, AsViewMode>("GUISettings/ViewMode", VIEWMODE_HEX_UPPERCASE),
+        row<&V::timestamp, AsOnOff>("GUISettings/Timestamp", true),
+        row<&V::sendAsHex, AsOnOrOff>("GUISettings/SendAsHex", false),
+        row<&V::loopTime, AsInteger>("GUISettings/LoopTime", 1000),
+        row<&V::value, AsText>("Contents/Send/Value", QString()),
+    };
+    return rows;
+}
+
+QString viewModeName(ViewMode mode)
+{
+    switch (mode) {
+    case VIEWMODE_ASCII:
+        return QStringLiteral("Ascii");
+    case VIEWMODE_HEX_LOWERCASE:
+        return QStringLiteral("hex(lowercase)");
+    case VIEWMODE_HEX_UPPERCASE:
+        break;
+    }
+    return QStringLiteral("HEX(UPPERCASE)");
+}
+
+std::optional<ViewMode> viewModeFromName(const QString &text)
+{
+    if (text.contains(QLatin1String("Ascii")))
+        return VIEWMODE_ASCII;
+    if (text.contains(QLatin1String("lowercase")))
+        return VIEWMODE_HEX_LOWERCASE;
+    if (text.contains(QLatin1String("UPPERCASE")))
+        return VIEWMODE_HEX_UPPERCASE;
+    return std::nullopt;
+}

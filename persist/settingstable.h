@@ -1,0 +1,46 @@
+// persist/settingstable.h — every key of Kolvane.xml in one table: where it lives in the document, what a
+// missing key means, and how its text becomes a value and back. The reader and the writer both go through it.
+#pragma once
+
+#include "log/logtext.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// What the settings file holds, as the controls take it. A field that may be "none" stands for a text
+// that names no value: loading it leaves the control as it was, and it is written as the empty text.
+struct SettingsValues {
+    QString port;                     // the port selector's text; empty leaves the selector alone
+    QString baudrate;                 // the baud-rate selector's text as typed; empty leaves it alone
+    QString databits;                 // an item of the data-bits selector, by its exact text
+    QString parity;                   // an item of the parity selector, by its exact text
+    QString stopbits;                 // an item of the stop-bits selector, by its exact text
+    bool rtscts = false;              // only the exact text "on" is on
+    bool xonxoff = false;             // likewise
+    std::optional<ViewMode> viewMode; // by viewModeFromName
+    bool timestamp = false;           // only the exact text "on" is on
+    std::optional<bool> sendAsHex;    // "on" or "off"; any other text is none
+    std::optional<int> loopTime;      // milliseconds; none when the text is no decimal integer
+    QString value;                    // the send text
+};
+
+// One key of the file.
+struct SettingRow {
+    const char *path;                                           // below the root, whose name plays no part
+    QString missing;                                            // the text a missing element stands for
+    void (*parse)(SettingsValues &values, const QString &text); // into the row's field
+    QString (*print)(const SettingsValues &values);             // the row's field as written
+};
+
+// Every key, in document order within each container: the writer nests the elements by their paths and
+// keeps this order, so a new key is one more row.
+const std::vector<SettingRow> &settingRows();
+
+// The view mode's text in the file: "Ascii", "hex(lowercase)", "HEX(UPPERCASE)". The labels of the View
+// menu are free to change; these texts are not.
+QString viewModeName(ViewMode mode);
+// Case-sensitive substring tests, first match wins: "Ascii", then "lowercase", then "UPPERCASE". A text
+// holding none of them names no mode.
+std::optional<ViewMode> viewModeFromName(const QString &text);
