@@ -233,11 +233,6 @@ void SerialPort::setReadTimeout(double seconds)
     _readTimeout = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
 }
 
-double SerialPort::readTimeout() const
-{
-    return _readTimeout;
-}
-
 void SerialPort::applySettings()
 {
     const int fd = _fd;

@@ -54,7 +54,6 @@ public:
     void setXonXoff(bool on);
     bool xonXoff() const;
     void setReadTimeout(double seconds);
-    double readTimeout() const;
 
     // Opens exclusively (TIOCEXCL); the system's message on failure ("... Permission denied").
     void open();

@@ -53,9 +53,7 @@ void LoopSendThread::join()
 
 void LoopSendThread::run()
 {
-    _stopped = false;
     runLoggingUnhandled([this] { pace(); });
-    _stopped = true;
 }
 
 void LoopSendThread::pace()

@@ -29,7 +29,6 @@ private:
     void pace();
 
     std::atomic<bool> _alive{false};
-    std::atomic<bool> _stopped{true};
     double _spacing = 1.0;
     QSemaphore _wake;
 };

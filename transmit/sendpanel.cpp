@@ -1,32 +1,24 @@
-// transmit/sendpanel.cpp — the send panel: one send, loop mode, and the byte writer every send ends in.
+// transmit/sendpanel.cpp — the send panel: one send and loop mode.
 #include "app/mainwindow.h"
 
 #include "transmit/loopsendthread.h"
 #include "widgets/balloontip.h"
 
-namespace {
+namespace
+{
 
 // The send button's own sheet: its colours in one state, the font it names on every system.
 QString sendButtonLook(const char *background, const char *hover, const char *pressed)
 {
-    return QStringLiteral("QToolButton,QPushButton{background-color:%1;border:none;color:#ffffff;font-size:9pt;"
-                          "font-family:\"Microsoft YaHei UI\";}"
-                          "QToolButton:hover,QPushButton:hover{background-color:%2;}"
-                          "QToolButton:pressed,QPushButton:pressed{background-color:%3;}")
+    return QStringLiteral(
+               "QToolButton,QPushButton{background-color:%1;border:none;color:#ffffff;font-size:9pt;"
+               "font-family:\"Microsoft YaHei UI\";}"
+               "QToolButton:hover,QPushButton:hover{background-color:%2;}"
+               "QToolButton:pressed,QPushButton:pressed{background-color:%3;}")
         .arg(QLatin1String(background), QLatin1String(hover), QLatin1String(pressed));
 }
 
 } // namespace
-
-int MainWindow::transmitBytearray(const QByteArray &bytes)
-{
-    if (!serialport.isOpen())
-        return 0;
-    serialport.write(bytes);
-    RxTxCnt[1] += static_cast<quint64>(bytes.size());
-    updateRxTxCnt();
-    return bytes.size();
-}
 
 void MainWindow::send()
 {
@@ -47,7 +39,8 @@ void MainWindow::send()
 
 void MainWindow::showSendFailed(const QString &message)
 {
-    BalloonTip::showBalloon(QStringLiteral("Send Failed"), message, txtEdtInput->mapToGlobal(QPoint(20, 20)), 5000);
+    BalloonTip::showBalloon(QStringLiteral("Send Failed"), message, txtEdtInput->mapToGlobal(QPoint(20, 20)),
+                            5000);
 }
 
 void MainWindow::onSend()

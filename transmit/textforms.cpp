@@ -1,8 +1,19 @@
 // transmit/textforms.cpp — the three text forms: hex pairs, plain text, and text with backslash
-// escapes, each optionally echoed as a transmit line before it is written.
+// escapes, each optionally echoed as a transmit line before it is written; and the byte writer every
+// send ends in.
 #include "app/mainwindow.h"
 
 #include "transmit/payload.h"
+
+int MainWindow::transmitBytearray(const QByteArray &bytes)
+{
+    if (!serialport.isOpen())
+        return 0;
+    serialport.write(bytes);
+    RxTxCnt[1] += static_cast<quint64>(bytes.size());
+    updateRxTxCnt();
+    return bytes.size();
+}
 
 int MainWindow::transmitHex(const QString &hexstring, bool echo)
 {
