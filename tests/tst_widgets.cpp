@@ -7,6 +7,8 @@
 #include "widgets/toolbutton.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -40,6 +42,7 @@ private slots:
     void switchOtherButtonsChangeNothing();
     void switchSetCheckedIsSilent();
     void switchReversedMidSlide();
+    void switchFlipsFromKeyboardAndScreenReader();
     void comboTellsBeforeListOpens();
     void comboKeepsTextNoItemHas();
     void toolButtonRightPress();
@@ -134,6 +137,37 @@ void TestWidgets::switchReversedMidSlide()
     QVERIFY(!sw.isChecked());
     QTest::qWait(200);
     QCOMPARE(sw.sliderPosition(), 12);
+}
+
+void TestWidgets::switchFlipsFromKeyboardAndScreenReader()
+{
+    AnimationSwitchButton sw;
+    sw.resize(30, 18);
+    sw.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&sw));
+    QSignalSpy spy(&sw, &AnimationSwitchButton::stateChanged);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&sw);
+    QVERIFY(accessible);
+    QVERIFY(accessible->state().checkable);
+    QVERIFY(!accessible->state().checked);
+
+    QTest::keyClick(&sw, Qt::Key_Space);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(sw.isChecked());
+    QVERIFY(accessible->state().checked);
+
+    // A screen reader presses it through its default action; the click lands on the event loop.
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(0).toBool(), false);
+    QVERIFY(!accessible->state().checked);
+
+    sw.setChecked(true); // silent, but the state a reader hears follows
+    QCOMPARE(spy.count(), 2);
+    QVERIFY(accessible->state().checked);
 }
 
 void TestWidgets::comboTellsBeforeListOpens()

@@ -1,24 +1,90 @@
 // widgets/animationswitchbutton.cpp — the open switch.
 #include "widgets/animationswitchbutton.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 
+namespace
+{
+
+// The switch keeps its state outside QAbstractButton's checkable machinery, so a screen reader is
+// told it by hand: a toggle button, checked while on, pressed by its default action.
+class SwitchAccessible : public QAccessibleWidget
+{
+public:
+    explicit SwitchAccessible(AnimationSwitchButton *button) : QAccessibleWidget(button, QAccessible::Button)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = static_cast<AnimationSwitchButton *>(widget())->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            static_cast<AnimationSwitchButton *>(widget())->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface *switchAccessible(const QString &, QObject *object)
+{
+    if (auto *button = qobject_cast<AnimationSwitchButton *>(object))
+        return new SwitchAccessible(button);
+    return nullptr;
+}
+
+} // namespace
+
 AnimationSwitchButton::AnimationSwitchButton(QWidget *parent)
     : QToolButton(parent), slider_animation(new QVariantAnimation(this))
 {
+    QAccessible::installFactory(switchAccessible); // once: a factory already installed is not added again
     slider_animation->setDuration(90);
     connect(slider_animation, &QVariantAnimation::valueChanged, this,
             &AnimationSwitchButton::onSliderAnimationValueChanged);
+    // The mouse flips the switch on press and never clicks it; a click comes from the keyboard or a
+    // screen reader.
+    connect(this, &QAbstractButton::clicked, this, &AnimationSwitchButton::flip);
 }
 
 void AnimationSwitchButton::setChecked(bool on)
 {
+    const bool changed = on != checked;
     checked = on;
     slideTo(on);
+    if (changed)
+        announceState();
+}
+
+void AnimationSwitchButton::flip()
+{
+    checked = !checked;
+    slideTo(checked);
+    announceState();
+    emit stateChanged(checked);
+}
+
+void AnimationSwitchButton::announceState()
+{
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 int AnimationSwitchButton::restPosition(bool on) const
@@ -42,11 +108,8 @@ void AnimationSwitchButton::mousePressEvent(QMouseEvent *event)
     // The switch keeps its own state; the base button's press and click logic is bypassed,
     // and no press reaches the window's drag handling.
     event->accept();
-    if (event->button() != Qt::LeftButton)
-        return;
-    checked = !checked;
-    slideTo(checked);
-    emit stateChanged(checked);
+    if (event->button() == Qt::LeftButton)
+        flip();
 }
 
 void AnimationSwitchButton::mouseReleaseEvent(QMouseEvent *event)
@@ -70,6 +133,12 @@ void AnimationSwitchButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     drawBg(painter);
     drawSlider(painter);
+    if (hasFocus()) { // reached from the keyboard: show where space will act
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        const qreal radius = (height() - 1) / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    }
 }
 
 void AnimationSwitchButton::drawBg(QPainter &painter)

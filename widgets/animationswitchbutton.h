@@ -1,5 +1,6 @@
 // widgets/animationswitchbutton.h — the open switch: a capsule with a knob that slides in 90 ms.
-// On: blue, knob at the left. Off: grey, knob at the right.
+// On: blue, knob at the left. Off: grey, knob at the right. A left press flips it; so does a click
+// from the keyboard (space) or a screen reader's press, which also hears its on/off state.
 #pragma once
 
 #include <QColor>
@@ -29,6 +30,8 @@ private slots:
     void onSliderAnimationValueChanged(const QVariant &value);
 
 private:
+    void flip();
+    void announceState();
     int restPosition(bool on) const;
     void slideTo(bool on);
     void drawBg(QPainter &painter);
