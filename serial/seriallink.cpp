@@ -98,10 +98,8 @@ void MainWindow::openPort()
         serialport.setReadTimeout(0.5);
         serialport.open();
     } catch (const Failure &e) {
-        QString message = e.message();
-        if (message.contains(QLatin1String("Permission denied")))
-            message += QStringLiteral("\n\n Try \"sudo chmod 777 %1\"").arg(port);
-        BalloonTip::showBalloon(QStringLiteral("Open port failed"), message, portAnchor(), BALLOON_MS);
+        // A refusal for lack of permission carries its own hint, on a line under the system's text.
+        BalloonTip::showBalloon(QStringLiteral("Open port failed"), e.message(), portAnchor(), BALLOON_MS);
         asbtnOpen->setChecked(false);
         KOLVANE_DIAG(e.message());
         return;

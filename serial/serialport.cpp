@@ -11,6 +11,7 @@
 // that found no write pending must not fail the next send.
 #include "serial/serialport.h"
 #include "serial/linesettings.h"
+#include "serial/permissionhint.h"
 
 #include <QFile>
 
@@ -264,7 +265,9 @@ void SerialPort::open()
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        throw failed(QStringLiteral("%1: '%2'").arg(errnoText(err), _name));
+        const QString why = QStringLiteral("%1: '%2'").arg(errnoText(err), _name);
+        const QString hint = permissionHint(err, _name, deviceAccess(_name));
+        throw failed(hint.isEmpty() ? why : why + QLatin1Char('\n') + hint);
     }
     const auto giveUp = [&](const QString &why) {
         ::close(fd);
