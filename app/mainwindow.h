@@ -3,14 +3,13 @@
 #pragma once
 
 #include "log/logtext.h"
+#include "log/rxbacklog.h"
 #include "serial/readerthread.h"
 #include "serial/serialport.h"
 #include "ui_mainwindow.h"
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QList>
-#include <QVector>
 #include <QMainWindow>
 #include <QPoint>
 #include <QRect>
@@ -153,7 +152,7 @@ private:
     void setQuickSendMode(const QString &code);
     void showSendFailed(const QString &message);
     void showWholeBacklog();
-    void showChunks(int first, int end);
+    void showChunks(const RxChunk *first, const RxChunk *end);
     bool logHasRoom(qint64 chars) const;
     void noteLogFull();
     void insertLine(const QString &ts_text, const QString &data_text, const QColor &color);
@@ -184,12 +183,7 @@ public:
     QPoint _resizePos;
     QRect _resizeRect;
 
-    // received chunks waiting to be shown
-    QVector<RxChunk> _rxBacklog;
-    int _rxBacklogHead = 0;
-    bool _rxFlushScheduled = false;
-    qint64 _rxFlushBudget = 64 * 1024;
-    QElapsedTimer _rxLastFlush; // when the pane last took received chunks
+    RxBacklog _rxBacklog; // received chunks waiting to be shown
     // The most characters the log holds: a document keeps its text in one string, which cannot pass
     // 2^30 characters. Tests lower it.
     qint64 _logCapacity = 1000 * 1000 * 1000;

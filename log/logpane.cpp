@@ -7,16 +7,15 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QTextCursor>
 #include <QTimer>
 
-namespace {
+namespace
+{
 
 const QColor TS_COLOR(QStringLiteral("#800000"));
 const QColor RX_COLOR(QStringLiteral("#000000"));
 const QColor TX_COLOR(QStringLiteral("#0000ff"));
-const qint64 RX_FRAME_MS = 20;
 // Kept free below the log's capacity for the line that says the log is full.
 const int LOG_NOTICE_ROOM = 256;
 
@@ -24,54 +23,33 @@ const int LOG_NOTICE_ROOM = 256;
 
 void MainWindow::queueReceived(const RxChunk &chunk)
 {
-    // The receiver posts one chunk per burst; the GUI shows all that have arrived in one turn of the
-    // event loop, in one edit block, within a budget that leaves time for painting and input.
-    _rxBacklog.append(chunk);
-    if (!_rxFlushScheduled) {
-        // A stream is shown at most once a frame: every flush repaints the pane, and a pane repainted at
-        // hundreds of frames a second leaves no time to show the data. A chunk after a quiet spell is
-        // shown at once.
-        _rxFlushScheduled = true;
-        const qint64 sinceLast = _rxLastFlush.isValid() ? _rxLastFlush.elapsed() : RX_FRAME_MS;
-        QTimer::singleShot(int(std::max<qint64>(0, RX_FRAME_MS - sinceLast)), Qt::PreciseTimer, this,
-                           &MainWindow::flushReceived);
-    }
+    if (const std::optional<qint64> delay = _rxBacklog.append(chunk))
+        QTimer::singleShot(int(*delay), Qt::PreciseTimer, this, &MainWindow::flushReceived);
 }
 
 void MainWindow::flushReceived()
 {
-    _rxFlushScheduled = false;
-    if (_rxBacklogHead >= _rxBacklog.size())
+    const RxBacklog::Batch batch = _rxBacklog.beginFlush();
+    if (batch.isEmpty())
         return;
-    _rxLastFlush.start();
-    int end = _rxBacklogHead;
-    qint64 bytes = 0;
-    while (end < _rxBacklog.size() && (bytes == 0 || bytes < _rxFlushBudget))
-        bytes += _rxBacklog[end++].data.size();
-    showChunks(_rxBacklogHead, end);
-    readerThread->chunkShown(bytes);
-    // Aim at about 8 ms of work per turn, whatever the view mode and the machine: with painting the
-    // event loop still turns well within 50 ms.
-    const qint64 elapsedUs = std::max<qint64>(1, _rxLastFlush.nsecsElapsed() / 1000);
-    _rxFlushBudget = qBound<qint64>(4096, bytes * 8000 / elapsedUs, 4 * 1024 * 1024);
-    if (_rxBacklogHead < _rxBacklog.size()) {
-        _rxFlushScheduled = true;
+    showChunks(batch.first, batch.end);
+    readerThread->chunkShown(batch.bytes);
+    if (_rxBacklog.endFlush(batch))
         QTimer::singleShot(0, this, &MainWindow::flushReceived);
-    }
 }
 
 void MainWindow::showWholeBacklog()
 {
-    if (_rxBacklogHead >= _rxBacklog.size())
+    const RxBacklog::Batch batch = _rxBacklog.all();
+    if (batch.isEmpty())
         return;
-    qint64 bytes = 0;
-    for (int i = _rxBacklogHead; i < _rxBacklog.size(); ++i)
-        bytes += _rxBacklog[i].data.size();
-    showChunks(_rxBacklogHead, _rxBacklog.size());
-    readerThread->chunkShown(bytes);
+    showChunks(batch.first, batch.end);
+    _rxBacklog.drop(batch);
+    readerThread->chunkShown(batch.bytes);
 }
 
-void MainWindow::showChunks(int first, int end)
+// Chunks in one edit block, with one scroll and one label refit for them all.
+void MainWindow::showChunks(const RxChunk *first, const RxChunk *end)
 {
     QTextCursor cursor(txtEdtOutput->document());
     cursor.movePosition(QTextCursor::End);
@@ -81,13 +59,12 @@ void MainWindow::showChunks(int first, int end)
     QTextCharFormat rxFormat;
     rxFormat.setForeground(RX_COLOR);
     bool leftOut = false;
-    for (int i = first; i < end; ++i) {
-        const RxChunk &chunk = _rxBacklog[i];
-        RxTxCnt[0] += static_cast<quint64>(chunk.data.size());
-        const QString ts = chunk.tsUsec >= 0 ? timestampText(chunk.tsUsec) : QString();
+    for (const RxChunk *chunk = first; chunk < end; ++chunk) {
+        RxTxCnt[0] += static_cast<quint64>(chunk->data.size());
+        const QString ts = chunk->tsUsec >= 0 ? timestampText(chunk->tsUsec) : QString();
         // A chunk is one paragraph of the pane, whatever line ends the device sent in it: a paragraph
         // per device line would cost the document far more than the text itself.
-        QString text = chunkText(chunk.data, _viewMode);
+        QString text = chunkText(chunk->data, _viewMode);
         if (_viewMode == VIEWMODE_ASCII)
             text = withLineSeparators(std::move(text)); // rewritten in place, not copied
         if (!logHasRoom(ts.size() + text.size() + 1)) {
@@ -100,17 +77,6 @@ void MainWindow::showChunks(int first, int end)
         cursor.insertText(QStringLiteral("\n"));
     }
     cursor.endEditBlock();
-    if (end >= _rxBacklog.size()) {
-        _rxBacklog.clear();
-        _rxBacklogHead = 0;
-    } else {
-        _rxBacklogHead = end;
-        if (_rxBacklogHead > 1024 && _rxBacklogHead * 2 > _rxBacklog.size()) {
-            _rxBacklog.erase(_rxBacklog.begin(), _rxBacklog.begin() + _rxBacklogHead);
-            _rxBacklogHead = 0;
-        }
-    }
-    // One scroll and one label refit for the whole batch.
     txtEdtOutput->moveCursor(QTextCursor::End);
     updateRxTxCnt();
     if (leftOut)
@@ -120,8 +86,7 @@ void MainWindow::showChunks(int first, int end)
 void MainWindow::onReceive(const RxChunk &chunk)
 {
     showWholeBacklog(); // chunks that arrived earlier come first
-    _rxBacklog.append(chunk);
-    showChunks(_rxBacklog.size() - 1, _rxBacklog.size());
+    showChunks(&chunk, &chunk + 1);
 }
 
 void MainWindow::appendOutput(const QString &ts_text, const QString &data_text, QChar data_type)
@@ -159,8 +124,9 @@ void MainWindow::noteLogFull()
     if (_logFull)
         return;
     _logFull = true;
-    insertLine(timestamp(), QStringLiteral("The log is full: bytes are still counted but no longer shown. "
-                                           "Save the log and clear it to see more."),
+    insertLine(timestamp(),
+               QStringLiteral("The log is full: bytes are still counted but no longer shown. "
+                              "Save the log and clear it to see more."),
                TX_COLOR);
 }
 
@@ -195,8 +161,8 @@ void MainWindow::onTimestamp()
 void MainWindow::setTimestampEnabled(bool enabled)
 {
     _is_timestamp = enabled;
-    btnTimestamp->setStyleSheet(
-        toggleLook(enabled ? QStringLiteral("#3a9ecc") : QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
+    btnTimestamp->setStyleSheet(toggleLook(
+        enabled ? QStringLiteral("#3a9ecc") : QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
     readerThread->setTimestampEnable(_is_timestamp);
 }
 
@@ -209,9 +175,9 @@ void MainWindow::onClear()
 
 void MainWindow::onSaveLog()
 {
-    const QString path =
-        QFileDialog::getSaveFileName(defaultStyleWidget, QStringLiteral("Save log as"), QDir::currentPath(),
-                                     QStringLiteral("Log files (*.log);;Text files (*.txt);;All files (*.*)"));
+    const QString path = QFileDialog::getSaveFileName(
+        defaultStyleWidget, QStringLiteral("Save log as"), QDir::currentPath(),
+        QStringLiteral("Log files (*.log);;Text files (*.txt);;All files (*.*)"));
     if (!path.isEmpty())
         saveLogFile(path);
 }
