@@ -1,6 +1,6 @@
 // app/chrome.cpp — the frameless window's own title buttons, dragging, edge resizing, always-on-top
 // and centring on the primary screen.
-#include "app/chrome.h"
+#include "app/chromegeometry.h"
 #include "app/mainwindow.h"
 #include "app/tooltipname.h"
 
@@ -9,12 +9,24 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include <cmath>
-
 namespace
 {
 
-enum Area { None = 0, Top = 1, Bottom = 2, Left = 4, Right = 8 };
+// Where each title button sits: x counted back from the window's right edge, so the buttons follow
+// the width; the three window buttons fill the 34-pixel strip and end flush with the right edge.
+struct TitleButtonPlace {
+    QPushButton *MainWindow::*button;
+    int fromRight;
+    int y;
+    int width;
+    int height;
+};
+
+const TitleButtonPlace titleButtonPlaces[] = {
+    {&MainWindow::btnMenu, 200, 4, 26, 26}, {&MainWindow::btnPin, 160, 4, 26, 26},
+    {&MainWindow::btnMin, 120, 0, 40, 34},  {&MainWindow::btnMax, 80, 0, 40, 34},
+    {&MainWindow::btnExit, 40, 0, 40, 34},
+};
 
 QString imageButtonLook(const QString &image, const QString &hoverImage, const QString &hover,
                         const QString &pressed)
@@ -25,10 +37,9 @@ QString imageButtonLook(const QString &image, const QString &hoverImage, const Q
         .arg(image, hoverImage, hover, pressed);
 }
 
-QPushButton *titleButton(QWidget *parent, const QRect &geometry, const QString &look)
+QPushButton *titleButton(QWidget *parent, const QString &look)
 {
     auto *button = new QPushButton(parent);
-    button->setGeometry(geometry);
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(look);
     return button;
@@ -38,43 +49,46 @@ QPushButton *titleButton(QWidget *parent, const QRect &geometry, const QString &
 
 void MainWindow::createTitleButtons()
 {
-    const int w = width();
-    btnMenu =
-        titleButton(this, QRect(w - 200, 4, 26, 26),
-                    QStringLiteral("QPushButton{background-color:transparent;border:none;border-radius:6px;}"
-                                   "QPushButton:hover{background-color:#51c0d1;}"
-                                   "QPushButton:pressed{background-color:#b8e5f1;}"
-                                   "QPushButton::menu-indicator{image:none;width:0px;}"));
+    btnMenu = titleButton(
+        this, QStringLiteral("QPushButton{background-color:transparent;border:none;border-radius:6px;}"
+                             "QPushButton:hover{background-color:#51c0d1;}"
+                             "QPushButton:pressed{background-color:#b8e5f1;}"
+                             "QPushButton::menu-indicator{image:none;width:0px;}"));
     btnMenu->setIcon(QIcon(QStringLiteral(":/menu.png")));
     btnMenu->setIconSize(QSize(24, 24));
     setTip(btnMenu, QStringLiteral("More Settings..."));
     btnMenu->setMenu(menuMoreSettings);
 
-    btnPin = titleButton(this, QRect(w - 160, 4, 26, 26),
-                         toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
+    btnPin = titleButton(this, toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
     btnPin->setIcon(QIcon(QStringLiteral(":/pin.png")));
     btnPin->setIconSize(QSize(24, 24));
     setTip(btnPin, QStringLiteral("Always On Top"));
     connect(btnPin, &QPushButton::clicked, this, &MainWindow::onAlwaysOnTop);
 
-    btnMin = titleButton(this, QRect(w - 120, 0, 40, 34),
-                         imageButtonLook(QStringLiteral(":/minimize2_inactive.png"),
-                                         QStringLiteral(":/minimize2_active.png"), QStringLiteral("#51c0d1"),
-                                         QStringLiteral("#b8e5f1")));
+    btnMin = titleButton(this, imageButtonLook(QStringLiteral(":/minimize2_inactive.png"),
+                                               QStringLiteral(":/minimize2_active.png"),
+                                               QStringLiteral("#51c0d1"), QStringLiteral("#b8e5f1")));
     // The three window buttons show only images and have no tooltip; a screen reader says what they do.
     btnMin->setAccessibleName(QStringLiteral("Minimize"));
     connect(btnMin, &QPushButton::clicked, this, &MainWindow::onMinimize);
 
-    btnMax = titleButton(this, QRect(w - 80, 0, 40, 34), QString());
+    btnMax = titleButton(this, QString());
     setMaximizeButton(QStringLiteral("maximize"));
     connect(btnMax, &QPushButton::clicked, this, &MainWindow::onMaximize);
 
-    btnExit = titleButton(this, QRect(w - 40, 0, 40, 34),
-                          imageButtonLook(QStringLiteral(":/close2_inactive.png"),
-                                          QStringLiteral(":/close2_active.png"), QStringLiteral("#ea5e00"),
-                                          QStringLiteral("#994005")));
+    btnExit = titleButton(this, imageButtonLook(QStringLiteral(":/close2_inactive.png"),
+                                                QStringLiteral(":/close2_active.png"),
+                                                QStringLiteral("#ea5e00"), QStringLiteral("#994005")));
     btnExit->setAccessibleName(actionExit->text());
     connect(btnExit, &QPushButton::clicked, this, &MainWindow::onExit);
+    placeTitleButtons();
+}
+
+void MainWindow::placeTitleButtons()
+{
+    const int w = width();
+    for (const TitleButtonPlace &place : titleButtonPlaces)
+        (this->*place.button)->setGeometry(w - place.fromRight, place.y, place.width, place.height);
 }
 
 void MainWindow::setMaximizeButton(const QString &style)
@@ -97,14 +111,8 @@ void MainWindow::setMaximizeButton(const QString &style)
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    if (!btnExit)
-        return;
-    const int w = width();
-    btnMenu->move(w - 200, 4);
-    btnPin->move(w - 160, 4);
-    btnMin->move(w - 120, 0);
-    btnMax->move(w - 80, 0);
-    btnExit->move(w - 40, 0);
+    if (btnExit)
+        placeTitleButtons();
 }
 
 void MainWindow::onMinimize()
@@ -131,7 +139,7 @@ void MainWindow::onMaximize()
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton) {
-        if (_resizeArea == None) {
+        if (_resizeArea == NoEdge) {
             _isDragging = true;
             _dragPos = event->globalPos() - pos();
         } else if (!_isResizing) {
@@ -145,73 +153,18 @@ void MainWindow::mousePressEvent(QMouseEvent *event)
 
 void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!isMaximized() && !_isResizing) {
-        const QPoint p = event->pos();
-        int area = None;
-        if (p.y() < 4)
-            area += Top;
-        else if (p.y() > height() - 5)
-            area += Bottom;
-        if (p.x() < 5)
-            area += Left;
-        else if (p.x() > width() - 5)
-            area += Right;
-        switch (area) {
-        case Top:
-        case Bottom:
-            setCursor(Qt::SizeVerCursor);
-            break;
-        case Left:
-        case Right:
-            setCursor(Qt::SizeHorCursor);
-            break;
-        case Top + Left:
-        case Bottom + Right:
-            setCursor(Qt::SizeFDiagCursor);
-            break;
-        case Top + Right:
-        case Bottom + Left:
-            setCursor(Qt::SizeBDiagCursor);
-            break;
-        default:
-            setCursor(Qt::ArrowCursor);
+    if (!isMaximized()) {
+        // The area stays fixed for the whole resize.
+        if (!_isResizing) {
+            _resizeArea = edgeArea(event->pos(), size());
+            setCursor(edgeCursor(_resizeArea));
         }
-        _resizeArea = area;
-    }
-    if (!isMaximized() && event->buttons() == Qt::LeftButton) {
-        if (_isDragging) {
-            move(event->globalPos() - _dragPos);
-        } else if (_isResizing) {
-            QRect r = _resizeRect;
-            const QPoint d = event->globalPos() - _resizePos;
-            switch (_resizeArea) {
-            case Top:
-                r.setTop(r.top() + d.y());
-                break;
-            case Bottom:
-                r.setBottom(r.bottom() + d.y());
-                break;
-            case Left:
-                r.setLeft(r.left() + d.x());
-                break;
-            case Right:
-                r.setRight(r.right() + d.x());
-                break;
-            case Top + Left:
-                r.setTopLeft(r.topLeft() + d);
-                break;
-            case Bottom + Right:
-                r.setBottomRight(r.bottomRight() + d);
-                break;
-            case Top + Right:
-                r.setTopRight(r.topRight() + d);
-                break;
-            case Bottom + Left:
-                r.setBottomLeft(r.bottomLeft() + d);
-                break;
-            }
-            if (_resizeArea != None)
-                setGeometry(r);
+        if (event->buttons() == Qt::LeftButton) {
+            if (_isDragging)
+                move(event->globalPos() - _dragPos);
+            else if (_isResizing)
+                setGeometry(
+                    resizedRect(_resizeRect, _resizeArea, event->globalPos() - _resizePos, minimumSize()));
         }
     }
     event->accept();
@@ -237,12 +190,6 @@ void MainWindow::onAlwaysOnTop()
     create();
 #endif
     show();
-}
-
-QPoint centredPosition(const QSize &screen, const QSize &frame)
-{
-    return QPoint(static_cast<int>(std::floor((screen.width() - frame.width()) / 2.0)),
-                  static_cast<int>(std::floor((screen.height() - frame.height()) / 2.0)));
 }
 
 void MainWindow::moveScreenCenter()

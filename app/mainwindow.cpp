@@ -140,6 +140,7 @@ void MainWindow::connectSignals()
     connect(btnClear, &QPushButton::clicked, this, &MainWindow::onClear);
     connect(btnSaveLog, &QPushButton::clicked, this, &MainWindow::onSaveLog);
     connect(btnSend, &QToolButton::clicked, this, &MainWindow::onSend);
+    connect(btnLoop, &QToolButton::clicked, this, &MainWindow::onLoopChanged);
     connect(txtEdtInput, &QTextEdit::textChanged, this, &MainWindow::onSendTextChanged);
     connect(loopSendThread, &LoopSendThread::trigger, this, &MainWindow::onPeriodTrigger);
     connect(readerThread, &ReaderThread::read, this, &MainWindow::queueReceived);

@@ -147,6 +147,7 @@ private:
     // chkbtn_SSTemplate with its BG and HBG slots filled.
     QString toggleLook(const QString &bg, const QString &hbg) const;
     void createTitleButtons();
+    void placeTitleButtons();
     void createTopBar();
     void connectSignals();
     void setQuickSendMode(const QString &code);

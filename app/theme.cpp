@@ -147,7 +147,6 @@ void MainWindow::applyTheme()
     btnLoop->setIconSize(QSize(20, 20));
     setTip(btnLoop, QStringLiteral("Loop Send"));
     btnLoop->setCursor(Qt::PointingHandCursor);
-    connect(btnLoop, &QToolButton::clicked, this, &MainWindow::onLoopChanged);
     dockWidget_QuickSend->setStyleSheet(QString::fromUtf8(quickSendSheet));
 }
 

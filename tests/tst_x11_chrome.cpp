@@ -2,7 +2,7 @@
 // buttons, maximise and restore, always on top, centring, the panel entries and the layout file.
 #include "windowfixture.h"
 
-#include "app/chrome.h"
+#include "app/chromegeometry.h"
 #include "persist/layoutenvelope.h"
 
 #include <QMenu>
