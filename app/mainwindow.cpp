@@ -70,6 +70,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     actionHEX_UPPERCASE->setChecked(true);
 
     initQuickSend();
+    loadStoredQuickSend();
     restoreLayout();
     moveScreenCenter();
     syncMenu();

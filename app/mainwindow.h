@@ -6,6 +6,7 @@
 #include "log/rxbacklog.h"
 #include "serial/readerthread.h"
 #include "serial/serialport.h"
+#include "transmit/quicksendrows.h"
 #include "ui_mainwindow.h"
 
 #include <QColor>
@@ -111,17 +112,12 @@ public slots:
     void initQuickSend();
     void initQuickSendButton(int row, const QString &cmd, const QString &opt = "H", const QString &dat = "");
     void onQuickSendOptions(int row);
-    void onSetSendHex();
-    void onSetSendAsc();
-    void onSetSendAscS();
-    void onSetSendHF();
-    void onSetSendAF();
-    void onSetSendBF();
     void onQuickSendSelectFile(int row);
     void onQuickSend(int row);
     void onQuickSendRightClick(int row);
     int transmitFile(const QString &filepath, const QString &form);
     void openQuickSend();
+    void loadStoredQuickSend();
     void saveQuickSend();
     bool loadQuickSend(const QString &path, bool notifyExcept = false);
     // stored state (persist/)
@@ -151,6 +147,9 @@ private:
     void createTopBar();
     void connectSignals();
     void setQuickSendMode(const QString &code);
+    void setQuickSendRows(const QVector<QuickSendRow> &rows);
+    void addQuickSendRowWidgets(int row);
+    void showQuickSendRow(int row);
     void showSendFailed(const QString &message);
     void showWholeBacklog();
     void showChunks(const RxChunk *first, const RxChunk *end);
@@ -170,6 +169,7 @@ public:
     bool _is_loop_sending = false;
     bool _is_timestamp = false;
     bool _is_loop_mode = false;
+    QVector<QuickSendRow> quickSendRows; // the table's rows; the widgets show them
     QList<ElidedLineEdit *> quickSendEdtLst;
     QList<QPushButton *> quickSendPathBtnLst;
     int _quickSendOptRow = 0;
@@ -214,11 +214,5 @@ public:
     // menus
     QMenu *menuMoreSettings = nullptr;
     QMenu *menuView = nullptr;
-    QMenu *menuSendOpt = nullptr;
-    QAction *actionSend_Hex = nullptr;
-    QAction *actionSend_Asc = nullptr;
-    QAction *actionSend_AscS = nullptr;
-    QAction *actionSend_HF = nullptr;
-    QAction *actionSend_AF = nullptr;
-    QAction *actionSend_BF = nullptr;
+    QMenu *menuSendOpt = nullptr; // an entry per quick-send mode, its code as the entry's data
 };

@@ -51,22 +51,14 @@ void MainWindow::setupMenu()
 
     menuSendOpt = new QMenu(nullptr);
     menuSendOpt->setStyleSheet(sendOptionsMenuSheet());
-    auto addMode = [this](const QString &text, const QString &tip, void (MainWindow::*handler)()) {
-        auto *action = new QAction(text, this);
-        action->setStatusTip(tip);
-        connect(action, &QAction::triggered, this, handler);
+    for (const QuickSendMode &mode : QUICK_SEND_MODES) {
+        auto *action = new QAction(QString::fromLatin1(mode.label), this);
+        action->setStatusTip(QString::fromLatin1(mode.tip));
+        action->setData(QString::fromLatin1(mode.code));
+        connect(action, &QAction::triggered, this,
+                [this, action] { setQuickSendMode(action->data().toString()); });
         menuSendOpt->addAction(action);
-        return action;
-    };
-    actionSend_Hex = addMode(QStringLiteral("HEX"), QStringLiteral("Send Hex (e.g. 31 32 FF)"), &MainWindow::onSetSendHex);
-    actionSend_Asc = addMode(QStringLiteral("ASCII"), QStringLiteral("Send Asc (e.g. abc123)"), &MainWindow::onSetSendAsc);
-    actionSend_AscS = addMode(QStringLiteral("ASCII Special chars(\\n \\r \\t...)"),
-                              QStringLiteral("Send Asc (e.g. abc123) converting escape chars"), &MainWindow::onSetSendAscS);
-    actionSend_HF = addMode(QStringLiteral("HEX text File"), QStringLiteral("Send text file in HEX form(e.g. \"31 32 FF\")"),
-                            &MainWindow::onSetSendHF);
-    actionSend_AF = addMode(QStringLiteral("ASCII text file"),
-                            QStringLiteral("Send text file in ASCII form(e.g. \"abc123\")"), &MainWindow::onSetSendAF);
-    actionSend_BF = addMode(QStringLiteral("Bin/HEX file"), QStringLiteral("Send a Bin/HEX file"), &MainWindow::onSetSendBF);
+    }
 }
 
 void MainWindow::onViewChanged()

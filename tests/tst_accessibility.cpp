@@ -161,18 +161,18 @@ void TestAccessibility::quickSendRowsAreFoundByName()
 {
     MainWindow w;
     QTableWidget *table = w.quickSendTable;
-    QCOMPARE(rowNames(table, 6), (QStringList{"7", w.actionSend_Hex->text(), "7 data"}));
+    QCOMPARE(rowNames(table, 6), (QStringList{"7", sendOptionsEntry(w, "H")->text(), "7 data"}));
 
     w.initQuickSendButton(2, QStringLiteral("Reset"), QStringLiteral("AS"), QStringLiteral("AT+RST\\r\\n"));
     QCOMPARE(cellNamed(table, QStringLiteral("Reset")), QPoint(0, 2));
-    QCOMPARE(rowNames(table, 2), (QStringList{"Reset", w.actionSend_AscS->text(), "Reset data"}));
+    QCOMPARE(rowNames(table, 2), (QStringList{"Reset", sendOptionsEntry(w, "AS")->text(), "Reset data"}));
 
     // A mode chosen from the send options menu is told in the menu's words.
     w._quickSendOptRow = 2;
-    w.actionSend_BF->trigger();
+    sendOptionsEntry(w, "BF")->trigger();
     QAccessibleInterface *mode = QAccessible::queryAccessibleInterface(table)->tableInterface()->cellAt(2, 1);
-    QCOMPARE(mode->text(QAccessible::Name), w.actionSend_BF->text());
-    QCOMPARE(mode->text(QAccessible::Description), w.actionSend_BF->statusTip());
+    QCOMPARE(mode->text(QAccessible::Name), sendOptionsEntry(w, "BF")->text());
+    QCOMPARE(mode->text(QAccessible::Description), sendOptionsEntry(w, "BF")->statusTip());
 
     QStringList popupUnnamed{QStringLiteral("popup not shown")};
     QTimer::singleShot(0, [&popupUnnamed] {
@@ -184,7 +184,7 @@ void TestAccessibility::quickSendRowsAreFoundByName()
     });
     w.onQuickSendRightClick(2);
     QVERIFY2(popupUnnamed.isEmpty(), qPrintable(popupUnnamed.join(QStringLiteral("; "))));
-    QCOMPARE(rowNames(table, 2), (QStringList{"Flash", w.actionSend_BF->text(), "Flash data"}));
+    QCOMPARE(rowNames(table, 2), (QStringList{"Flash", sendOptionsEntry(w, "BF")->text(), "Flash data"}));
     QCOMPARE(cellNamed(table, QStringLiteral("Reset")), QPoint(-1, -1));
 
     // The names ride on the cells without showing under the row's widgets.

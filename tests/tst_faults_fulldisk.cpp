@@ -2,8 +2,6 @@
 // second, bigger save fails, and the files of the first stay whole.
 #include "windowfixture.h"
 
-#include "widgets/elidedlineedit.h"
-
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -87,8 +85,7 @@ void TestFaultsFullDisk::failedSavesLeaveThePreviousFilesWhole()
     {
         MainWindow w;
         w.txtEdtInput->setPlainText(QStringLiteral("31 32 33"));
-        if (!w.quickSendEdtLst.isEmpty())
-            w.quickSendEdtLst[0]->setText(QStringLiteral("AA BB"));
+        w.initQuickSendButton(0, QStringLiteral("1"), QStringLiteral("H"), QStringLiteral("AA BB"));
         QVERIFY(w.close());
     }
     QMap<QString, QByteArray> before;
@@ -113,8 +110,8 @@ void TestFaultsFullDisk::failedSavesLeaveThePreviousFilesWhole()
         QCOMPARE(contentOf(savedLog), QByteArray("first log\n")); // a log saved over keeps the old one
         QCOMPARE(w.txtEdtInput->toPlainText(), QStringLiteral("31 32 33")); // the first save loads
         w.txtEdtInput->setPlainText(QString(200000, QLatin1Char('7')));
-        for (ElidedLineEdit *edit : w.quickSendEdtLst)
-            edit->setText(QString(5000, QLatin1Char('E')));
+        for (QuickSendRow &row : w.quickSendRows)
+            row.dat = QString(5000, QLatin1Char('E'));
         w.resize(w.width() + 37, w.height() + 23); // a different layout to store
         QVERIFY(w.close());
     }

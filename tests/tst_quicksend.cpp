@@ -11,7 +11,8 @@
 
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
@@ -47,6 +48,9 @@ private slots:
     void unreadableFileGivesBalloonAndNoNotice();
     void failureKeepsPeriodicSending();
     void modeChangeKeepsDataAndTogglesFileButton();
+    void menuEntriesSetTheirModes_data();
+    void menuEntriesSetTheirModes();
+    void editsInTheRowReachTheFile();
     void renameByRightClick_data();
     void renameByRightClick();
     void firstCloseWritesFiftyRecords();
@@ -94,7 +98,8 @@ void TestQuickSend::modesSendTheirBytes()
     MainWindow w;
     w.cmbPort->setCurrentText(pty.slavePath());
     w.onOpen(true);
-    const QString path = fileBytes.isEmpty() ? QString() : writeFile(files, QStringLiteral("payload"), fileBytes);
+    const QString path =
+        fileBytes.isEmpty() ? QString() : writeFile(files, QStringLiteral("payload"), fileBytes);
     w.initQuickSendButton(3, QStringLiteral("row"), mode, path.isEmpty() ? data : path);
     w.onQuickSend(3);
     QCOMPARE(pty.readExactly(sent.size(), 2000), sent);
@@ -111,9 +116,11 @@ void TestQuickSend::unreadableFileGivesBalloonAndNoNotice_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("path");
-    QTest::newRow("missing") << "BF" << "/nonexistent/kolvane/file";
+    QTest::newRow("missing") << "BF"
+                             << "/nonexistent/kolvane/file";
     QTest::newRow("folder") << "AF" << QDir::tempPath();
-    QTest::newRow("invalid text") << "AF" << writeFile(files, QStringLiteral("bad.txt"), QByteArray("\xC3\x28"));
+    QTest::newRow("invalid text") << "AF"
+                                  << writeFile(files, QStringLiteral("bad.txt"), QByteArray("\xC3\x28"));
 }
 
 void TestQuickSend::unreadableFileGivesBalloonAndNoNotice()
@@ -153,21 +160,100 @@ void TestQuickSend::modeChangeKeepsDataAndTogglesFileButton()
     MainWindow w;
     w.initQuickSendButton(2, QStringLiteral("x"), QStringLiteral("H"), QStringLiteral("/tmp/some file"));
     w._quickSendOptRow = 2;
-    w.onSetSendBF();
+    sendOptionsEntry(w, "BF")->trigger();
     QCOMPARE(cellText(w, 2, 1), QStringLiteral("BF"));
     QVERIFY(!w.quickSendPathBtnLst[2]->isHidden());
     QCOMPARE(w.quickSendEdtLst[2]->text(), QStringLiteral("/tmp/some file"));
-    w.onSetSendAscS();
+    sendOptionsEntry(w, "AS")->trigger();
     QCOMPARE(cellText(w, 2, 1), QStringLiteral("AS"));
     QVERIFY(w.quickSendPathBtnLst[2]->isHidden());
+}
+
+void TestQuickSend::menuEntriesSetTheirModes_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<bool>("fileButton");
+    QTest::newRow("H") << "H"
+                       << "HEX"
+                       << "Send Hex (e.g. 31 32 FF)" << false;
+    QTest::newRow("A") << "A"
+                       << "ASCII"
+                       << "Send Asc (e.g. abc123)" << false;
+    QTest::newRow("AS") << "AS"
+                        << "ASCII Special chars(\\n \\r \\t...)"
+                        << "Send Asc (e.g. abc123) converting escape chars" << false;
+    QTest::newRow("HF") << "HF"
+                        << "HEX text File"
+                        << "Send text file in HEX form(e.g. \"31 32 FF\")" << true;
+    QTest::newRow("AF") << "AF"
+                        << "ASCII text file"
+                        << "Send text file in ASCII form(e.g. \"abc123\")" << true;
+    QTest::newRow("BF") << "BF"
+                        << "Bin/HEX file"
+                        << "Send a Bin/HEX file" << true;
+}
+
+void TestQuickSend::menuEntriesSetTheirModes()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, text);
+    QFETCH(QString, tip);
+    QFETCH(bool, fileButton);
+    MainWindow w;
+    QCOMPARE(w.menuSendOpt->actions().size(), 6);
+    QAction *entry = sendOptionsEntry(w, code);
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), text);
+    QCOMPARE(entry->statusTip(), tip);
+    QVERIFY(!entry->isCheckable());
+    w.initQuickSendButton(4, QStringLiteral("x"), QStringLiteral("XX"), QStringLiteral("data"));
+    w._quickSendOptRow = 4;
+    entry->trigger();
+    QCOMPARE(cellText(w, 4, 1), code);
+    QCOMPARE(w.quickSendRows[4].opt, code);
+    QCOMPARE(!w.quickSendPathBtnLst[4]->isHidden(), fileButton);
+    QCOMPARE(w.quickSendEdtLst[4]->text(), QStringLiteral("data"));
+}
+
+// The file is written from the rows: what the user typed, chose and named gets there with no widget
+// read back.
+void TestQuickSend::editsInTheRowReachTheFile()
+{
+    {
+        MainWindow w;
+        QTest::keyClicks(w.quickSendEdtLst[1], QStringLiteral("01 02"));
+        QCOMPARE(w.quickSendRows[1].dat, QStringLiteral("01 02"));
+        w._quickSendOptRow = 1;
+        sendOptionsEntry(w, "A")->trigger();
+        QTimer::singleShot(0, [] {
+            RenameDailog *popup = RenameDailog::current();
+            QVERIFY(popup);
+            popup->editBox()->setText(QStringLiteral("Ping, twice"));
+            popup->okButton()->click();
+        });
+        w.onQuickSendRightClick(1);
+        QCOMPARE(w.quickSendRows[1].cmd, QStringLiteral("Ping, twice"));
+        w.close();
+    }
+    QFile file(settingsFolder() + QStringLiteral("/QuickSend.csv"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.value(1), QByteArray("\"Ping, twice\",A,01 02"));
+    MainWindow again;
+    QCOMPARE(cellText(again, 1, 0), QStringLiteral("Ping, twice"));
+    QCOMPARE(again.quickSendEdtLst[1]->text(), QStringLiteral("01 02"));
 }
 
 void TestQuickSend::renameByRightClick_data()
 {
     QTest::addColumn<QString>("typed"); // null: the popup is cancelled
     QTest::addColumn<QString>("name");
-    QTest::newRow("longer name") << "Read all holding registers" << "Read all holding registers";
-    QTest::newRow("empty keeps the name") << "" << "7";
+    QTest::newRow("longer name") << "Read all holding registers"
+                                 << "Read all holding registers";
+    QTest::newRow("empty keeps the name") << ""
+                                          << "7";
     QTest::newRow("cancel keeps the name") << QString() << "7";
 }
 

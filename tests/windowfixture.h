@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -45,4 +46,13 @@ inline QStringList balloonTexts()
         for (const QLabel *label : balloon->findChildren<QLabel *>())
             texts << label->text();
     return texts;
+}
+
+// The send options menu's entry for a quick-send mode code; nullptr when the menu has none.
+inline QAction *sendOptionsEntry(const MainWindow &w, const QString &code)
+{
+    for (QAction *action : w.menuSendOpt->actions())
+        if (action->data().toString() == code)
+            return action;
+    return nullptr;
 }

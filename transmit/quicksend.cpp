@@ -1,20 +1,19 @@
 // transmit/quicksend.cpp — the quick-send table: named rows that send hex, text, escaped text or files
-// with one click, their mode menu, file chooser and rename popup.
+// with one click, their mode menu, file chooser and rename popup. The rows live in quickSendRows; the
+// widgets show them, and every edit made through a widget goes back into the rows.
 #include "app/mainwindow.h"
 
 #include "app/theme.h"
+#include "transmit/quicksendrows.h"
 #include "transmit/textfile.h"
-#include "persist/configpath.h"
 #include "widgets/balloontip.h"
 #include "widgets/elidedlineedit.h"
 #include "widgets/rename_dailog.h"
 #include "widgets/toolbutton.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidgetItem>
@@ -26,28 +25,10 @@ namespace
 
 const QString selectFileTitle = QStringLiteral("Select a file");
 
-bool isFileMode(const QString &opt)
-{
-    return opt == QLatin1String("HF") || opt == QLatin1String("AF") || opt == QLatin1String("BF");
-}
-
 QString dataCellSheet()
 {
     return QStringLiteral("QLineEdit{border:none;font-size:9pt;font-family:\"%1\";}").arg(CODE_FONT) +
            sendOptionsMenuSheet();
-}
-
-// The send options menu's entry of a mode code: its text names the mode, its status tip says what it sends.
-const QAction *modeAction(const MainWindow &w, const QString &code)
-{
-    const std::pair<const char *, QAction * MainWindow::*> modes[] = {
-        {"H", &MainWindow::actionSend_Hex},   {"A", &MainWindow::actionSend_Asc},
-        {"AS", &MainWindow::actionSend_AscS}, {"HF", &MainWindow::actionSend_HF},
-        {"AF", &MainWindow::actionSend_AF},   {"BF", &MainWindow::actionSend_BF}};
-    for (const auto &[modeCode, action] : modes)
-        if (code == QLatin1String(modeCode))
-            return w.*action;
-    return nullptr;
 }
 
 void describeCell(QTableWidget *table, int row, int column, const QString &name, const QString &description)
@@ -61,87 +42,89 @@ void describeCell(QTableWidget *table, int row, int column, const QString &name,
     item->setData(Qt::AccessibleDescriptionRole, description);
 }
 
-// Qt's table leaves cell widgets out of its accessible tree, so each cell's item carries the words of
-// the widget over it: a screen reader finds a row by its name, and hears its mode in the menu's words.
-// The items hold no display text, so nothing is painted under the widgets.
-void nameQuickSendRow(MainWindow &w, int row)
-{
-    QTableWidget *table = w.quickSendTable;
-    const auto *name = qobject_cast<QToolButton *>(table->cellWidget(row, 0));
-    auto *mode = qobject_cast<QToolButton *>(table->cellWidget(row, 1));
-    const QAction *action = modeAction(w, mode->text());
-    mode->setAccessibleName(action ? action->text() : mode->text());
-    mode->setAccessibleDescription(action ? action->statusTip() : QString());
-    ElidedLineEdit *data = w.quickSendEdtLst[row];
-    data->setAccessibleName(QStringLiteral("%1 data").arg(name->text()));
-    describeCell(table, row, 0, name->text(), QString());
-    describeCell(table, row, 1, mode->accessibleName(), mode->accessibleDescription());
-    describeCell(table, row, 2, data->accessibleName(), QString());
-}
-
 } // namespace
 
 void MainWindow::initQuickSend()
 {
-    quickSendTable->setRowCount(50);
     quickSendTable->setColumnCount(3);
-    for (int row = 0; row < 50; ++row)
-        initQuickSendButton(row, QString::number(row + 1));
-    const QString path = get_config_path(QStringLiteral("QuickSend.csv"));
-    if (QFile::exists(path))
-        loadQuickSend(path);
+    setQuickSendRows(defaultQuickSendRows());
     quickSendTable->resizeColumnsToContents();
 }
 
 void MainWindow::initQuickSendButton(int row, const QString &cmd, const QString &opt, const QString &dat)
 {
-    if (auto *name = qobject_cast<QToolButton *>(quickSendTable->cellWidget(row, 0))) {
-        name->setText(cmd);
-    } else {
-        auto *button = new ToolButton(quickSendTable);
-        button->setText(cmd);
-        button->setCursor(Qt::PointingHandCursor);
-        connect(button, &ToolButton::clicked, this, [this, row] { onQuickSend(row); });
-        connect(button, &ToolButton::rightClicked, this, [this, row] { onQuickSendRightClick(row); });
-        quickSendTable->setCellWidget(row, 0, button);
-    }
+    quickSendRows[row] = {cmd, opt, dat};
+    showQuickSendRow(row);
+}
 
-    if (auto *mode = qobject_cast<QToolButton *>(quickSendTable->cellWidget(row, 1))) {
-        mode->setText(opt);
-    } else {
-        auto *button = new QToolButton(quickSendTable);
-        button->setText(opt);
-        button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QToolButton::clicked, this, [this, row] { onQuickSendOptions(row); });
-        quickSendTable->setCellWidget(row, 1, button);
-    }
+void MainWindow::setQuickSendRows(const QVector<QuickSendRow> &rows)
+{
+    Q_ASSERT(rows.size() >= quickSendRows.size()); // rows are never removed
+    const QVector<QuickSendRow> old = std::exchange(quickSendRows, rows);
+    quickSendTable->setRowCount(rows.size());
+    for (int row = 0; row < rows.size(); ++row)
+        if (row >= old.size() || rows.at(row) != old.at(row))
+            showQuickSendRow(row);
+}
 
-    if (row < quickSendEdtLst.size() && quickSendEdtLst[row]) {
-        quickSendEdtLst[row]->setText(dat);
-    } else {
-        auto *frame = new QFrame(quickSendTable);
-        auto *layout = new QHBoxLayout(frame);
-        layout->setSpacing(0);
-        layout->setContentsMargins(0, 0, 1, 0);
-        auto *edit = new ElidedLineEdit(dat, frame);
-        edit->setStyleSheet(dataCellSheet());
-        auto *pathButton = new QPushButton(QStringLiteral("..."), frame);
-        pathButton->setFixedSize(17, 17);
-        pathButton->setAccessibleName(selectFileTitle);
-        connect(pathButton, &QPushButton::clicked, this, [this, row] { onQuickSendSelectFile(row); });
-        layout->addWidget(edit);
-        layout->addWidget(pathButton);
-        quickSendTable->setCellWidget(row, 2, frame);
-        while (quickSendEdtLst.size() <= row) {
-            quickSendEdtLst.append(nullptr);
-            quickSendPathBtnLst.append(nullptr);
-        }
-        quickSendEdtLst[row] = edit;
-        quickSendPathBtnLst[row] = pathButton;
-    }
-    quickSendPathBtnLst[row]->setVisible(isFileMode(opt));
+void MainWindow::addQuickSendRowWidgets(int row)
+{
+    Q_ASSERT(row == quickSendEdtLst.size()); // rows are added in order
+    const QuickSendRow &data = quickSendRows.at(row);
+    auto *name = new ToolButton(quickSendTable);
+    name->setCursor(Qt::PointingHandCursor);
+    connect(name, &ToolButton::clicked, this, [this, row] { onQuickSend(row); });
+    connect(name, &ToolButton::rightClicked, this, [this, row] { onQuickSendRightClick(row); });
+    quickSendTable->setCellWidget(row, 0, name);
+
+    auto *mode = new QToolButton(quickSendTable);
+    mode->setCursor(Qt::PointingHandCursor);
+    connect(mode, &QToolButton::clicked, this, [this, row] { onQuickSendOptions(row); });
+    quickSendTable->setCellWidget(row, 1, mode);
+
+    auto *frame = new QFrame(quickSendTable);
+    auto *layout = new QHBoxLayout(frame);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 1, 0);
+    auto *edit = new ElidedLineEdit(data.dat, frame);
+    edit->setStyleSheet(dataCellSheet());
+    connect(edit, &QLineEdit::textEdited, this, [this, row, edit] { quickSendRows[row].dat = edit->text(); });
+    auto *pathButton = new QPushButton(QStringLiteral("..."), frame);
+    pathButton->setFixedSize(17, 17);
+    pathButton->setAccessibleName(selectFileTitle);
+    connect(pathButton, &QPushButton::clicked, this, [this, row] { onQuickSendSelectFile(row); });
+    layout->addWidget(edit);
+    layout->addWidget(pathButton);
+    quickSendTable->setCellWidget(row, 2, frame);
+    quickSendEdtLst.append(edit);
+    quickSendPathBtnLst.append(pathButton);
+}
+
+void MainWindow::showQuickSendRow(int row)
+{
+    if (row == quickSendEdtLst.size())
+        addQuickSendRowWidgets(row);
+    const QuickSendRow &data = quickSendRows.at(row);
+    const QuickSendMode *mode = findQuickSendMode(data.opt);
+    auto *nameButton = static_cast<QToolButton *>(quickSendTable->cellWidget(row, 0));
+    auto *modeButton = static_cast<QToolButton *>(quickSendTable->cellWidget(row, 1));
+    ElidedLineEdit *edit = quickSendEdtLst[row];
+    nameButton->setText(data.cmd);
+    modeButton->setText(data.opt);
+    if (edit->text() != data.dat)
+        edit->setText(data.dat, !edit->hasFocus()); // whole while the user edits it
+    quickSendPathBtnLst[row]->setVisible(mode && mode->namesFile);
     quickSendTable->setRowHeight(row, 20);
-    nameQuickSendRow(*this, row);
+
+    // Qt's table leaves cell widgets out of its accessible tree, so each cell's item carries the words
+    // of the widget over it: a screen reader finds a row by its name, and hears its mode in the menu's
+    // words. The items hold no display text, so nothing is painted under the widgets.
+    modeButton->setAccessibleName(mode ? QString::fromLatin1(mode->label) : data.opt);
+    modeButton->setAccessibleDescription(mode ? QString::fromLatin1(mode->tip) : QString());
+    edit->setAccessibleName(QStringLiteral("%1 data").arg(data.cmd));
+    describeCell(quickSendTable, row, 0, data.cmd, QString());
+    describeCell(quickSendTable, row, 1, modeButton->accessibleName(), modeButton->accessibleDescription());
+    describeCell(quickSendTable, row, 2, edit->accessibleName(), QString());
 }
 
 void MainWindow::onQuickSendOptions(int row)
@@ -153,68 +136,46 @@ void MainWindow::onQuickSendOptions(int row)
 
 void MainWindow::setQuickSendMode(const QString &code)
 {
-    if (auto *mode = qobject_cast<QToolButton *>(quickSendTable->cellWidget(_quickSendOptRow, 1)))
-        mode->setText(code);
-    quickSendPathBtnLst[_quickSendOptRow]->setVisible(isFileMode(code));
-    nameQuickSendRow(*this, _quickSendOptRow);
-}
-
-void MainWindow::onSetSendHex()
-{
-    setQuickSendMode(QStringLiteral("H"));
-}
-
-void MainWindow::onSetSendAsc()
-{
-    setQuickSendMode(QStringLiteral("A"));
-}
-
-void MainWindow::onSetSendAscS()
-{
-    setQuickSendMode(QStringLiteral("AS"));
-}
-
-void MainWindow::onSetSendHF()
-{
-    setQuickSendMode(QStringLiteral("HF"));
-}
-
-void MainWindow::onSetSendAF()
-{
-    setQuickSendMode(QStringLiteral("AF"));
-}
-
-void MainWindow::onSetSendBF()
-{
-    setQuickSendMode(QStringLiteral("BF"));
+    quickSendRows[_quickSendOptRow].opt = code; // the data stays, read in the new mode at the next send
+    showQuickSendRow(_quickSendOptRow);
 }
 
 void MainWindow::onQuickSendSelectFile(int row)
 {
     const QString path = QFileDialog::getOpenFileName(
-        defaultStyleWidget, selectFileTitle, quickSendEdtLst[row]->text(), QStringLiteral("All Files (*.*)"));
-    if (!path.isEmpty())
-        quickSendEdtLst[row]->setText(path);
+        defaultStyleWidget, selectFileTitle, quickSendRows.at(row).dat, QStringLiteral("All Files (*.*)"));
+    if (path.isEmpty())
+        return;
+    quickSendRows[row].dat = path;
+    showQuickSendRow(row);
 }
 
 void MainWindow::onQuickSend(int row)
 {
     if (!serialport.isOpen())
         return;
-    const QString data = quickSendEdtLst[row]->text();
-    auto *mode = qobject_cast<QToolButton *>(quickSendTable->cellWidget(row, 1));
-    const QString opt = mode->text();
+    const QuickSendRow data = quickSendRows.at(row);
     try {
-        if (opt == QLatin1String("H"))
-            transmitHex(data);
-        else if (opt == QLatin1String("A"))
-            transmitAsc(data);
-        else if (opt == QLatin1String("AS"))
-            transmitAscS(data);
-        else
-            transmitFile(data, opt);
+        switch (quickSendForm(data.opt)) {
+        case QuickSendForm::Hex:
+            transmitHex(data.dat);
+            break;
+        case QuickSendForm::Ascii:
+            transmitAsc(data.dat);
+            break;
+        case QuickSendForm::AsciiEscaped:
+            transmitAscS(data.dat);
+            break;
+        case QuickSendForm::HexFile:
+        case QuickSendForm::AsciiFile:
+        case QuickSendForm::BinaryFile:
+        case QuickSendForm::Other:
+            transmitFile(data.dat, data.opt);
+            break;
+        }
     } catch (const Failure &e) {
         KOLVANE_DIAG(e.message());
+        const QWidget *mode = quickSendTable->cellWidget(row, 1);
         BalloonTip::showBalloon(QStringLiteral("Send Failed"), e.message(), mode->mapToGlobal(QPoint(30, 10)),
                                 5000);
     }
@@ -222,21 +183,23 @@ void MainWindow::onQuickSend(int row)
 
 void MainWindow::onQuickSendRightClick(int row)
 {
-    auto *name = qobject_cast<QToolButton *>(quickSendTable->cellWidget(row, 0));
-    const QString newName = RenameDailog::getNewName(name->text(), name->mapToGlobal(QPoint(30, 10)));
-    if (!newName.isEmpty()) {
-        name->setText(newName);
-        nameQuickSendRow(*this, row);
-        quickSendTable->resizeColumnsToContents();
-    }
+    const QWidget *name = quickSendTable->cellWidget(row, 0);
+    const QString newName =
+        RenameDailog::getNewName(quickSendRows.at(row).cmd, name->mapToGlobal(QPoint(30, 10)));
+    if (newName.isEmpty())
+        return;
+    quickSendRows[row].cmd = newName;
+    showQuickSendRow(row);
+    quickSendTable->resizeColumnsToContents();
 }
 
 int MainWindow::transmitFile(const QString &filepath, const QString &form)
 {
+    const QuickSendForm sendAs = quickSendForm(form);
     // The whole file is read before anything is shown or written.
     QByteArray bytes;
     QString text;
-    if (form == QLatin1String("BF"))
+    if (sendAs == QuickSendForm::BinaryFile)
         bytes = readWholeFile(filepath);
     else
         text = readLocaleTextFile(filepath);
@@ -245,12 +208,22 @@ int MainWindow::transmitFile(const QString &filepath, const QString &form)
     repaint(); // the notice is on screen before the transfer holds the GUI thread
 
     int count = 0;
-    if (form == QLatin1String("HF"))
+    switch (sendAs) {
+    case QuickSendForm::HexFile:
         count = transmitHex(text, false);
-    else if (form == QLatin1String("AF"))
+        break;
+    case QuickSendForm::AsciiFile:
         count = transmitAsc(text, false);
-    else if (form == QLatin1String("BF"))
+        break;
+    case QuickSendForm::BinaryFile:
         count = transmitBytearray(bytes);
+        break;
+    case QuickSendForm::Hex:
+    case QuickSendForm::Ascii:
+    case QuickSendForm::AsciiEscaped:
+    case QuickSendForm::Other:
+        break; // read, announced, and nothing sent
+    }
     appendOutput(timestamp(), QStringLiteral("%1 bytes sent").arg(count));
     return count;
 }

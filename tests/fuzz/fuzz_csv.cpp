@@ -1,5 +1,7 @@
-// The quick-send table file: any text read, and the writer and the reader agreeing both ways.
+// The quick-send table file: any text read, as records and as rows, and the writer and the reader
+// agreeing both ways.
 #include "transmit/csv.h"
+#include "transmit/quicksendrows.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -42,12 +44,51 @@ void writeRead(FuzzedDataProvider &input)
         abort();
 }
 
+// The quick-send table read from any text keeps its rows, grows only by the records plus ten spare
+// rows, and writes out to a text that reads back as the same rows.
+void rowsReadWriteRead(const QString &text)
+{
+    const QVector<QuickSendRow> fresh = defaultQuickSendRows();
+    QVector<QuickSendRow> rows;
+    int records = 0;
+    try {
+        records = csvRead(text).size();
+        rows = quickSendRowsFromCsv(text, fresh);
+    } catch (const CsvError &) {
+        return;
+    }
+    if (rows.size() != (records > fresh.size() ? records + 10 : fresh.size()))
+        abort();
+    if (quickSendRowsFromCsv(quickSendRowsToCsv(rows), QVector<QuickSendRow>(rows.size())) != rows)
+        abort();
+}
+
+// Rows with any characters, NUL included, read back as written less their NULs.
+void rowsWriteRead(FuzzedDataProvider &input)
+{
+    QVector<QuickSendRow> rows(input.ConsumeIntegralInRange(0, 8));
+    for (QuickSendRow &row : rows)
+        for (QString *field : {&row.cmd, &row.opt, &row.dat})
+            *field = QString::fromUtf8(QByteArray::fromStdString(input.ConsumeRandomLengthString(64)));
+    const QVector<QuickSendRow> read =
+        quickSendRowsFromCsv(quickSendRowsToCsv(rows), QVector<QuickSendRow>(rows.size()));
+    for (QuickSendRow &row : rows)
+        for (QString *field : {&row.cmd, &row.opt, &row.dat})
+            field->remove(QChar(0));
+    if (read != rows)
+        abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    readWriteRead(QString::fromUtf8(reinterpret_cast<const char *>(data), int(size)));
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    readWriteRead(text);
+    rowsReadWriteRead(text);
     FuzzedDataProvider input(data, size);
     writeRead(input);
+    FuzzedDataProvider rowsInput(data, size);
+    rowsWriteRead(rowsInput);
     return 0;
 }
