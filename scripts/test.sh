@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs what is missing, builds Kolvane twice (plain, and with AddressSanitizer and
 # UndefinedBehaviorSanitizer, warnings as errors in both) and runs every test in each build.
-# Tests of real window behaviour run on an Xvfb display started here. Last, every fuzz target runs
-# for 50 seconds (tests/fuzz/run.sh).
+# Tests of real window behaviour run on an Xvfb display started here. The plain build is then
+# installed, validated and packaged (scripts/check-package.sh). Last, every fuzz target runs for 50
+# seconds (tests/fuzz/run.sh). Nothing here needs root but installing missing packages (deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -22,6 +23,7 @@ jobs=$(nproc)
 cmake -S . -B build -DKOLVANE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+bash scripts/check-package.sh build
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0

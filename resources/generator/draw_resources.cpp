@@ -63,12 +63,31 @@ std::vector<std::pair<QString, std::function<QImage()>>> pictures()
     };
 }
 
+const int PROGRAM_ICON_SIZES[] = {256, 128, 64, 48, 32, 24, 20, 16};
+
 QVector<QImage> programIconSizes()
 {
     QVector<QImage> images;
-    for (int size : {256, 128, 64, 48, 32, 24, 20, 16})
+    for (int size : PROGRAM_ICON_SIZES)
         images << programIcon(size);
     return images;
+}
+
+// The program icon for the desktop's icon theme (hicolor): one PNG per size, kolvane-<size>.png. The
+// theme has no 20 px folder, so that size stays in the icon file only.
+bool writeIconPngs(const QDir &target, QTextStream &err)
+{
+    bool ok = true;
+    for (int size : PROGRAM_ICON_SIZES) {
+        if (size == 20)
+            continue;
+        const QString path = target.filePath(QStringLiteral("kolvane-%1.png").arg(size));
+        if (!programIcon(size).convertToFormat(QImage::Format_ARGB32).save(path, "PNG")) {
+            err << "cannot write " << path << "\n";
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 } // namespace
@@ -76,8 +95,11 @@ QVector<QImage> programIconSizes()
 int main(int argc, char *argv[])
 {
     QTextStream err(stderr);
+    if (argc == 3 && QByteArray(argv[1]) == "--icons")
+        return writeIconPngs(QDir(QString::fromLocal8Bit(argv[2])), err) ? 0 : 1;
     if (argc != 2) {
-        err << "usage: draw_resources <resources folder>\n";
+        err << "usage: draw_resources <resources folder>\n"
+               "       draw_resources --icons <folder of the program's PNG icons>\n";
         return 2;
     }
     const QDir target(QString::fromLocal8Bit(argv[1]));
