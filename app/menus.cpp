@@ -7,7 +7,8 @@
 #include <QMenu>
 #include <QMessageBox>
 
-namespace {
+namespace
+{
 
 const char *const KOLVANE_TITLE = "Kolvane";
 const char *const KOLVANE_VERSION = "2.5";
@@ -15,10 +16,11 @@ const char *const KOLVANE_VERSION = "2.5";
 // Three paragraphs; each line of a paragraph is a block of its own.
 QString aboutText()
 {
-    return QStringLiteral("<p>%1 %2<br>Copyright &copy; 2026 The Kolvane developers</p>"
-                          "<p><a href=\"https://kolvane.example.org/\">Homepage: kolvane.example.org</a><br>"
-                          "<a href=\"https://kolvane.example.org/download\">Download the latest Kolvane</a></p>"
-                          "<p>A terminal for serial ports.</p>")
+    return QStringLiteral(
+               "<p>%1 %2<br>Copyright &copy; 2026 The Kolvane developers</p>"
+               "<p><a href=\"https://kolvane.example.org/\">Homepage: kolvane.example.org</a><br>"
+               "<a href=\"https://kolvane.example.org/download\">Download the latest Kolvane</a></p>"
+               "<p>A terminal for serial ports.</p>")
         .arg(QLatin1String(KOLVANE_TITLE), QLatin1String(KOLVANE_VERSION));
 }
 

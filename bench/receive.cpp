@@ -34,7 +34,8 @@
 
 #include <sys/resource.h>
 
-namespace {
+namespace
+{
 
 const qint64 MiB = 1024 * 1024;
 
@@ -62,7 +63,8 @@ double cpuSeconds(int who)
 {
     rusage usage{};
     getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 QByteArray makeData(qint64 total, bool ascii)
@@ -120,8 +122,8 @@ Result run(int mib, const Options &options, bool reference)
     if (reference)
         connectReference(w);
     std::atomic<int> chunks{0};
-    QObject::connect(w.readerThread, &ReaderThread::read, w.readerThread, [&chunks] { ++chunks; },
-                     Qt::DirectConnection);
+    QObject::connect(
+        w.readerThread, &ReaderThread::read, w.readerThread, [&chunks] { ++chunks; }, Qt::DirectConnection);
     if (!options.direct)
         w.onOpen(true);
     const qint64 total = mib * MiB;
@@ -181,7 +183,8 @@ Result run(int mib, const Options &options, bool reference)
     r.mibPerSecond = mib / seconds;
     r.worstStallMs = stalls.worstMs();
     r.firstMibMs = mibDoneNs.value(0) / 1e6;
-    r.lastMibMs = mibDoneNs.size() > 1 ? (mibDoneNs.last() - mibDoneNs.value(mibDoneNs.size() - 2)) / 1e6 : r.firstMibMs;
+    r.lastMibMs = mibDoneNs.size() > 1 ? (mibDoneNs.last() - mibDoneNs.value(mibDoneNs.size() - 2)) / 1e6
+                                       : r.firstMibMs;
     r.residentPerMib = (residentAfter - residentBefore) / mib;
     r.guiBusy = 100.0 * guiSeconds / seconds;
     r.meanChunk = options.direct ? 4096.0 : (chunks > 0 ? double(total) / chunks : 0.0);
@@ -215,8 +218,8 @@ double idleCpuPercent(double seconds)
 
 void printRow(const char *label, int mib, const Result &r)
 {
-    std::printf("%-10s %5d %8.2f %12.1f %12.1f %11.1f %9.1f %9.2f %9.0f\n", label, mib, r.mibPerSecond, r.firstMibMs,
-                r.lastMibMs, r.worstStallMs, r.residentPerMib, r.guiBusy, r.meanChunk);
+    std::printf("%-10s %5d %8.2f %12.1f %12.1f %11.1f %9.1f %9.2f %9.0f\n", label, mib, r.mibPerSecond,
+                r.firstMibMs, r.lastMibMs, r.worstStallMs, r.residentPerMib, r.guiBusy, r.meanChunk);
     std::fflush(stdout);
 }
 
@@ -284,8 +287,8 @@ int main(int argc, char *argv[])
     const bool accessible = options.accessible ? waitForAccessibility() : QAccessible::isActive();
     std::printf(", accessibility %s\n",
                 accessible ? "on" : (options.accessible ? "OFF (no accessibility bus answered)" : "off"));
-    std::printf("%-10s %5s %8s %12s %12s %11s %9s %9s %9s\n", "pane", "MiB", "MiB/s", "first MiB ms", "last MiB ms",
-                "stall ms", "RSS/MiB", "GUI busy%", "chunk B");
+    std::printf("%-10s %5s %8s %12s %12s %11s %9s %9s %9s\n", "pane", "MiB", "MiB/s", "first MiB ms",
+                "last MiB ms", "stall ms", "RSS/MiB", "GUI busy%", "chunk B");
     for (int i = 0; i < options.sizes.size(); ++i) {
         const int mib = options.sizes[i];
         printRow("log", mib, run(mib, options, false));
@@ -293,7 +296,7 @@ int main(int argc, char *argv[])
             printRow("reference", mib, run(mib, options, true));
     }
     if (options.idleSeconds > 0)
-        std::printf("idle: open port, no data: %.3f %% of one core over %.0f s\n", idleCpuPercent(options.idleSeconds),
-                    options.idleSeconds);
+        std::printf("idle: open port, no data: %.3f %% of one core over %.0f s\n",
+                    idleCpuPercent(options.idleSeconds), options.idleSeconds);
     return 0;
 }

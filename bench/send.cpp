@@ -14,7 +14,8 @@
 #include <atomic>
 #include <thread>
 
-namespace {
+namespace
+{
 
 struct Periods {
     double medianMs;
@@ -66,7 +67,9 @@ Periods measure(MainWindow &w, PtyPair &pty, int periodMs, int seconds)
     std::sort(intervals.begin(), intervals.end());
     Periods r;
     r.medianMs = intervals.isEmpty() ? 0 : intervals[intervals.size() / 2];
-    r.p99Ms = intervals.isEmpty() ? 0 : intervals[std::min<int>(intervals.size() - 1, int(intervals.size() * 0.99))];
+    r.p99Ms = intervals.isEmpty()
+                  ? 0
+                  : intervals[std::min<int>(intervals.size() - 1, int(intervals.size() * 0.99))];
     r.sends = arrivals.size();
     r.expected = int((stopNs - startNs) / (periodMs * 1'000'000LL)) + 1;
     return r;

@@ -16,7 +16,8 @@
     throw Failure(QStringLiteral("the device answered nonsense"));
 }
 
-namespace {
+namespace
+{
 
 QString errorLogText()
 {

@@ -136,10 +136,11 @@ void TestFaultsVanish::deviceVanishesAtRandomPoints()
         QVERIFY2(w.cmbPort->isEnabled(), context.constData());
         QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
         // a vanish posts what was gathered
-        QTRY_VERIFY2_WITH_TIMEOUT(w.RxTxCnt[0] == written,
-                                  (context + ": counted " + QByteArray::number(w.RxTxCnt[0]) + " of " +
-                                   QByteArray::number(written)).constData(),
-                                  2000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            w.RxTxCnt[0] == written,
+            (context + ": counted " + QByteArray::number(w.RxTxCnt[0]) + " of " + QByteArray::number(written))
+                .constData(),
+            2000);
         QTest::qWait(5);
         QVERIFY2(w.RxTxCnt[0] == written, context.constData());
         QVERIFY2(w.RxTxCnt[1] == sent, context.constData());

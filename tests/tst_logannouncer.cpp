@@ -10,7 +10,8 @@
 #include <qpa/qplatformintegration.h>
 #include <private/qguiapplication_p.h>
 
-namespace {
+namespace
+{
 
 struct TextEvent {
     QAccessible::Event type;

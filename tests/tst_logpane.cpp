@@ -7,7 +7,8 @@
 #include <QTextDocument>
 #include <QTextCursor>
 
-namespace {
+namespace
+{
 
 // 14:03:27.123456 as microseconds since midnight.
 const qint64 STAMP = ((14 * 60 + 3) * 60 + 27) * 1000000LL + 123456;
@@ -50,10 +51,14 @@ void TestLogPane::chunkLineByViewMode_data()
     QTest::addColumn<qint64>("stamp");
     QTest::addColumn<QString>("ts");
     QTest::addColumn<QString>("data");
-    QTest::newRow("ascii, stamped") << int(VIEWMODE_ASCII) << STAMP << "14:03:27.123:" << "Hello ";
-    QTest::newRow("upper") << int(VIEWMODE_HEX_UPPERCASE) << STAMP << "14:03:27.123:" << "48 65 6C 6C 6F 00 ";
-    QTest::newRow("lower, unstamped") << int(VIEWMODE_HEX_LOWERCASE) << qint64(-1) << "" << "48 65 6c 6c 6f 00 ";
-    QTest::newRow("whole second") << int(VIEWMODE_HEX_UPPERCASE) << qint64(3600LL * 1000000) << "01:00:00.000:"
+    QTest::newRow("ascii, stamped") << int(VIEWMODE_ASCII) << STAMP << "14:03:27.123:"
+                                    << "Hello ";
+    QTest::newRow("upper") << int(VIEWMODE_HEX_UPPERCASE) << STAMP << "14:03:27.123:"
+                           << "48 65 6C 6C 6F 00 ";
+    QTest::newRow("lower, unstamped") << int(VIEWMODE_HEX_LOWERCASE) << qint64(-1) << ""
+                                      << "48 65 6c 6c 6f 00 ";
+    QTest::newRow("whole second") << int(VIEWMODE_HEX_UPPERCASE) << qint64(3600LL * 1000000)
+                                  << "01:00:00.000:"
                                   << "48 65 6C 6C 6F 00 ";
 }
 
@@ -183,7 +188,9 @@ void TestLogPane::timestampToggleFollowsTheButton()
     w.onTimestamp();
     QVERIFY(w._is_timestamp);
     QVERIFY(w.btnTimestamp->styleSheet().contains(QLatin1String("#3a9ecc")));
-    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}:$")).match(w.timestamp()).hasMatch());
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}:$"))
+                .match(w.timestamp())
+                .hasMatch());
     w.onTimestamp();
     QVERIFY(!w._is_timestamp);
     QVERIFY(w.btnTimestamp->styleSheet().contains(QLatin1String("transparent")));

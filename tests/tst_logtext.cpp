@@ -69,13 +69,18 @@ void TestLogText::lineSeparators_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     const QString sep(QChar(QChar::LineSeparator));
-    QTest::newRow("no line end") << "I (12) app: ok" << "I (12) app: ok";
-    QTest::newRow("CR LF is one end") << "a\r\nb\r\n" << "a" + sep + "b" + sep;
-    QTest::newRow("lone CR and LF") << "a\rb\nc" << "a" + sep + "b" + sep + "c";
-    QTest::newRow("LF CR is two ends") << "a\n\rb" << "a" + sep + sep + "b";
+    QTest::newRow("no line end") << "I (12) app: ok"
+                                 << "I (12) app: ok";
+    QTest::newRow("CR LF is one end") << "a\r\nb\r\n"
+                                      << "a" + sep + "b" + sep;
+    QTest::newRow("lone CR and LF") << "a\rb\nc"
+                                    << "a" + sep + "b" + sep + "c";
+    QTest::newRow("LF CR is two ends") << "a\n\rb"
+                                       << "a" + sep + sep + "b";
     QTest::newRow("CR CR LF") << "\r\r\n" << sep + sep;
     QTest::newRow("ends only") << "\n\n" << sep + sep;
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestLogText::lineSeparators()

@@ -7,7 +7,8 @@
 
 #include <QElapsedTimer>
 
-namespace {
+namespace
+{
 
 // Reads what the port sends while the event loop runs, so periodic triggers are handled meanwhile.
 QByteArray readWhileRunning(PtyPair &pty, int n, int timeoutMs)
@@ -102,9 +103,15 @@ void TestSendPanel::refusedTextSendsNothing_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("log");
-    QTest::newRow("0x prefix") << true << "0x12" << "'0x' is not hexadecimal." << "";
-    QTest::newRow("fails late, sends nothing") << true << "11 22 33 4g" << "'4g' is not hexadecimal." << "";
-    QTest::newRow("above U+00FF") << false << "\u20ac" << "" << "\u20ac\n";
+    QTest::newRow("0x prefix") << true << "0x12"
+                               << "'0x' is not hexadecimal."
+                               << "";
+    QTest::newRow("fails late, sends nothing") << true << "11 22 33 4g"
+                                               << "'4g' is not hexadecimal."
+                                               << "";
+    QTest::newRow("above U+00FF") << false << "\u20ac"
+                                  << ""
+                                  << "\u20ac\n";
 }
 
 void TestSendPanel::refusedTextSendsNothing()
@@ -168,7 +175,8 @@ void TestSendPanel::loopStopsOnFailureWithOneBalloon()
     w->onSend();
     QTRY_VERIFY(!w->_is_loop_sending);
     QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
-    QCOMPARE(balloonTexts(), QStringList({QStringLiteral("Send Failed"), QStringLiteral("'zz' is not hexadecimal.")}));
+    QCOMPARE(balloonTexts(),
+             QStringList({QStringLiteral("Send Failed"), QStringLiteral("'zz' is not hexadecimal.")}));
     QPointer<BalloonTip> first = BalloonTip::current();
     QTest::qWait(100);
     QCOMPARE(BalloonTip::current(), first.data()); // no second balloon replaced it
@@ -232,7 +240,8 @@ void TestSendPanel::heldBackWriteTimesOutAndStopsTheLoop()
     QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
     const QStringList balloon = balloonTexts();
     QCOMPARE(balloon.value(0), QStringLiteral("Send Failed"));
-    QVERIFY2(balloon.value(1).contains(QLatin1String("timeout"), Qt::CaseInsensitive), qPrintable(balloon.value(1)));
+    QVERIFY2(balloon.value(1).contains(QLatin1String("timeout"), Qt::CaseInsensitive),
+             qPrintable(balloon.value(1)));
     QCOMPARE(w->RxTxCnt[1], quint64(0)); // nothing half-sent is counted
 }
 

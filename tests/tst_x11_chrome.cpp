@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace {
+namespace
+{
 
-void sendMouse(QWidget *w, QEvent::Type type, const QPoint &local, Qt::MouseButton button, Qt::MouseButtons buttons)
+void sendMouse(QWidget *w, QEvent::Type type, const QPoint &local, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
 {
     QMouseEvent event(type, local, w->mapToGlobal(local), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &event);
@@ -29,10 +31,11 @@ void dragBy(QWidget *w, const QPoint &from, const QPoint &delta)
     const QPoint global = w->mapToGlobal(from);
     QMouseEvent press(QEvent::MouseButtonPress, from, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
-    QMouseEvent move(QEvent::MouseMove, from + delta, global + delta, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, from + delta, global + delta, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(w, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, from + delta, global + delta, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, from + delta, global + delta, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
 }
 
@@ -203,7 +206,8 @@ void TestChrome::centringUsesThePrimaryScreen()
     w.resize(600, 400);
     w.moveScreenCenter();
     QCOMPARE(w.pos(), QPoint((screen.width() - 600) / 2, (screen.height() - 400) / 2));
-    QCOMPARE(w.defaultStyleWidget->pos(), centredPosition(screen.size(), w.defaultStyleWidget->frameGeometry().size()));
+    QCOMPARE(w.defaultStyleWidget->pos(),
+             centredPosition(screen.size(), w.defaultStyleWidget->frameGeometry().size()));
 }
 
 void TestChrome::panelEntriesFollowThePanels()

@@ -36,10 +36,12 @@ int main(int argc, char *argv[])
     // The quick-send panel gets its 435 pixels; the send panel the rest of the area (at least 120).
     QTest::qWait(200);
     const int area = w.dockWidget_QuickSend->height() + w.dockWidget_Send->height();
-    w.resizeDocks({w.dockWidget_QuickSend, w.dockWidget_Send}, {435, std::max(120, area - 435)}, Qt::Vertical);
+    w.resizeDocks({w.dockWidget_QuickSend, w.dockWidget_Send}, {435, std::max(120, area - 435)},
+                  Qt::Vertical);
     QTest::qWait(300);
-    std::printf("window %dx%d, quick send %dx%d, send %dx%d\n", w.width(), w.height(), w.dockWidget_QuickSend->width(),
-                w.dockWidget_QuickSend->height(), w.dockWidget_Send->width(), w.dockWidget_Send->height());
+    std::printf("window %dx%d, quick send %dx%d, send %dx%d\n", w.width(), w.height(),
+                w.dockWidget_QuickSend->width(), w.dockWidget_QuickSend->height(), w.dockWidget_Send->width(),
+                w.dockWidget_Send->height());
     QFile out(QString::fromLocal8Bit(argv[1]));
     if (!out.open(QIODevice::WriteOnly))
         return 1;

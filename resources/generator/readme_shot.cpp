@@ -30,8 +30,10 @@ int main(int argc, char *argv[])
     w.cmbBaudRate->setCurrentText(QStringLiteral("115200"));
     w.setTimestampEnabled(true);
     w.initQuickSendButton(0, QStringLiteral("Reset"), QStringLiteral("AS"), QStringLiteral("AT+RST\\r\\n"));
-    w.initQuickSendButton(1, QStringLiteral("Read regs"), QStringLiteral("H"), QStringLiteral("01 03 00 00 00 0A C5 CD"));
-    w.initQuickSendButton(2, QStringLiteral("Firmware"), QStringLiteral("BF"), QStringLiteral("/opt/fw/app-v2.bin"));
+    w.initQuickSendButton(1, QStringLiteral("Read regs"), QStringLiteral("H"),
+                          QStringLiteral("01 03 00 00 00 0A C5 CD"));
+    w.initQuickSendButton(2, QStringLiteral("Firmware"), QStringLiteral("BF"),
+                          QStringLiteral("/opt/fw/app-v2.bin"));
     w.quickSendTable->resizeColumnsToContents();
     w.txtEdtInput->setPlainText(QStringLiteral("01 03 00 00 00 0A C5 CD"));
     w.asbtnOpen->setChecked(true);

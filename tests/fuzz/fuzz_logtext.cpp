@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (shown.contains(QLatin1Char('\r')) || shown.contains(QLatin1Char('\n')))
         abort();
     QString paragraphs = ascii;
-    paragraphs.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    paragraphs.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (QString(shown).replace(QChar(QChar::LineSeparator), QLatin1Char('\n')) != paragraphs)
         abort();
 
