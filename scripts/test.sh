@@ -1,12 +1,14 @@
 #!/bin/bash
-# Installs what is missing, builds Kolvane twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer, warnings as errors in both) and runs every test in each build.
-# Tests of real window behaviour run on an Xvfb display started here. The plain build is then
-# installed, validated and packaged (scripts/check-package.sh). Last, every fuzz target runs for 50
-# seconds (tests/fuzz/run.sh). Nothing here needs root but installing missing packages (deps.sh).
+# Installs what is missing, checks that every C++ file is in the committed clang-format style, builds
+# Kolvane twice (plain, and with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors in
+# both) and runs every test in each build. Tests of real window behaviour run on an Xvfb display
+# started here. The plain build is then installed, validated and packaged (scripts/check-package.sh).
+# Last, every fuzz target runs for 50 seconds (tests/fuzz/run.sh). Nothing here needs root but
+# installing missing packages (deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+bash scripts/check-format.sh
 
 if [ -z "${DISPLAY:-}" ]; then
     for n in $(seq 90 140); do
