@@ -5,9 +5,11 @@
 #include "log/loglayout.h"
 
 #include "transmit/loopsendthread.h"
+#include "transmit/sendwriter.h"
 #include "widgets/animationswitchbutton.h"
 #include "widgets/balloontip.h"
 #include "widgets/combo.h"
+#include "widgets/sendprogress.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -30,6 +32,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     readerThread = new ReaderThread(this);
     readerThread->setPort(&serialport);
     loopSendThread = new LoopSendThread(this);
+    sendWriter = new SendWriter(serialport, this);
+    sendProgress = new SendProgress(this);
 
     setupUi(this);
     nameAfterTips(this); // the form's tooltips name their controls for a screen reader
@@ -88,6 +92,7 @@ MainWindow::~MainWindow()
 {
     // Workers first: neither may touch the port or post to us once we are gone.
     loopSendThread->join();
+    sendWriter->join();
     readerThread->join();
     serialport.close();
     // The base class destroys the children after this body: a signal they send then (a dock's
@@ -146,6 +151,9 @@ void MainWindow::connectSignals()
     connect(loopSendThread, &LoopSendThread::trigger, this, &MainWindow::onPeriodTrigger);
     connect(readerThread, &ReaderThread::read, this, &MainWindow::queueReceived);
     connect(readerThread, &ReaderThread::exception, this, &MainWindow::onReaderExcept);
+    connect(sendWriter, &SendWriter::progress, this, &MainWindow::onSendProgress);
+    connect(sendWriter, &SendWriter::finished, this, &MainWindow::onSendFinished);
+    connect(sendProgress, &SendProgress::cancelRequested, this, &MainWindow::cancelSends);
 }
 
 void MainWindow::setTabWidth(int n)

@@ -28,6 +28,8 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QToolButton;
+class SendProgress;
+class SendWriter;
 
 extern const QString UI_FONT;
 extern const QString CODE_FONT;
@@ -100,8 +102,12 @@ public slots:
     int transmitHex(const QString &hexstring, bool echo = true);
     int transmitAsc(const QString &text, bool echo = true);
     void transmitAscS(const QString &text, bool echo = true);
+    // the writer every send ends in (transmit/textforms.cpp)
+    int transmitBytearray(const QByteArray &bytes, const QString &echo = QString(), bool fileNotice = false);
+    void onSendProgress(quint64 id, qint64 bytes);
+    void onSendFinished(quint64 id, bool cancelled, const QString &error);
+    void cancelSends();
     // send panel (transmit/sendpanel.cpp)
-    int transmitBytearray(const QByteArray &bytes);
     void send();
     void onSend();
     void onLoopChanged();
@@ -164,6 +170,23 @@ public:
     SerialPort serialport;
     ReaderThread *readerThread;
     LoopSendThread *loopSendThread;
+    SendWriter *sendWriter;
+    // Sends not yet done: the first is being written once it has an id, the others wait their turn.
+    struct PendingSend {
+        QByteArray bytes;
+        QString echo;              // the line shown when its turn comes
+        bool fileNotice = false;   // a file's "N bytes sent" follows it
+        QWidget *origin = nullptr; // the control that started it, where its progress shows
+        quint64 id = 0;
+        qint64 sent = 0;
+    };
+    QList<PendingSend> _sends;
+    void startSend(PendingSend send);
+    void startWaitingSends();
+    void showSendProgress();
+    quint64 _lastSendId = 0;
+    QWidget *_sendOrigin = nullptr; // the control that starts the send being handed over
+    SendProgress *sendProgress = nullptr;
     bool _is_always_on_top = false;
     int _viewMode = VIEWMODE_HEX_UPPERCASE;
     bool _is_loop_sending = false;
@@ -188,7 +211,7 @@ public:
     // The most characters the log holds: a document keeps its text in one string, which cannot pass
     // 2^30 characters. Tests lower it.
     qint64 _logCapacity = 1000 * 1000 * 1000;
-    bool _logFull = false; // lines were left out since the last clear, and the log said so
+    bool _logFull = false;         // lines were left out since the last clear, and the log said so
     bool _sendTextTooLong = false; // past what the settings file keeps, and a balloon said so
 
     QString chkbtn_SSTemplate;

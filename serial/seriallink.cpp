@@ -116,6 +116,7 @@ void MainWindow::closePort()
     if (_is_loop_sending)
         stopLoopSend();
     readerThread->join();
+    cancelSends();
     serialport.cancelWrite();
     serialport.cancelRead();
     serialport.close();

@@ -7,8 +7,9 @@
 // issued just before the receiver enters its read would be lost and the receiver would sleep a whole
 // read timeout. Cutting one later read short is harmless (a read may always return early, possibly
 // empty); open() and close() empty both pipes so that nothing carries over into a new session.
-// A write and its cancel both come from the GUI thread, so write() empties its pipe first: a cancel
-// that found no write pending must not fail the next send.
+// write() empties its pipe first: a cancel that found no write pending must not fail the next send. A
+// writer cancelled from another thread also passes a stop flag, set before the poke, so a cancel
+// drained that way is still seen.
 #include "serial/serialport.h"
 #include "serial/linesettings.h"
 #include "serial/permissionhint.h"
@@ -410,7 +411,7 @@ void SerialPort::waitCancellable(double seconds)
     }
 }
 
-void SerialPort::write(const QByteArray &bytes)
+void SerialPort::write(const QByteArray &bytes, qsizetype *sent, const std::atomic<bool> *stop)
 {
     const int fd = _fd;
     if (fd < 0)
@@ -425,10 +426,14 @@ void SerialPort::write(const QByteArray &bytes)
     const auto incomplete = [&]() {
         return QStringLiteral("%1 of %2 bytes were sent").arg(done).arg(bytes.size());
     };
+    if (stop && *stop) // its wake-up may have been drained just above
+        throw SerialError(QStringLiteral("Write cancelled; %1").arg(incomplete()));
     while (done < bytes.size()) {
         const ssize_t w = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (w > 0) {
             done += w;
+            if (sent)
+                *sent = done;
             continue;
         }
         if (w < 0 && errno == EINTR)
@@ -451,6 +456,29 @@ void SerialPort::write(const QByteArray &bytes)
             throw SerialError(QStringLiteral("write failed: the device hung up (device disconnected?); %1")
                                   .arg(incomplete()));
     }
+}
+
+qsizetype SerialPort::writeAvailable(const QByteArray &bytes)
+{
+    const int fd = _fd;
+    if (fd < 0)
+        throw SerialError(QStringLiteral("Attempting to use a port that is not open"));
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (w > 0)
+            done += w;
+        else if (w < 0 && errno == EINTR)
+            continue;
+        else if (w < 0 && errno != EAGAIN)
+            throw SerialError(QStringLiteral("write failed: %1; %2 of %3 bytes were sent")
+                                  .arg(errnoText(errno))
+                                  .arg(done)
+                                  .arg(bytes.size()));
+        else
+            break; // the device's buffer is full
+    }
+    return done;
 }
 
 void SerialPort::cancelRead()

@@ -68,8 +68,12 @@ public:
     // Sleeps up to `seconds`, returning early when cancelRead() is called. Used between reads.
     void waitCancellable(double seconds);
     // Writes all bytes or throws. Bounded: fails with a "timed out" message after twice the line time
-    // of the data plus one second; cancelWrite() makes it fail at once.
-    void write(const QByteArray &bytes);
+    // of the data plus one second; cancelWrite() makes it fail at once. `sent`, when given, counts the
+    // bytes that went out, also when it throws. A writer on another thread passes `stop`, which its
+    // canceller sets before cancelWrite(): the cancel then holds even when it comes as the write starts.
+    void write(const QByteArray &bytes, qsizetype *sent = nullptr, const std::atomic<bool> *stop = nullptr);
+    // Writes what the device takes at once, without waiting; returns how many bytes that was.
+    qsizetype writeAvailable(const QByteArray &bytes);
     void cancelRead();
     void cancelWrite();
 

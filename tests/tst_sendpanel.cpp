@@ -242,7 +242,9 @@ void TestSendPanel::heldBackWriteTimesOutAndStopsTheLoop()
     QCOMPARE(balloon.value(0), QStringLiteral("Send Failed"));
     QVERIFY2(balloon.value(1).contains(QLatin1String("timeout"), Qt::CaseInsensitive),
              qPrintable(balloon.value(1)));
-    QCOMPARE(w->RxTxCnt[1], quint64(0)); // nothing half-sent is counted
+    // What the device's buffer took before the timeout went out, and is counted: that, and no more.
+    QCOMPARE(w->RxTxCnt[1], quint64(pty->readAll().size()));
+    QVERIFY(w->RxTxCnt[1] < quint64(64 * 1024));
 }
 
 void TestSendPanel::deviceVanishingDuringFastLoop()

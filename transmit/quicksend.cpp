@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "app/theme.h"
+#include "transmit/payload.h"
 #include "transmit/quicksendrows.h"
 #include "transmit/textfile.h"
 #include "widgets/balloontip.h"
@@ -155,6 +156,7 @@ void MainWindow::onQuickSend(int row)
     if (!serialport.isOpen())
         return;
     const QuickSendRow data = quickSendRows.at(row);
+    _sendOrigin = quickSendTable->cellWidget(row, 2);
     try {
         switch (quickSendForm(data.opt)) {
         case QuickSendForm::Hex:
@@ -204,26 +206,27 @@ int MainWindow::transmitFile(const QString &filepath, const QString &form)
     else
         text = readLocaleTextFile(filepath);
 
-    appendOutput(timestamp(), QStringLiteral("sending %1 [%2]").arg(filepath, form));
-    repaint(); // the notice is on screen before the transfer holds the GUI thread
-
-    int count = 0;
+    const QString notice = QStringLiteral("sending %1 [%2]").arg(filepath, form);
     switch (sendAs) {
     case QuickSendForm::HexFile:
-        count = transmitHex(text, false);
+        try {
+            bytes = string_to_hex(text);
+        } catch (const Failure &) {
+            appendOutput(timestamp(), notice); // announced, then refused
+            throw;
+        }
         break;
     case QuickSendForm::AsciiFile:
-        count = transmitAsc(text, false);
+        bytes = latin1Bytes(text);
         break;
     case QuickSendForm::BinaryFile:
-        count = transmitBytearray(bytes);
         break;
     case QuickSendForm::Hex:
     case QuickSendForm::Ascii:
     case QuickSendForm::AsciiEscaped:
     case QuickSendForm::Other:
-        break; // read, announced, and nothing sent
+        bytes.clear(); // read, announced, and nothing sent
+        break;
     }
-    appendOutput(timestamp(), QStringLiteral("%1 bytes sent").arg(count));
-    return count;
+    return transmitBytearray(bytes, notice, true);
 }

@@ -25,6 +25,7 @@ void MainWindow::send()
     if (!serialport.isOpen())
         return;
     const QString text = txtEdtInput->toPlainText();
+    _sendOrigin = btnSend;
     try {
         if (rdoHEX->isChecked())
             transmitHex(text);
@@ -91,6 +92,9 @@ void MainWindow::onPeriodTrigger()
 {
     // A trigger queued before a stop arrives after it: Stop means stop.
     if (!_is_loop_sending)
+        return;
+    // Still writing the last one: this period is skipped rather than piling sends up behind it.
+    if (!_sends.isEmpty())
         return;
     send();
 }

@@ -1,18 +1,130 @@
 // transmit/textforms.cpp — the three text forms: hex pairs, plain text, and text with backslash
 // escapes, each optionally echoed as a transmit line before it is written; and the byte writer every
-// send ends in.
+// send ends in, which hands the bytes to the writer thread so the window never waits for the device.
 #include "app/mainwindow.h"
 
 #include "transmit/payload.h"
+#include "transmit/sendwriter.h"
+#include "widgets/sendprogress.h"
 
-int MainWindow::transmitBytearray(const QByteArray &bytes)
+#include <QLocale>
+#include <QTimer>
+
+namespace
+{
+
+// A send still going after this long shows its progress.
+constexpr int PROGRESS_DELAY_MS = 1000;
+
+// The line that follows the echo of a send cut short, e.g. "… (cancelled after 81,920 of 200,000 bytes)".
+QString cutShortText(bool cancelled, qint64 sent, qint64 total)
+{
+    const QLocale numbers(QLocale::English);
+    return QStringLiteral("\u2026 (%1 after %2 of %3 bytes)")
+        .arg(cancelled ? QStringLiteral("cancelled") : QStringLiteral("failed"), numbers.toString(sent),
+             numbers.toString(total));
+}
+
+} // namespace
+
+// A send waits its turn behind the one being written, and is echoed when its turn comes, so the log
+// reads as if each had been written whole before the next was asked for.
+int MainWindow::transmitBytearray(const QByteArray &bytes, const QString &echo, bool fileNotice)
 {
     if (!serialport.isOpen())
         return 0;
-    serialport.write(bytes);
-    RxTxCnt[1] += static_cast<quint64>(bytes.size());
-    updateRxTxCnt();
+    const PendingSend send{bytes, echo, fileNotice, _sendOrigin};
+    if (_sends.isEmpty())
+        startSend(send); // a failure to write the first bytes is the caller's, as before
+    else
+        _sends.append(send);
     return bytes.size();
+}
+
+// What goes out at once is counted at once, so a short send is done when this returns; the rest is
+// counted piece by piece as the writer reports it. A file's "N bytes sent" follows when it ends.
+void MainWindow::startSend(PendingSend send)
+{
+    if (!send.echo.isEmpty())
+        appendOutput(timestamp(), send.echo);
+    send.id = ++_lastSendId;
+    send.sent = sendWriter->send(send.id, send.bytes);
+    RxTxCnt[1] += static_cast<quint64>(send.sent);
+    updateRxTxCnt();
+    if (send.sent == send.bytes.size()) {
+        if (send.fileNotice)
+            appendOutput(timestamp(), QStringLiteral("%1 bytes sent").arg(send.sent));
+        return;
+    }
+    _sends.prepend(send);
+    QTimer::singleShot(PROGRESS_DELAY_MS, this, [this, id = send.id] {
+        if (!_sends.isEmpty() && _sends.first().id == id)
+            showSendProgress();
+    });
+}
+
+void MainWindow::startWaitingSends()
+{
+    while (!_sends.isEmpty() && _sends.first().id == 0) {
+        const PendingSend next = _sends.takeFirst();
+        try {
+            startSend(next);
+        } catch (const Failure &e) {
+            KOLVANE_DIAG(e.message());
+            if (_is_loop_sending)
+                stopLoopSend();
+            showSendFailed(e.message());
+        }
+    }
+}
+
+void MainWindow::showSendProgress()
+{
+    const PendingSend &send = _sends.first();
+    sendProgress->setProgress(send.sent, send.bytes.size());
+    if (send.origin)
+        sendProgress->showBeside(send.origin);
+}
+
+void MainWindow::onSendProgress(quint64 id, qint64 bytes)
+{
+    RxTxCnt[1] += static_cast<quint64>(bytes);
+    updateRxTxCnt();
+    if (_sends.isEmpty() || _sends.first().id != id)
+        return;
+    _sends.first().sent += bytes;
+    if (!sendProgress->isHidden())
+        sendProgress->setProgress(_sends.first().sent, _sends.first().bytes.size());
+}
+
+void MainWindow::onSendFinished(quint64 id, bool cancelled, const QString &error)
+{
+    if (_sends.isEmpty() || _sends.first().id != id)
+        return;
+    const PendingSend send = _sends.takeFirst();
+    sendProgress->hide();
+    if (send.sent < send.bytes.size())
+        appendOutput(timestamp(), cutShortText(cancelled, send.sent, send.bytes.size()));
+    if (send.fileNotice)
+        appendOutput(timestamp(), QStringLiteral("%1 bytes sent").arg(send.sent));
+    // A port closed meanwhile has said why already (a vanished device's balloon).
+    if (!error.isEmpty() && serialport.isOpen()) {
+        KOLVANE_DIAG(error);
+        if (_is_loop_sending)
+            stopLoopSend(); // one failure, one balloon: stop before showing it
+        showSendFailed(error);
+    }
+    startWaitingSends();
+}
+
+// Sends still waiting are dropped unechoed: nothing of them went out.
+void MainWindow::cancelSends()
+{
+    if (!_sends.isEmpty() && _sends.first().id != 0)
+        _sends.erase(_sends.begin() + 1, _sends.end());
+    else
+        _sends.clear();
+    sendWriter->cancel();
 }
 
 int MainWindow::transmitHex(const QString &hexstring, bool echo)
@@ -20,18 +132,22 @@ int MainWindow::transmitHex(const QString &hexstring, bool echo)
     if (hexstring.isEmpty())
         return 0;
     const QByteArray bytes = string_to_hex(hexstring);
-    if (echo)
-        appendOutput(timestamp(), hexEcho(bytes));
-    return transmitBytearray(bytes);
+    return transmitBytearray(bytes, echo ? hexEcho(bytes) : QString());
 }
 
 int MainWindow::transmitAsc(const QString &text, bool echo)
 {
     if (text.isEmpty())
         return 0;
-    if (echo)
-        appendOutput(timestamp(), text);
-    return transmitBytearray(latin1Bytes(text));
+    QByteArray bytes;
+    try {
+        bytes = latin1Bytes(text);
+    } catch (const Failure &) {
+        if (echo)
+            appendOutput(timestamp(), text); // echoed, then refused
+        throw;
+    }
+    return transmitBytearray(bytes, echo ? text : QString());
 }
 
 void MainWindow::transmitAscS(const QString &text, bool echo)

@@ -1,0 +1,226 @@
+// Long sends to a device that reads slowly: the window keeps answering and showing what arrives while
+// the bytes go out in order; cancelling, closing the port and a vanished device each stop the send at
+// once, with the TX counter, the echo and the file's notice all telling exactly what went out.
+#include "ptypair.h"
+#include "windowfixture.h"
+
+#include "transmit/sendwriter.h"
+#include "widgets/animationswitchbutton.h"
+#include "widgets/sendprogress.h"
+
+#include <QLocale>
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+
+// The device: takes about 50 KB/s from the port until stopped, and remembers every byte.
+class SlowDevice
+{
+public:
+    explicit SlowDevice(PtyPair &pty) : _pty(pty)
+    {
+        _thread = std::thread([this] {
+            while (_running) {
+                char buffer[1024];
+                const ssize_t n = ::read(_pty.masterFd(), buffer, sizeof buffer);
+                if (n > 0)
+                    _received.append(buffer, int(n));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~SlowDevice() { stop(); }
+    // Stops reading; what the port sent since then stays in the pty's buffer.
+    QByteArray stop()
+    {
+        _running = false;
+        if (_thread.joinable())
+            _thread.join();
+        return _received;
+    }
+
+private:
+    PtyPair &_pty;
+    std::atomic<bool> _running{true};
+    QByteArray _received;
+    std::thread _thread;
+};
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 + i / 251);
+    return bytes;
+}
+
+QString grouped(quint64 n)
+{
+    return QLocale(QLocale::English).toString(n);
+}
+
+QPushButton *cancelButton(MainWindow &w)
+{
+    for (QPushButton *button : w.sendProgress->findChildren<QPushButton *>())
+        if (button->accessibleName() == QLatin1String("Cancel send"))
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+class TestLongSend : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir files;
+    std::unique_ptr<PtyPair> pty;
+    std::unique_ptr<MainWindow> w;
+
+private slots:
+    void initTestCase() { useTemporaryHome(); }
+    void init();
+    void cleanup();
+
+    void windowAnswersAndSendsQueueInOrder();
+    void stoppingMidSendCountsExactly_data();
+    void stoppingMidSendCountsExactly();
+    void closingTheWindowStopsTheSend();
+};
+
+void TestLongSend::init()
+{
+    forgetSettings();
+    pty = std::make_unique<PtyPair>();
+    w = std::make_unique<MainWindow>();
+    w->cmbBaudRate->setCurrentText(QStringLiteral("115200"));
+    w->cmbPort->setCurrentText(pty->slavePath());
+    w->onOpen(true);
+    QVERIFY(w->serialport.isOpen());
+}
+
+void TestLongSend::cleanup()
+{
+    BalloonTip::hideBalloon();
+    w.reset();
+    pty.reset();
+}
+
+void TestLongSend::windowAnswersAndSendsQueueInOrder()
+{
+    const QByteArray file = pattern(120000);
+    QFile out(files.filePath(QStringLiteral("image.bin")));
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+    out.close();
+    w->initQuickSendButton(0, QStringLiteral("image"), QStringLiteral("BF"), out.fileName());
+    SlowDevice device(*pty);
+    w->onQuickSend(0);
+    // Queued behind the file, never inside it.
+    w->rdoHEX->setChecked(true);
+    w->txtEdtInput->setPlainText(QStringLiteral("55 AA"));
+    w->onSend();
+    QVERIFY(w->sendWriter->busy());
+
+    // Meanwhile the window shows what the device sends, and the long send its progress.
+    QVERIFY(pty->write("ping"));
+    QTRY_COMPARE(w->RxTxCnt[0], quint64(4));
+    QTRY_VERIFY(!w->sendProgress->isHidden());
+    QVERIFY(w->sendWriter->busy());
+    QVERIFY(cancelButton(*w));
+    QVERIFY2(w->sendProgress->text().startsWith(QLatin1String("Sending ")),
+             qPrintable(w->sendProgress->text()));
+    QVERIFY(w->sendProgress->text().endsWith(QStringLiteral(" of 120,000 bytes")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(w->_sends.isEmpty(), 10000);
+    QCOMPARE(device.stop() + pty->readAll(), file + QByteArray("\x55\xAA"));
+    QVERIFY(w->sendProgress->isHidden());
+    QCOMPARE(w->RxTxCnt[1], quint64(file.size() + 2));
+    const QStringList lines = w->txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(0), QStringLiteral("sending %1 [BF]").arg(out.fileName()));
+    QCOMPARE(lines.value(1), QStringLiteral("70 69 6E 67 ")); // shown while the file went out
+    QCOMPARE(lines.value(2), QStringLiteral("120000 bytes sent"));
+    QCOMPARE(lines.value(3), QStringLiteral("55 AA ")); // echoed when its turn came
+    QVERIFY(balloonTexts().isEmpty());
+}
+
+void TestLongSend::stoppingMidSendCountsExactly_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("cancel") << "cancel";
+    QTest::newRow("close the port") << "close";
+    QTest::newRow("device vanishes") << "vanish";
+}
+
+void TestLongSend::stoppingMidSendCountsExactly()
+{
+    QFETCH(QString, how);
+    const QByteArray file = pattern(200000);
+    QFile out(files.filePath(QStringLiteral("firmware.bin")));
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
+    out.close();
+    w->initQuickSendButton(2, QStringLiteral("flash"), QStringLiteral("BF"), out.fileName());
+    SlowDevice device(*pty);
+    w->onQuickSend(2);
+    QTRY_VERIFY(!w->sendProgress->isHidden());
+
+    QByteArray received;
+    if (how == QLatin1String("cancel")) {
+        cancelButton(*w)->click();
+        QVERIFY(w->serialport.isOpen());
+    } else if (how == QLatin1String("close")) {
+        w->asbtnOpen->setChecked(false);
+        w->onOpen(false);
+    } else {
+        received = device.stop();
+        pty->closeMaster();
+        QTRY_VERIFY(!w->serialport.isOpen());
+    }
+    QVERIFY(!w->sendWriter->busy()); // stopped at once, not after the rest went out
+    QTRY_VERIFY(w->_sends.isEmpty());
+    QVERIFY(w->sendProgress->isHidden());
+
+    const quint64 sent = w->RxTxCnt[1];
+    QVERIFY(sent > 0 && sent < quint64(file.size()));
+    if (how != QLatin1String("vanish")) {
+        // The device reads exactly what was counted, and the file's own bytes in order.
+        received = device.stop() + pty->readAll();
+        QCOMPARE(quint64(received.size()), sent);
+        QVERIFY(file.startsWith(received));
+    }
+    const QStringList lines = w->txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    const QString cut = how == QLatin1String("cancel") || how == QLatin1String("close")
+                            ? QStringLiteral("cancelled")
+                            : QStringLiteral("");
+    QVERIFY2(lines.value(1).startsWith(QStringLiteral("\u2026 (") + cut), qPrintable(lines.value(1)));
+    QVERIFY2(lines.value(1).endsWith(QStringLiteral(" after %1 of 200,000 bytes)").arg(grouped(sent))),
+             qPrintable(lines.value(1)));
+    QCOMPARE(lines.value(2), QStringLiteral("%1 bytes sent").arg(sent));
+    if (how == QLatin1String("vanish"))
+        QCOMPARE(balloonTexts().value(0), QStringLiteral("Read Failed"));
+    else
+        QVERIFY(balloonTexts().isEmpty());
+}
+
+void TestLongSend::closingTheWindowStopsTheSend()
+{
+    SlowDevice device(*pty);
+    w->rdoASC->setChecked(true);
+    w->txtEdtInput->setPlainText(QString(100000, QLatin1Char('t')));
+    w->onSend();
+    QVERIFY(w->sendWriter->busy());
+    QTest::qWait(100);
+    w->close();
+    QVERIFY(!w->sendWriter->busy());
+    QVERIFY(!w->serialport.isOpen());
+    w.reset(); // no writer left touching the port or posting to a window that is gone
+    const QByteArray received = device.stop() + pty->readAll();
+    QVERIFY(received.size() < 100000);
+    QCOMPARE(received, QByteArray(received.size(), 't'));
+}
+
+QTEST_MAIN(TestLongSend)
+#include "tst_longsend.moc"

@@ -1,0 +1,108 @@
+// transmit/sendwriter.cpp — writes sends to the port on a thread of its own, in the order given.
+#include "transmit/sendwriter.h"
+
+#include "persist/except_logger.h"
+
+#include <QMutexLocker>
+
+SendWriter::SendWriter(SerialPort &port, QObject *parent) : QThread(parent), _port(port)
+{
+    start();
+}
+
+SendWriter::~SendWriter()
+{
+    join();
+}
+
+qsizetype SendWriter::pieceSize(int baud)
+{
+    return qBound<qsizetype>(64, baud / 100, 64 * 1024);
+}
+
+qsizetype SendWriter::send(quint64 id, const QByteArray &bytes)
+{
+    QMutexLocker lock(&_mutex);
+    qsizetype done = 0;
+    if (!_running && _queue.isEmpty())
+        done = _port.writeAvailable(bytes);
+    if (done < bytes.size()) {
+        _queue.enqueue({id, bytes.mid(done), _generation});
+        _wake.wakeOne();
+    }
+    return done;
+}
+
+bool SendWriter::busy() const
+{
+    QMutexLocker lock(&_mutex);
+    return _running || !_queue.isEmpty();
+}
+
+void SendWriter::cancel()
+{
+    QMutexLocker lock(&_mutex);
+    ++_generation;
+    if (_running) {
+        _stop = true; // before the wake-up, so a write that drains it still sees the cancel
+        _port.cancelWrite();
+    }
+    while (_running)
+        _idle.wait(&_mutex);
+}
+
+void SendWriter::join()
+{
+    {
+        QMutexLocker lock(&_mutex);
+        _alive = false;
+    }
+    cancel();
+    _wake.wakeOne();
+    wait();
+}
+
+void SendWriter::run()
+{
+    runLoggingUnhandled([this] {
+        QMutexLocker lock(&_mutex);
+        for (;;) {
+            while (_alive && _queue.isEmpty())
+                _wake.wait(&_mutex);
+            if (_queue.isEmpty())
+                return;
+            const Job job = _queue.dequeue();
+            if (job.generation != _generation) {
+                emit finished(job.id, true, QString());
+                continue;
+            }
+            _running = true;
+            _stop = false;
+            lock.unlock();
+            write(job);
+            lock.relock();
+            _running = false;
+            _idle.wakeAll();
+        }
+    });
+}
+
+void SendWriter::write(const Job &job)
+{
+    qsizetype done = 0;
+    while (done < job.bytes.size()) {
+        const QByteArray piece = job.bytes.mid(done, pieceSize(_port.baudRate()));
+        qsizetype sent = 0;
+        try {
+            _port.write(piece, &sent, &_stop);
+        } catch (const Failure &e) {
+            if (sent > 0)
+                emit progress(job.id, sent);
+            emit finished(job.id, _stop, _stop ? QString() : e.message());
+            return;
+        }
+        done += sent;
+        emit progress(job.id, sent);
+    }
+    emit finished(job.id, false, QString());
+}

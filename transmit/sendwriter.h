@@ -1,0 +1,61 @@
+// transmit/sendwriter.h — writes sends to the port on a thread of its own, in the order they were
+// given, so that the GUI thread never waits for the device. Each send is written in pieces, each piece
+// bounded by the port's write timeout, and its progress is posted piece by piece.
+#pragma once
+
+#include "serial/serialport.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QQueue>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+
+class SendWriter : public QThread
+{
+    Q_OBJECT
+public:
+    explicit SendWriter(SerialPort &port, QObject *parent = nullptr);
+    ~SendWriter() override;
+
+    // When nothing is pending, writes at once what the device takes without waiting; the rest is queued
+    // behind every earlier send. Returns the bytes written at once: bytes.size() means the send is done
+    // and no signal follows for it. Throws the port's failure of that first part.
+    qsizetype send(quint64 id, const QByteArray &bytes);
+    bool busy() const;
+    // Cuts the running send short and drops the queued ones; each still ends in finished(). Returns once
+    // nothing is being written, so the port may be closed next.
+    void cancel();
+    // Cancels and ends the thread.
+    void join();
+
+    // The size of one piece: about a tenth of a second of the line.
+    static qsizetype pieceSize(int baud);
+
+signals:
+    void progress(quint64 id, qint64 bytes);                         // bytes of that send that just went out
+    void finished(quint64 id, bool cancelled, const QString &error); // error empty: all went out
+
+protected:
+    void run() override;
+
+private:
+    struct Job {
+        quint64 id;
+        QByteArray bytes;
+        quint64 generation; // cancels before it was queued do not touch it
+    };
+    void write(const Job &job);
+
+    SerialPort &_port;
+    mutable QMutex _mutex;
+    QWaitCondition _wake;
+    QWaitCondition _idle;
+    QQueue<Job> _queue;
+    bool _running = false; // a job is being written
+    bool _alive = true;
+    quint64 _generation = 0;
+    std::atomic<bool> _stop{false};
+};
