@@ -58,8 +58,11 @@ bool isPortInUse(const QString &name)
     if (name.isEmpty())
         return true;
     const QByteArray path = QFile::encodeName(name);
-    // Read and write, as SerialPort asks: a port we may only read is no port we can use.
-    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // A port we may only read is no port we can use; the permission is asked without opening for
+    // writing, so the probe never holds a port open for writing.
+    if (::access(path.constData(), R_OK | W_OK) != 0)
+        return true;
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return true;
     struct stat st {
