@@ -1,6 +1,8 @@
 // bench/send.cpp — periodic sending as the device sees it, while the receiver takes a steady 100 KB/s
 // stream: median and 99th-percentile interval between sends at 10 ms and 100 ms periods over 10 s, and
-// sends lost against the period; then the time to send 1 MB of hex text through transmitHex.
+// sends lost against the period; the time to send 1 MB of hex text through transmitHex; and the longest
+// the event loop stood still while a 200 KB file went to a device reading at 115200's pace (11.5 KB/s;
+// 200 KB rather than 1 MB keeps the run under 20 s).
 // Usage: send [seconds]   (default 10)
 #include "../tests/ptypair.h"
 #include "app/mainwindow.h"
@@ -12,6 +14,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace
@@ -75,6 +78,34 @@ Periods measure(MainWindow &w, PtyPair &pty, int periodMs, int seconds)
     return r;
 }
 
+// Starts a send from inside the event loop and turns it until every send is done. Returns the longest
+// the loop went without turning, the send call included, and the whole time in `totalMs`.
+qint64 worstStallMs(MainWindow &w, const std::function<void()> &startSend, qint64 &totalMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 worst = 0;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+        if (w._sends.isEmpty())
+            loop.quit();
+    });
+    QTimer::singleShot(0, [&] {
+        last = clock.nsecsElapsed();
+        startSend();
+        tick.start();
+    });
+    loop.exec();
+    totalMs = clock.elapsed();
+    return worst / 1000000;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -107,13 +138,39 @@ int main(int argc, char *argv[])
             pty.readAll(), usleep(200);
     });
     w.cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
-    QElapsedTimer timer;
-    timer.start();
-    const int sent = w.transmitHex(text, false);
-    const qint64 ms = timer.elapsed();
+    qint64 ms = 0;
+    int sent = 0;
+    qint64 stall = worstStallMs(
+        w, [&] { sent = w.transmitHex(text, false); }, ms);
     draining = false;
     drain.join();
-    std::printf("transmitHex of 1 MB hex text: %d bytes in %lld ms\n", sent, static_cast<long long>(ms));
+    std::printf("transmitHex of 1 MB hex text: %d bytes in %lld ms, worst event-loop stall %lld ms\n", sent,
+                static_cast<long long>(ms), static_cast<long long>(stall));
+
+    // A 200 KB file from a quick-send row to a device that reads 115 bytes every 10 ms.
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("image.bin")));
+    file.open(QIODevice::WriteOnly);
+    file.write(QByteArray(200 * 1000, '\x5A'));
+    file.close();
+    w.cmbBaudRate->setCurrentText(QStringLiteral("115200"));
+    w.initQuickSendButton(0, QStringLiteral("image"), QStringLiteral("BF"), file.fileName());
+    std::atomic<bool> reading{true};
+    std::thread device([&] {
+        char buffer[115];
+        while (reading) {
+            [[maybe_unused]] const ssize_t n = ::read(pty.masterFd(), buffer, sizeof buffer);
+            usleep(10 * 1000);
+        }
+    });
+    const quint64 before = w.RxTxCnt[1];
+    stall = worstStallMs(
+        w, [&] { w.onQuickSend(0); }, ms);
+    reading = false;
+    device.join();
+    std::printf("200 KB file at 11.5 KB/s: %llu bytes in %lld ms, worst event-loop stall %lld ms\n",
+                static_cast<unsigned long long>(w.RxTxCnt[1] - before), static_cast<long long>(ms),
+                static_cast<long long>(stall));
     w.closePort();
     return 0;
 }
