@@ -66,6 +66,7 @@ private slots:
     void writeReachesDevice();
     void vanishingDeviceFails();
     void writeTimesOutWhenDeviceHoldsBack();
+    void writerCountsAndCancelsExactly();
 
 private:
     void fillOutputBuffer(SerialPort &port);
@@ -484,6 +485,42 @@ void TestSerialPort::writeTimesOutWhenDeviceHoldsBack()
     pty.readExactly(1 << 20, 300);
     port.write("ok");
     QVERIFY(pty.readExactly(2, 2000).endsWith("ok"));
+}
+
+void TestSerialPort::writerCountsAndCancelsExactly()
+{
+    PtyPair pty;
+    SerialPort port;
+    port.setPortName(pty.slavePath());
+    port.open();
+
+    // A cancel whose wake-up the write drains as it starts still holds, through the stop flag.
+    const std::atomic<bool> stop{true};
+    qsizetype sent = 0;
+    port.cancelWrite();
+    const QString error = failureOf([&] { port.write("abc", &sent, &stop); });
+    QVERIFY2(error.contains(QLatin1String("cancelled")), qPrintable(error));
+    QCOMPARE(sent, qsizetype(0));
+    QCOMPARE(pty.readExactly(1, 100), QByteArray());
+
+    // Without waiting, what the device's buffer takes is written, and the count says exactly how much.
+    const QByteArray big(1 << 20, 'w');
+    qsizetype taken = port.writeAvailable(big);
+    QVERIFY(taken > 0 && taken < big.size());
+    taken += port.writeAvailable(big);
+    QCOMPARE(pty.readExactly(int(taken), 2000).size(), int(taken));
+    QCOMPARE(pty.readExactly(1, 100), QByteArray());
+
+    // A write held back by the device and cut short counts the bytes that went out before the cancel.
+    std::atomic<bool> cut{false};
+    auto pending = runAside([&] { port.write(QByteArray(1 << 20, 'c'), &sent, &cut); });
+    QTest::qWait(50);
+    cut = true;
+    port.cancelWrite();
+    QVERIFY(pending.wait_for(std::chrono::seconds(2)) == std::future_status::ready);
+    QVERIFY(pending.get().contains(QLatin1String("cancelled")));
+    QVERIFY(sent > 0 && sent < (1 << 20));
+    QCOMPARE(pty.readExactly(1 << 20, 300).size(), int(sent));
 }
 
 QTEST_GUILESS_MAIN(TestSerialPort)
