@@ -198,7 +198,11 @@ void TestLongSend::stoppingMidSendCountsExactly()
     QVERIFY2(lines.value(1).startsWith(QStringLiteral("\u2026 (") + cut), qPrintable(lines.value(1)));
     QVERIFY2(lines.value(1).endsWith(QStringLiteral(" after %1 of 200,000 bytes)").arg(grouped(sent))),
              qPrintable(lines.value(1)));
-    QCOMPARE(lines.value(2), QStringLiteral("%1 bytes sent").arg(sent));
+    // A vanished device may fail the write before the port is closed: then no notice follows.
+    if (lines.value(1).startsWith(QStringLiteral("\u2026 (failed")))
+        QCOMPARE(lines.value(2), QString());
+    else
+        QCOMPARE(lines.value(2), QStringLiteral("%1 bytes sent").arg(sent));
     if (how == QLatin1String("vanish"))
         QCOMPARE(balloonTexts().value(0), QStringLiteral("Read Failed"));
     else

@@ -105,7 +105,8 @@ void MainWindow::onSendFinished(quint64 id, bool cancelled, const QString &error
     sendProgress->hide();
     if (send.sent < send.bytes.size())
         appendOutput(timestamp(), cutShortText(cancelled, send.sent, send.bytes.size()));
-    if (send.fileNotice)
+    // As when the first bytes fail, a failed file send has no "bytes sent" line; a stopped one has.
+    if (send.fileNotice && error.isEmpty())
         appendOutput(timestamp(), QStringLiteral("%1 bytes sent").arg(send.sent));
     // A port closed meanwhile has said why already (a vanished device's balloon).
     if (!error.isEmpty() && serialport.isOpen()) {
