@@ -1,9 +1,9 @@
 // bench/send.cpp — periodic sending as the device sees it, while the receiver takes a steady 100 KB/s
 // stream: median and 99th-percentile interval between sends at 10 ms and 100 ms periods over 10 s, and
 // sends lost against the period; the time to send 1 MB of hex text through transmitHex; and the longest
-// the event loop stood still while a 200 KB file went to a device reading at 115200's pace (11.5 KB/s;
-// 200 KB rather than 1 MB keeps the run under 20 s).
-// Usage: send [seconds]   (default 10)
+// the event loop stood still while a file went to a device reading at 115200's pace (11.5 KB/s; 200 KB
+// by default keeps the run under 20 s, --file-kb 1000 sends 1 MB in about 90 s).
+// Usage: send [--file-kb N] [seconds]   (defaults 200 and 10)
 #include "../tests/ptypair.h"
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
@@ -112,7 +112,15 @@ int main(int argc, char *argv[])
 {
     BenchSetup setup;
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 10;
+    int seconds = 10;
+    int fileKb = 200;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--file-kb") && i + 1 < args.size())
+            fileKb = std::max(1, args[++i].toInt());
+        else
+            seconds = std::max(1, args[i].toInt());
+    }
 
     PtyPair pty;
     MainWindow w;
@@ -147,11 +155,11 @@ int main(int argc, char *argv[])
     std::printf("transmitHex of 1 MB hex text: %d bytes in %lld ms, worst event-loop stall %lld ms\n", sent,
                 static_cast<long long>(ms), static_cast<long long>(stall));
 
-    // A 200 KB file from a quick-send row to a device that reads 115 bytes every 10 ms.
+    // A file from a quick-send row to a device that reads 115 bytes every 10 ms.
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("image.bin")));
     file.open(QIODevice::WriteOnly);
-    file.write(QByteArray(200 * 1000, '\x5A'));
+    file.write(QByteArray(fileKb * 1000, '\x5A'));
     file.close();
     w.cmbBaudRate->setCurrentText(QStringLiteral("115200"));
     w.initQuickSendButton(0, QStringLiteral("image"), QStringLiteral("BF"), file.fileName());
@@ -168,7 +176,7 @@ int main(int argc, char *argv[])
         w, [&] { w.onQuickSend(0); }, ms);
     reading = false;
     device.join();
-    std::printf("200 KB file at 11.5 KB/s: %llu bytes in %lld ms, worst event-loop stall %lld ms\n",
+    std::printf("%d KB file at 11.5 KB/s: %llu bytes in %lld ms, worst event-loop stall %lld ms\n", fileKb,
                 static_cast<unsigned long long>(w.RxTxCnt[1] - before), static_cast<long long>(ms),
                 static_cast<long long>(stall));
     w.closePort();
