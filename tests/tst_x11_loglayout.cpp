@@ -312,7 +312,8 @@ void TestLogLayout::followsTheEndAndTakesClicksSelectionAndTyping()
     QTest::keyClick(pane, Qt::Key_Right);
     QTest::keyClick(pane, Qt::Key_Return);
     QCOMPARE(pane->document()->blockCount(), 302);
-    QCOMPARE(logLayout(pane)->documentSize().height(), qtDocumentHeight(pane));
+    const qreal ours = logLayout(pane)->documentSize().height(); // before Qt's layout replaces this one
+    QCOMPARE(ours, qtDocumentHeight(pane));
     w.onReceive(RxChunk{-1, QByteArray(2000, 'A')});
     QCoreApplication::processEvents();
     QCOMPARE(bar->value(), bar->maximum() - margin);
@@ -335,7 +336,8 @@ void TestLogLayout::oddCharactersAndTablesTakeRealLayouts()
     for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next())
         if (!block.text().isEmpty())
             QVERIFY(layout->lineStarts(block).empty());
-    QCOMPARE(layout->documentSize().height(), qtDocumentHeight(pane));
+    const qreal ours = layout->documentSize().height(); // before Qt's layout replaces this one
+    QCOMPARE(ours, qtDocumentHeight(pane));
 
     // A pasted table is more than a log: Qt's own layout takes the pane until it is cleared.
     QTextCursor cursor(pane->document());
