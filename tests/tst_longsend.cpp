@@ -187,7 +187,9 @@ void TestLongSend::stoppingMidSendCountsExactly()
     QVERIFY(sent > 0 && sent < quint64(file.size()));
     if (how != QLatin1String("vanish")) {
         // The device reads exactly what was counted, and the file's own bytes in order.
-        received = device.stop() + pty->readAll();
+        // Bytes the port wrote may still be on their way through the pty: wait for them, not for more.
+        received = device.stop();
+        received += pty->readExactly(int(sent) - received.size(), 5000);
         QCOMPARE(quint64(received.size()), sent);
         QVERIFY(file.startsWith(received));
     }
