@@ -190,6 +190,7 @@ void TestLongSend::stoppingMidSendCountsExactly()
         // Bytes the port wrote may still be on their way through the pty: wait for them, not for more.
         received = device.stop();
         received += pty->readExactly(int(sent) - received.size(), 5000);
+        received += pty->readExactly(1, 100); // and nothing beyond what was counted
         QCOMPARE(quint64(received.size()), sent);
         QVERIFY(file.startsWith(received));
     }
