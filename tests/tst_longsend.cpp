@@ -77,6 +77,17 @@ class TestLongSend : public QObject
     Q_OBJECT
 
 private:
+    // Quick-send row `row`, named `name`, sends a file of these bytes (BF mode).
+    bool fileRow(int row, const QString &name, const QByteArray &bytes)
+    {
+        QFile out(files.filePath(name + QStringLiteral(".bin")));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return false;
+        out.close();
+        w->initQuickSendButton(row, name, QStringLiteral("BF"), out.fileName());
+        return true;
+    }
+
     QTemporaryDir files;
     std::unique_ptr<PtyPair> pty;
     std::unique_ptr<MainWindow> w;
@@ -113,10 +124,7 @@ void TestLongSend::cleanup()
 void TestLongSend::windowAnswersAndSendsQueueInOrder()
 {
     const QByteArray file = pattern(120000);
-    QFile out(files.filePath(QStringLiteral("image.bin")));
-    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
-    out.close();
-    w->initQuickSendButton(0, QStringLiteral("image"), QStringLiteral("BF"), out.fileName());
+    QVERIFY(fileRow(0, QStringLiteral("image"), file));
     SlowDevice device(*pty);
     w->onQuickSend(0);
     // Queued behind the file, never inside it.
@@ -140,7 +148,8 @@ void TestLongSend::windowAnswersAndSendsQueueInOrder()
     QVERIFY(w->sendProgress->isHidden());
     QCOMPARE(w->RxTxCnt[1], quint64(file.size() + 2));
     const QStringList lines = w->txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
-    QCOMPARE(lines.value(0), QStringLiteral("sending %1 [BF]").arg(out.fileName()));
+    QCOMPARE(lines.value(0),
+             QStringLiteral("sending %1 [BF]").arg(files.filePath(QStringLiteral("image.bin"))));
     QCOMPARE(lines.value(1), QStringLiteral("70 69 6E 67 ")); // shown while the file went out
     QCOMPARE(lines.value(2), QStringLiteral("120000 bytes sent"));
     QCOMPARE(lines.value(3), QStringLiteral("55 AA ")); // echoed when its turn came
@@ -159,10 +168,7 @@ void TestLongSend::stoppingMidSendCountsExactly()
 {
     QFETCH(QString, how);
     const QByteArray file = pattern(200000);
-    QFile out(files.filePath(QStringLiteral("firmware.bin")));
-    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(file) == file.size());
-    out.close();
-    w->initQuickSendButton(2, QStringLiteral("flash"), QStringLiteral("BF"), out.fileName());
+    QVERIFY(fileRow(2, QStringLiteral("flash"), file));
     SlowDevice device(*pty);
     w->onQuickSend(2);
     QTRY_VERIFY(!w->sendProgress->isHidden());
