@@ -4,6 +4,7 @@
 #include "log/logannouncer.h"
 #include "log/loglayout.h"
 
+#include "serial/modemwatch.h"
 #include "transmit/loopsendthread.h"
 #include "transmit/sendwriter.h"
 #include "widgets/animationswitchbutton.h"
@@ -70,6 +71,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     _viewGroup->setExclusive(true);
 
     connectSignals();
+    setupLinesPanel();
     setTabWidth(4);
     actionHEX_UPPERCASE->setChecked(true);
 
@@ -94,6 +96,7 @@ MainWindow::~MainWindow()
     loopSendThread->join();
     sendWriter->join();
     readerThread->join();
+    modemWatch->join();
     serialport.close();
     // The base class destroys the children after this body: a signal they send then (a dock's
     // visibility, a combo's text) must not reach handlers of a window that is no longer whole.

@@ -4,6 +4,7 @@
 
 #include "log/logtext.h"
 #include "log/rxbacklog.h"
+#include "serial/linescontrol.h"
 #include "serial/readerthread.h"
 #include "serial/serialport.h"
 #include "transmit/quicksendrows.h"
@@ -23,6 +24,7 @@ class AnimationSwitchButton;
 class Combo;
 class ElidedLineEdit;
 class LoopSendThread;
+class ModemWatch;
 class QActionGroup;
 class QLabel;
 class QMenu;
@@ -79,6 +81,14 @@ public slots:
     void onRTSCTSChanged(int state);
     void onXonXoffChanged(int state);
     void onReaderExcept(const QString &message);
+    // modem lines and break (serial/lineshandlers.cpp)
+    void onToggleLinesPnl();
+    void onVisibleLinesPnl(bool visible);
+    void onDtrClicked(bool on);
+    void onRtsClicked(bool on);
+    void onBreak();
+    void onBreakDone(const QString &error);
+    void onModemLines(int lines);
     // port discovery (serial/portdiscovery.cpp)
     std::pair<int, QString> onEnumPorts();
     bool isPortBusy(const QString &port);
@@ -163,6 +173,10 @@ private:
     void noteLogFull();
     void insertLine(const QString &ts_text, const QString &data_text, const QColor &color);
     QPoint portAnchor() const;
+    void setupLinesPanel();
+    void startModemLines();
+    void stopModemLines();
+    void showLines();
     QPoint portCfgAnchor(const QWidget *combo) const;
 
 public:
@@ -171,6 +185,8 @@ public:
     ReaderThread *readerThread;
     LoopSendThread *loopSendThread;
     SendWriter *sendWriter;
+    LinesControl linesControl{serialport}; // the Lines panel's state; ModemWatch reads the inputs
+    ModemWatch *modemWatch = nullptr;
     // Sends not yet done: the first is being written once it has an id, the others wait their turn.
     struct PendingSend {
         QByteArray bytes;

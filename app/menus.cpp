@@ -44,6 +44,7 @@ void MainWindow::setupMenu()
     menuMoreSettings->addSeparator();
     menuMoreSettings->addAction(actionQuick_Send_Panel);
     menuMoreSettings->addAction(actionSend_Panel);
+    menuMoreSettings->addAction(actionLines_Panel);
     menuMoreSettings->addMenu(menuView);
     menuMoreSettings->addSeparator();
     menuMoreSettings->addAction(actionAbout);
@@ -110,6 +111,7 @@ void MainWindow::syncMenu()
 {
     actionQuick_Send_Panel->setChecked(!dockWidget_QuickSend->isHidden());
     actionSend_Panel->setChecked(!dockWidget_Send->isHidden());
+    actionLines_Panel->setChecked(!dockWidget_Lines->isHidden());
 }
 
 void MainWindow::onAbout()

@@ -106,6 +106,20 @@ const char *menuCommon = "QMenu{margin:2px;color:#202020;background:#eeeeee;}"
                          "QMenu::icon{background:transparent;border:2px inset transparent;}"
                          "QMenu::item:disabled{color:#808080;background:#eeeeee;}";
 
+// The line toggles read as pressed when the line is on; a lamp is lit when its line is on.
+const char *linesSheet =
+    "LinesPanel QPushButton:checkable{background-color:white;color:#1f7f8c;border:1px solid #30a7b8;"
+    "min-width:44px;min-height:22px;}"
+    "LinesPanel QPushButton:checkable:checked{background-color:#30a7b8;color:white;}"
+    "LinesPanel QPushButton:checkable:hover{background-color:#c7eaf3;}"
+    "LinesPanel QPushButton:checkable:checked:hover{background-color:#51c0d1;}"
+    "LinesPanel QPushButton{min-height:22px;}"
+    "LinesPanel QPushButton:disabled{background-color:#e0e0e0;color:#909090;border-color:#c0c0c0;}"
+    "LinesPanel QPushButton:focus,LineLamp:focus{border:1px dotted #202020;}"
+    "LineLamp{background-color:white;color:#606060;min-width:40px;min-height:20px;border:1px solid #7ecfe4;}"
+    "LineLamp[on=\"true\"]{background-color:#27b798;color:white;border-color:#1d8770;}"
+    "LineLamp:disabled{background-color:#e0e0e0;color:#a0a0a0;border-color:#c0c0c0;}";
+
 QString fillSlots(QString text, const QMap<QString, QString> &values)
 {
     for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -125,6 +139,11 @@ QString windowStyleSheet(const QString &uiFont)
                                                               {"TableView_Header", "#8ae6d2"},
                                                               {"TableView_Border", "#eeeeee"},
                                                               {"UIFont", uiFont}});
+}
+
+QString linesPanelSheet()
+{
+    return QString::fromUtf8(linesSheet);
 }
 
 QString moreSettingsMenuSheet()

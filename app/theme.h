@@ -6,3 +6,4 @@
 QString windowStyleSheet(const QString &uiFont);
 QString moreSettingsMenuSheet();
 QString sendOptionsMenuSheet();
+QString linesPanelSheet();

@@ -6,6 +6,7 @@
 #include "persist/settingsdoc.h"
 #include "widgets/balloontip.h"
 #include "widgets/combo.h"
+#include "widgets/linespanel.h"
 
 #include <QActionGroup>
 #include <QFile>
@@ -33,6 +34,9 @@ void MainWindow::saveSettings()
     values.stopbits = cmbStopBits->currentText();
     values.rtscts = chkRTSCTS->isChecked();
     values.xonxoff = chkXonXoff->isChecked();
+    values.dtr = linesControl.dtr();
+    values.rts = linesControl.rts();
+    values.breakMs = linesPanel->breakMs();
     values.viewMode = checkedViewMode();
     values.timestamp = _is_timestamp;
     values.sendAsHex = rdoHEX->isChecked();
@@ -96,6 +100,13 @@ void MainWindow::loadSettings()
     selectExact(cmbStopBits, values.stopbits);
     chkRTSCTS->setChecked(values.rtscts);
     chkXonXoff->setChecked(values.xonxoff);
+    if (values.dtr)
+        linesControl.setDtr(*values.dtr);
+    if (values.rts)
+        linesControl.setRts(*values.rts);
+    if (values.breakMs) // the panel holds it to its bounds
+        linesPanel->setBreakMs(*values.breakMs);
+    showLines();
     if (values.viewMode)
         setViewMode(*values.viewMode);
     setTimestampEnabled(values.timestamp);

@@ -12,13 +12,16 @@
 // What the settings file holds, as the controls take it. A field that may be "none" stands for a text
 // that names no value: loading it leaves the control as it was, and it is written as the empty text.
 struct SettingsValues {
-    QString port;                     // the port selector's text; empty leaves the selector alone
-    QString baudrate;                 // the baud-rate selector's text as typed; empty leaves it alone
-    QString databits;                 // an item of the data-bits selector, by its exact text
-    QString parity;                   // an item of the parity selector, by its exact text
-    QString stopbits;                 // an item of the stop-bits selector, by its exact text
-    bool rtscts = false;              // only the exact text "on" is on
-    bool xonxoff = false;             // likewise
+    QString port;            // the port selector's text; empty leaves the selector alone
+    QString baudrate;        // the baud-rate selector's text as typed; empty leaves it alone
+    QString databits;        // an item of the data-bits selector, by its exact text
+    QString parity;          // an item of the parity selector, by its exact text
+    QString stopbits;        // an item of the stop-bits selector, by its exact text
+    bool rtscts = false;     // only the exact text "on" is on
+    bool xonxoff = false;    // likewise
+    std::optional<bool> dtr; // DTR and RTS at open: "on" or "off"; any other text is none
+    std::optional<bool> rts;
+    std::optional<int> breakMs;       // a break's duration; none when the text is no decimal integer
     std::optional<ViewMode> viewMode; // by viewModeFromName
     bool timestamp = false;           // only the exact text "on" is on
     std::optional<bool> sendAsHex;    // "on" or "off"; any other text is none

@@ -104,6 +104,7 @@ void MainWindow::openPort()
         KOLVANE_DIAG(e.message());
         return;
     }
+    startModemLines();
     readerThread->start();
     setWindowTitle(openTitle(serialport));
     cmbPort->setEnabled(false);
@@ -116,6 +117,7 @@ void MainWindow::closePort()
     if (_is_loop_sending)
         stopLoopSend();
     readerThread->join();
+    stopModemLines();
     cancelSends();
     serialport.cancelWrite();
     serialport.cancelRead();
@@ -170,6 +172,8 @@ void MainWindow::onParityChanged(const QString &)
 void MainWindow::onRTSCTSChanged(int)
 {
     serialport.setRtsCts(chkRTSCTS->isChecked());
+    linesControl.setRtsCts(chkRTSCTS->isChecked());
+    showLines();
 }
 
 void MainWindow::onXonXoffChanged(int)

@@ -490,3 +490,43 @@ void SerialPort::cancelWrite()
 {
     poke(_writeWake[1]);
 }
+
+namespace
+{
+
+const struct {
+    ModemLine line;
+    int bit;
+} TIOCM_BITS[] = {{LINE_DTR, TIOCM_DTR}, {LINE_RTS, TIOCM_RTS}, {LINE_CTS, TIOCM_CTS},
+                  {LINE_DSR, TIOCM_DSR}, {LINE_DCD, TIOCM_CAR}, {LINE_RI, TIOCM_RNG}};
+
+} // namespace
+
+int SerialPort::lines()
+{
+    const int fd = _fd;
+    int bits = 0;
+    if (fd < 0 || ioctl(fd, TIOCMGET, &bits) < 0)
+        return -1;
+    int mask = 0;
+    for (const auto &b : TIOCM_BITS)
+        if (bits & b.bit)
+            mask |= b.line;
+    return mask;
+}
+
+bool SerialPort::setLines(unsigned mask, bool on)
+{
+    const int fd = _fd;
+    int bits = 0;
+    for (const auto &b : TIOCM_BITS)
+        if (mask & b.line)
+            bits |= b.bit;
+    return fd >= 0 && ioctl(fd, on ? TIOCMBIS : TIOCMBIC, &bits) == 0;
+}
+
+bool SerialPort::setBreak(bool on)
+{
+    const int fd = _fd;
+    return fd >= 0 && ioctl(fd, on ? TIOCSBRK : TIOCCBRK) == 0;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "persist/failure.h"
+#include "serial/modemlines.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,11 +28,11 @@ public:
     const char *typeName() const override { return "SerialInvalidValue"; }
 };
 
-class SerialPort
+class SerialPort : public ModemLines
 {
 public:
     SerialPort();
-    ~SerialPort();
+    ~SerialPort() override;
     SerialPort(const SerialPort &) = delete;
     SerialPort &operator=(const SerialPort &) = delete;
 
@@ -76,6 +77,12 @@ public:
     qsizetype writeAvailable(const QByteArray &bytes);
     void cancelRead();
     void cancelWrite();
+
+    // The modem lines over TIOCMGET/TIOCMBIS/TIOCMBIC and the break over TIOCSBRK/TIOCCBRK. Safe from
+    // any thread while the port is open; they fail (-1, false) on a closed port.
+    int lines() override;
+    bool setLines(unsigned mask, bool on) override;
+    bool setBreak(bool on) override;
 
 private:
     void applySettings();

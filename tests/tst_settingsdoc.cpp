@@ -25,6 +25,9 @@ SettingsValues exampleValues()
     v.stopbits = "1";
     v.rtscts = false;
     v.xonxoff = false;
+    v.dtr = true;
+    v.rts = true;
+    v.breakMs = 250;
     v.viewMode = VIEWMODE_HEX_UPPERCASE;
     v.timestamp = true;
     v.sendAsHex = true;
@@ -134,7 +137,8 @@ void TestSettingsDoc::emptyTextIsStartAndEndTag()
 void TestSettingsDoc::everyFieldRoundTrips_data()
 {
     QTest::addColumn<SettingsValues>("v");
-    QTest::addColumn<QStringList>("switches"); // rtscts, xonxoff, ViewMode, Timestamp, SendAsHex, LoopTime
+    // rtscts, xonxoff, ViewMode, Timestamp, SendAsHex, LoopTime, dtr, rts, break
+    QTest::addColumn<QStringList>("switches");
     SettingsValues v;
     v.port = "COM3";
     v.baudrate = "57600x";
@@ -148,13 +152,21 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.timestamp = true;
     v.sendAsHex = std::nullopt;
     v.loopTime = -5;
-    QTest::newRow("one way") << v << QStringList{"on", "off", "hex(lowercase)", "on", "", "-5"};
+    v.dtr = false;
+    v.rts = std::nullopt;
+    v.breakMs = 1200;
+    QTest::newRow("one way") << v
+                             << QStringList{"on", "off", "hex(lowercase)", "on", "", "-5", "off", "", "1200"};
     v.rtscts = false;
     v.xonxoff = true;
     v.viewMode = std::nullopt;
     v.sendAsHex = false;
     v.loopTime = INT_MAX;
-    QTest::newRow("the other way") << v << QStringList{"off", "on", "", "on", "off", "2147483647"};
+    v.dtr = true;
+    v.rts = false;
+    v.breakMs = std::nullopt;
+    QTest::newRow("the other way") << v << QStringList{"off",        "on", "",    "on", "off",
+                                                       "2147483647", "on", "off", ""};
 }
 
 void TestSettingsDoc::everyFieldRoundTrips()
@@ -170,6 +182,9 @@ void TestSettingsDoc::everyFieldRoundTrips()
     expected["GUISettings/PortConfig/stopbits"] = v.stopbits;
     expected["GUISettings/PortConfig/rtscts"] = switches[0];
     expected["GUISettings/PortConfig/xonxoff"] = switches[1];
+    expected["GUISettings/PortConfig/dtr"] = switches[6];
+    expected["GUISettings/PortConfig/rts"] = switches[7];
+    expected["GUISettings/PortConfig/break"] = switches[8];
     expected["GUISettings/ViewMode"] = switches[2];
     expected["GUISettings/Timestamp"] = switches[3];
     expected["GUISettings/SendAsHex"] = switches[4];
@@ -189,6 +204,9 @@ void TestSettingsDoc::missingKeysTakeTheirDefaults()
     expected["GUISettings/PortConfig/stopbits"] = "1";
     expected["GUISettings/PortConfig/rtscts"] = "off";
     expected["GUISettings/PortConfig/xonxoff"] = "off";
+    expected["GUISettings/PortConfig/dtr"] = "on";
+    expected["GUISettings/PortConfig/rts"] = "on";
+    expected["GUISettings/PortConfig/break"] = "250";
     expected["GUISettings/ViewMode"] = "HEX(UPPERCASE)";
     expected["GUISettings/Timestamp"] = "on";
     expected["GUISettings/SendAsHex"] = "off";
@@ -234,6 +252,12 @@ void TestSettingsDoc::textsBecomeValues_data()
                                        << "";
     QTest::newRow("SendAsHex empty") << hex << ""
                                      << "";
+    QTest::newRow("dtr neither") << "GUISettings/PortConfig/dtr"
+                                 << "ON"
+                                 << "";
+    QTest::newRow("break not a whole number") << "GUISettings/PortConfig/break"
+                                              << "250ms"
+                                              << "";
     QTest::newRow("blanks and sign") << loop << " -5 "
                                      << "-5";
     QTest::newRow("plus sign") << loop << "+7"

@@ -3,6 +3,7 @@
 
 #include "persist/except_logger.h"
 
+#include <QDeadlineTimer>
 #include <QMutexLocker>
 
 SendWriter::SendWriter(SerialPort &port, QObject *parent) : QThread(parent), _port(port)
@@ -27,10 +28,17 @@ qsizetype SendWriter::send(quint64 id, const QByteArray &bytes)
     if (!_running && _queue.isEmpty())
         done = _port.writeAvailable(bytes);
     if (done < bytes.size()) {
-        _queue.enqueue({id, bytes.mid(done), _generation});
+        _queue.enqueue({id, bytes.mid(done), _generation, 0});
         _wake.wakeOne();
     }
     return done;
+}
+
+void SendWriter::sendBreak(int ms)
+{
+    QMutexLocker lock(&_mutex);
+    _queue.enqueue({0, QByteArray(), _generation, ms});
+    _wake.wakeOne();
 }
 
 bool SendWriter::busy() const
@@ -46,6 +54,7 @@ void SendWriter::cancel()
     if (_running) {
         _stop = true; // before the wake-up, so a write that drains it still sees the cancel
         _port.cancelWrite();
+        _breakWake.wakeAll();
     }
     while (_running)
         _idle.wait(&_mutex);
@@ -73,14 +82,21 @@ void SendWriter::run()
                 return;
             const Job job = _queue.dequeue();
             if (job.generation != _generation) {
-                emit finished(job.id, true, QString());
+                if (job.breakMs > 0)
+                    emit breakDone(QString());
+                else
+                    emit finished(job.id, true, QString());
                 continue;
             }
             _running = true;
             _stop = false;
-            lock.unlock();
-            write(job);
-            lock.relock();
+            if (job.breakMs > 0) {
+                holdBreak(job.breakMs, lock);
+            } else {
+                lock.unlock();
+                write(job);
+                lock.relock();
+            }
             _running = false;
             _idle.wakeAll();
         }
@@ -105,4 +121,23 @@ void SendWriter::write(const Job &job)
         emit progress(job.id, sent);
     }
     emit finished(job.id, false, QString());
+}
+
+// Called and returning with the lock held; the device is called without it, so cancel() can come in.
+void SendWriter::holdBreak(int ms, QMutexLocker &lock)
+{
+    lock.unlock();
+    const bool started = _port.setBreak(true);
+    lock.relock();
+    if (!started) {
+        emit breakDone(QStringLiteral("The device did not take the break."));
+        return;
+    }
+    const QDeadlineTimer deadline(ms, Qt::PreciseTimer);
+    while (!_stop && !deadline.hasExpired())
+        _breakWake.wait(lock.mutex(), deadline);
+    lock.unlock();
+    const bool ended = _port.setBreak(false);
+    lock.relock();
+    emit breakDone(ended ? QString() : QStringLiteral("The device did not end the break."));
 }

@@ -24,6 +24,9 @@ public:
     // behind every earlier send. Returns the bytes written at once: bytes.size() means the send is done
     // and no signal follows for it. Throws the port's failure of that first part.
     qsizetype send(quint64 id, const QByteArray &bytes);
+    // Holds the line in break for `ms` once the sends before it are written; sends given meanwhile wait
+    // behind it. cancel() ends it early. breakDone() follows, its error empty when the device took it.
+    void sendBreak(int ms);
     bool busy() const;
     // Cuts the running send short and drops the queued ones; each still ends in finished(). Returns once
     // nothing is being written, so the port may be closed next.
@@ -37,6 +40,7 @@ public:
 signals:
     void progress(quint64 id, qint64 bytes);                         // bytes of that send that just went out
     void finished(quint64 id, bool cancelled, const QString &error); // error empty: all went out
+    void breakDone(const QString &error);
 
 protected:
     void run() override;
@@ -46,13 +50,16 @@ private:
         quint64 id;
         QByteArray bytes;
         quint64 generation; // cancels before it was queued do not touch it
+        int breakMs;        // a break instead of bytes
     };
     void write(const Job &job);
+    void holdBreak(int ms, QMutexLocker &lock);
 
     SerialPort &_port;
     mutable QMutex _mutex;
     QWaitCondition _wake;
     QWaitCondition _idle;
+    QWaitCondition _breakWake; // a break's wait, cut short by cancel()
     QQueue<Job> _queue;
     bool _running = false; // a job is being written
     bool _alive = true;
