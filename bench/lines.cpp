@@ -81,11 +81,15 @@ int main(int argc, char **argv)
     QTest::qWait(1000); // let start-up work settle
     const double windowCpu = idleCpuPercent(seconds);
 
+    // The panel shows the stand-in as the window's handler shows a port with lines.
     StandIn device(pty.slaveFd());
-    w.linesControl.closed();
-    w.linesControl.opened(); // as on a device with lines: the lamps follow the stand-in
+    LinesControl control(device);
+    control.opened();
     ModemWatch watch(device);
-    QObject::connect(&watch, &ModemWatch::changed, &w, &MainWindow::onModemLines);
+    QObject::connect(&watch, &ModemWatch::changed, &w, [&](int lines) {
+        if (control.linesRead(lines))
+            w.linesPanel->showView(control.view());
+    });
     watch.start();
     QTest::qWait(1000);
     const double watchedCpu = idleCpuPercent(seconds);
