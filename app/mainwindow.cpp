@@ -46,6 +46,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     uiFont.setStyleStrategy(QFont::PreferAntialias);
     setFont(uiFont);
 
+    setupFind();
     setupMenu();
     setupFlatUi();
 

@@ -2,6 +2,7 @@
 // and every handler; the handlers are defined in the folder of their subsystem.
 #pragma once
 
+#include "log/logsearch.h"
 #include "log/logtext.h"
 #include "log/rxbacklog.h"
 #include "serial/linescontrol.h"
@@ -17,18 +18,22 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <utility>
 
 class AnimationSwitchButton;
 class Combo;
 class ElidedLineEdit;
+class FindBar;
 class LoopSendThread;
+class MatchHighlight;
 class ModemWatch;
 class QActionGroup;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class SendProgress;
 class SendWriter;
@@ -108,6 +113,13 @@ public slots:
     void onClear();
     void onSaveLog();
     void saveLogFile(const QString &path);
+    // find in the log (log/find.cpp)
+    void onFind();
+    void onFindQueryChanged();
+    void onFindNext();
+    void onFindPrevious();
+    void onFindClosed();
+    bool findHoldsLogView() const;
     // text forms (transmit/textforms.cpp)
     int transmitHex(const QString &hexstring, bool echo = true);
     int transmitAsc(const QString &text, bool echo = true);
@@ -177,6 +189,12 @@ private:
     void startModemLines();
     void stopModemLines();
     void showLines();
+    void setupFind();
+    void onLogChanged(int position, int removed, int added);
+    void findMatch(LogSearch::Direction direction, int origin);
+    void runSearch();
+    void showSearch();
+    int firstShownPosition() const;
     QPoint portCfgAnchor(const QWidget *combo) const;
 
 public:
@@ -254,4 +272,11 @@ public:
     QMenu *menuMoreSettings = nullptr;
     QMenu *menuView = nullptr;
     QMenu *menuSendOpt = nullptr; // an entry per quick-send mode, its code as the entry's data
+    // find in the log
+    FindBar *findBar = nullptr;
+    QAction *actionFind = nullptr;
+    std::unique_ptr<LogSearch> _logSearch;
+    MatchHighlight *_matchHighlight = nullptr;
+    QTimer *_searchTimer = nullptr;
+    bool _revealMatch = false; // a find was asked for: its match is to be brought into view
 };

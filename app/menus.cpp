@@ -41,6 +41,7 @@ void MainWindow::setupMenu()
 
     menuMoreSettings->addAction(actionOpen_Cmd_File);
     menuMoreSettings->addAction(actionSave_Log);
+    menuMoreSettings->addAction(actionFind);
     menuMoreSettings->addSeparator();
     menuMoreSettings->addAction(actionQuick_Send_Panel);
     menuMoreSettings->addAction(actionSend_Panel);

@@ -119,6 +119,17 @@ const char *linesSheet =
     "LineLamp{background-color:white;color:#606060;min-width:40px;min-height:20px;border:1px solid #7ecfe4;}"
     "LineLamp[on=\"true\"]{background-color:#27b798;color:white;border-color:#1d8770;}"
     "LineLamp:disabled{background-color:#e0e0e0;color:#a0a0a0;border-color:#c0c0c0;}";
+// The find bar under the log: the window's colours, a white text field that turns a pale orange when
+// nothing matches, flat buttons as in the top bar.
+const char *findBarSheetText =
+    "#findBar{background-color:#99d9ea;border-top:1px solid #61b9e1;}"
+    "QLineEdit{background:white;color:#202020;border:none;padding:2px 4px;font-size:9pt;}"
+    "QLineEdit[nothingFound=\"true\"]{background:#fbd9c9;}"
+    "QToolButton{background-color:transparent;border:none;border-radius:4px;}"
+    "QToolButton:hover{background-color:#51c0d1;}"
+    "QToolButton:pressed{background-color:#b8e5f1;}"
+    "QToolButton#btnFindClose:hover{background-color:#ea5e00;}"
+    "QToolButton#btnFindClose:pressed{background-color:#994005;}";
 
 QString fillSlots(QString text, const QMap<QString, QString> &values)
 {
@@ -155,6 +166,11 @@ QString sendOptionsMenuSheet()
 {
     return QString::fromUtf8(menuCommon) +
            QStringLiteral("QMenu::item{padding:2px 12px 2px 12px;border:1px solid transparent;}");
+}
+
+QString findBarSheet()
+{
+    return QString::fromUtf8(findBarSheetText);
 }
 
 void MainWindow::applyTheme()

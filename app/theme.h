@@ -7,3 +7,4 @@ QString windowStyleSheet(const QString &uiFont);
 QString moreSettingsMenuSheet();
 QString sendOptionsMenuSheet();
 QString linesPanelSheet();
+QString findBarSheet();

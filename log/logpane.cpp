@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "persist/savefile.h"
 #include "log/loglayout.h"
+#include "log/logviewhold.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -51,6 +52,7 @@ void MainWindow::showWholeBacklog()
 // Chunks in one edit block, with one scroll and one label refit for them all.
 void MainWindow::showChunks(const RxChunk *first, const RxChunk *end)
 {
+    const LogViewHold hold(txtEdtOutput, findHoldsLogView());
     QTextCursor cursor(txtEdtOutput->document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
@@ -102,6 +104,7 @@ void MainWindow::appendOutput(const QString &ts_text, const QString &data_text, 
 
 void MainWindow::insertLine(const QString &ts_text, const QString &data_text, const QColor &color)
 {
+    const LogViewHold hold(txtEdtOutput, findHoldsLogView());
     txtEdtOutput->moveCursor(QTextCursor::End);
     txtEdtOutput->setTextColor(TS_COLOR);
     txtEdtOutput->insertPlainText(ts_text);

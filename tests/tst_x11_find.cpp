@@ -1,0 +1,244 @@
+// Finding in the log through the real window: Ctrl+F from anywhere opens the bar, Enter and
+// Shift+Enter walk the matches with wrap-around and the counter follows, Escape closes the bar and gives
+// the log the focus; the matches on screen are marked; a device that keeps sending neither moves the
+// view off the match nor upsets the count, and a clear starts the count again.
+#include "../tests/ptypair.h"
+#include "widgets/animationswitchbutton.h"
+#include "widgets/findbar.h"
+#include "windowfixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace
+{
+
+// The counter once the search has nothing more to do.
+QString settledCounter(MainWindow &w)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while ((w._logSearch->finding() || !w._logSearch->counted()) && waited.elapsed() < 10000)
+        QTest::qWait(5);
+    QCoreApplication::processEvents();
+    return w.findBar->counter()->text();
+}
+
+// 100 received lines; every tenth one holds CR LF.
+void fillLog(MainWindow &w)
+{
+    for (int i = 0; i < 100; ++i) {
+        QByteArray bytes = QByteArray::number(i).rightJustified(3, '0');
+        if (i % 10 == 5)
+            bytes += "\r\n";
+        w.onReceive(RxChunk{-1, bytes});
+    }
+}
+
+void typeQuery(MainWindow &w, const QString &text)
+{
+    QLineEdit *field = w.findBar->textField();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+} // namespace
+
+class TestFindX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useTemporaryHome(); }
+    void init() { forgetSettings(); }
+
+    void keysOpenWalkAndClose();
+    void matchCaseAndTheMenuEntry();
+    void marksOnlyWhatIsOnScreen();
+    void liveDataKeepsTheMatchInView();
+    void clearStartsTheCountAgain();
+};
+
+void TestFindX11::keysOpenWalkAndClose()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow(); // no window manager does it
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    fillLog(w);
+    QVERIFY(w.findBar->isHidden());
+
+    // From the send pane: the shortcut belongs to the whole window.
+    w.txtEdtInput->setFocus();
+    QTest::keyClick(w.txtEdtInput, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(w.findBar->isVisible());
+    QTRY_VERIFY(w.findBar->textField()->hasFocus());
+    QCOMPARE(w.findBar->counter()->text(), QString());
+
+    // Lower case finds the upper-case bytes; the first match below the top of the view comes first.
+    w.txtEdtOutput->verticalScrollBar()->setValue(0);
+    QTest::keyClicks(w.findBar->textField(), QStringLiteral("0d 0a"));
+    QCOMPARE(settledCounter(w), QStringLiteral("1 of 10"));
+    QCOMPARE(w.txtEdtOutput->textCursor().selectedText(), QStringLiteral("0D 0A"));
+    const int first = w.txtEdtOutput->textCursor().selectionStart();
+
+    QLineEdit *field = w.findBar->textField();
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(settledCounter(w), QStringLiteral("2 of 10"));
+    QVERIFY(w.txtEdtOutput->textCursor().selectionStart() > first);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(settledCounter(w), QStringLiteral("1 of 10"));
+    QCOMPARE(w.txtEdtOutput->textCursor().selectionStart(), first);
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(settledCounter(w), QStringLiteral("10 of 10"));
+    // The last match is scrolled into view.
+    const QRect caret = w.txtEdtOutput->cursorRect();
+    QVERIFY(w.txtEdtOutput->viewport()->rect().contains(caret));
+    QTest::keyClick(field, Qt::Key_Enter);
+    QCOMPARE(settledCounter(w), QStringLiteral("1 of 10"));
+    QTest::mouseClick(w.findBar->nextButton(), Qt::LeftButton);
+    QCOMPARE(settledCounter(w), QStringLiteral("2 of 10"));
+
+    // Nothing found: the counter says so and the field changes its look.
+    typeQuery(w, QStringLiteral("0D 0A 0D"));
+    QCOMPARE(settledCounter(w), QStringLiteral("0 of 0"));
+    QVERIFY(field->property("nothingFound").toBool());
+
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    QVERIFY(w.findBar->isHidden());
+    QTRY_VERIFY(w.txtEdtOutput->hasFocus());
+    QVERIFY(w.txtEdtOutput->extraSelections().isEmpty());
+
+    // Opened again, it keeps the text, all of it selected, and searches at once.
+    QTest::keyClick(w.txtEdtOutput, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(w.findBar->isVisible());
+    QCOMPARE(field->selectedText(), QStringLiteral("0D 0A 0D"));
+    QCOMPARE(settledCounter(w), QStringLiteral("0 of 0"));
+}
+
+void TestFindX11::matchCaseAndTheMenuEntry()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow(); // no window manager does it
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.appendOutput(QString(), QStringLiteral("Error: one"));
+    w.appendOutput(QString(), QStringLiteral("error: two"));
+    QVERIFY(w.menuMoreSettings->actions().contains(w.actionFind));
+    QCOMPARE(w.actionFind->shortcut(), QKeySequence(QKeySequence::Find));
+    w.actionFind->trigger();
+    QVERIFY(w.findBar->isVisible());
+    QTest::keyClicks(w.findBar->textField(), QStringLiteral("error"));
+    QCOMPARE(settledCounter(w), QStringLiteral("1 of 2"));
+    QVERIFY(!w.findBar->matchCase());
+    w.findBar->matchCaseBox()->click();
+    QCOMPARE(settledCounter(w), QStringLiteral("1 of 1"));
+    QCOMPARE(w.txtEdtOutput->textCursor().selectedText(), QStringLiteral("error"));
+    QTest::mouseClick(w.findBar->closeButton(), Qt::LeftButton);
+    QVERIFY(w.findBar->isHidden());
+}
+
+// The marks are the matches on screen, the current one last in its own colour; scrolling moves them.
+void TestFindX11::marksOnlyWhatIsOnScreen()
+{
+    MainWindow w;
+    w.resize(900, 500);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow(); // no window manager does it
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    for (int i = 0; i < 400; ++i)
+        w.appendOutput(QString(), QStringLiteral("line %1 ok").arg(i));
+    w.onFind();
+    QTest::keyClicks(w.findBar->textField(), QStringLiteral("OK"));
+    QVERIFY(settledCounter(w).endsWith(QStringLiteral(" of 400")));
+    QTRY_VERIFY(!w.txtEdtOutput->extraSelections().isEmpty());
+    const QList<QTextEdit::ExtraSelection> marks = w.txtEdtOutput->extraSelections();
+    QVERIFY(marks.size() < 100);
+    for (const QTextEdit::ExtraSelection &mark : marks)
+        QCOMPARE(mark.cursor.selectedText(), QStringLiteral("ok"));
+    QCOMPARE(marks.last().cursor.selectionStart(), w._logSearch->current());
+    QVERIFY(marks.last().format.background() != marks.first().format.background());
+    QVERIFY(w.txtEdtOutput->viewport()->rect().intersects(w.txtEdtOutput->cursorRect(marks.first().cursor)));
+
+    w.txtEdtOutput->verticalScrollBar()->setValue(0);
+    QTRY_VERIFY(w.txtEdtOutput->extraSelections().first().cursor.selectionStart() <
+                marks.first().cursor.selectionStart());
+    QCOMPARE(w.txtEdtOutput->extraSelections().first().cursor.block().blockNumber(), 0);
+}
+
+// Lines that keep coming from the device neither scroll the view away from the current match nor
+// upset its number; the count takes them in. Once the bar is closed the log follows its end again.
+void TestFindX11::liveDataKeepsTheMatchInView()
+{
+    MainWindow w;
+    w.resize(900, 500);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow(); // no window manager does it
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w._viewMode = VIEWMODE_ASCII;
+    for (int i = 0; i < 200; ++i)
+        w.appendOutput(QString(), i == 20 ? QStringLiteral("BOOT ok") : QStringLiteral("tick %1").arg(i));
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    w.cmbPort->setCurrentText(pty.slavePath());
+    w.asbtnOpen->setChecked(true);
+    w.onOpen(true);
+    QVERIFY(w.serialport.isOpen());
+
+    w.onFind();
+    QTest::keyClicks(w.findBar->textField(), QStringLiteral("boot"));
+    QCOMPARE(settledCounter(w), QStringLiteral("1 of 1"));
+    QScrollBar *bar = w.txtEdtOutput->verticalScrollBar();
+    const int held = bar->value();
+    QVERIFY(held < bar->maximum());
+
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(pty.write(i % 5 == 0 ? QByteArray("BOOT again\n") : QByteArray("data\n")));
+        QTest::qWait(30);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(settledCounter(w), QStringLiteral("1 of 5"), 5000);
+    QCOMPARE(bar->value(), held);
+    QCOMPARE(w.txtEdtOutput->extraSelections().last().cursor.selectedText(), QStringLiteral("BOOT"));
+    QTest::keyClick(w.findBar->textField(), Qt::Key_Return);
+    QCOMPARE(settledCounter(w), QStringLiteral("2 of 5"));
+
+    w.onFindClosed();
+    QVERIFY(pty.write("after\n"));
+    QTRY_VERIFY(w.txtEdtOutput->toPlainText().contains(QStringLiteral("after")));
+    QVERIFY(bar->value() > held);
+    QVERIFY(w.txtEdtOutput->viewport()->rect().contains(w.txtEdtOutput->cursorRect()));
+    w.onOpen(false);
+}
+
+void TestFindX11::clearStartsTheCountAgain()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow(); // no window manager does it
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    fillLog(w);
+    w.onFind();
+    QTest::keyClicks(w.findBar->textField(), QStringLiteral("0A"));
+    QVERIFY(settledCounter(w).endsWith(QStringLiteral(" of 10")));
+    w.onClear();
+    QCOMPARE(settledCounter(w), QStringLiteral("0 of 0"));
+    QTRY_VERIFY(w.txtEdtOutput->extraSelections().isEmpty());
+    fillLog(w);
+    QCOMPARE(settledCounter(w), QStringLiteral("0 of 10"));
+    w.txtEdtOutput->verticalScrollBar()->setValue(0);
+    QTest::keyClick(w.findBar->textField(), Qt::Key_Return);
+    QCOMPARE(settledCounter(w), QStringLiteral("1 of 10"));
+}
+
+QTEST_MAIN(TestFindX11)
+#include "tst_x11_find.moc"
