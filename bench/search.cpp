@@ -2,8 +2,9 @@
 // is filled with received chunks until its text is N MiB, the find bar is opened and a text is put in
 // it; per text the table gives the time until the first match is shown, the time until the count is
 // complete, the matches, and the worst event-loop stall from the text's entry to the end of the count
-// (how late a 5 ms timer fired). A last row asks for the next match of a text that occurs only at the
-// very end and at the very start, with a chunk arriving every 10 ms meanwhile.
+// (how late a 5 ms timer fired). A last row asks, from the match at the very end, for the previous
+// match of a text that occurs only there and at the very start, with a chunk arriving every 10 ms
+// meanwhile: the search goes back through the whole log.
 //
 // Usage: search [--mib N] [--shape chunks|lines]
 //   default: 100 MiB of text as 4 KiB chunks in the HEX view (a fast device). --shape lines shows one
@@ -22,6 +23,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -29,10 +32,20 @@ namespace
 const qint64 MiB = 1024 * 1024;
 
 struct Row {
-    QString label;
-    QString text;
-    bool matchCase = false;
+    const char *label;
+    const char *text;
+    bool matchCase;
 };
+
+const Row HEX_ROWS[] = {{"frequent", "ff", false},
+                        {"frequent, match case", "FF", true},
+                        {"two bytes", "0d 0a", false},
+                        {"rare", "mark-7q", false},
+                        {"absent", "zzzz", false}};
+const Row LINE_ROWS[] = {{"frequent", "state=run", false},
+                         {"frequent, match case", "state=RUN", true},
+                         {"rare", "mark-7q", false},
+                         {"absent", "zzzz", false}};
 
 // Fills the log until its text reaches `chars`: chunks queued as the receiver posts them, shown in the
 // window's own flushes.
@@ -100,15 +113,8 @@ int main(int argc, char **argv)
         doc->characterCount() / double(MiB), qint64(doc->characterCount()), doc->blockCount(),
         lines ? "ASCII lines" : "HEX 4 KiB chunks", clock.elapsed() / 1000.0, residentMiB());
 
-    const QList<Row> rows = lines ? QList<Row>{{"frequent", "state=run"},
-                                               {"frequent, match case", "state=RUN", true},
-                                               {"rare", "mark-7q"},
-                                               {"absent", "zzzz"}}
-                                  : QList<Row>{{"frequent", "ff"},
-                                               {"frequent, match case", "FF", true},
-                                               {"two bytes", "0d 0a"},
-                                               {"rare", "mark-7q"},
-                                               {"absent", "zzzz"}};
+    const std::vector<Row> rows = lines ? std::vector<Row>(std::begin(LINE_ROWS), std::end(LINE_ROWS))
+                                        : std::vector<Row>(std::begin(HEX_ROWS), std::end(HEX_ROWS));
     std::printf("%-22s %10s %12s %12s %14s\n", "text", "matches", "first ms", "count ms", "worst stall ms");
     w.onFind();
     StallProbe probe;
@@ -118,18 +124,16 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         probe.start();
         clock.restart();
-        w.findBar->textField()->setText(row.text);
+        w.findBar->textField()->setText(QString::fromLatin1(row.text));
         waitUntil([&w] { return !w._logSearch->finding(); });
         const double firstMs = clock.nsecsElapsed() / 1e6;
         waitUntil([&w] { return w._logSearch->counted(); });
         const double countMs = clock.nsecsElapsed() / 1e6;
         probe.stop();
-        std::printf("%-22s %10d %12.1f %12.1f %14.1f\n", qPrintable(row.label), w._logSearch->count(),
-                    firstMs, countMs, probe.worstMs());
+        std::printf("%-22s %10d %12.1f %12.1f %14.1f\n", row.label, w._logSearch->count(), firstMs, countMs,
+                    probe.worstMs());
     }
 
-    // The next match of a text found at the start and at the end, from the first: the whole log is
-    // passed while chunks keep coming.
     w.findBar->textField()->setText(QStringLiteral("MARK-7Q"));
     waitUntil([&w] { return w._logSearch->counted() && !w._logSearch->finding(); });
     QTimer device;
@@ -143,12 +147,12 @@ int main(int argc, char **argv)
     probe.start();
     clock.restart();
     const int from = w._logSearch->current();
-    QTest::keyClick(w.findBar->textField(), Qt::Key_Return);
+    QTest::keyClick(w.findBar->textField(), Qt::Key_Return, Qt::ShiftModifier);
     waitUntil([&w] { return !w._logSearch->finding(); });
     const double nextMs = clock.nsecsElapsed() / 1e6;
     probe.stop();
     device.stop();
-    std::printf("%-22s %10s %12.1f %12s %14.1f   (from %d to %d)\n", "next, data arriving", "", nextMs, "",
+    std::printf("%-22s %10s %12.1f %12s %14.1f   (from %d to %d)\n", "previous, data coming", "", nextMs, "",
                 probe.worstMs(), from, w._logSearch->current());
     return 0;
 }
