@@ -176,7 +176,6 @@ private:
     void connectSignals();
     void setQuickSendMode(const QString &code);
     void setQuickSendRows(const QVector<QuickSendRow> &rows);
-    void addQuickSendRowWidgets(int row);
     void showQuickSendRow(int row);
     void showSendFailed(const QString &message);
     void showWholeBacklog();
@@ -226,9 +225,10 @@ public:
     bool _is_loop_sending = false;
     bool _is_timestamp = false;
     bool _is_loop_mode = false;
-    QVector<QuickSendRow> quickSendRows; // the table's rows; the widgets show them
-    QList<ElidedLineEdit *> quickSendEdtLst;
-    QList<QPushButton *> quickSendPathBtnLst;
+    QVector<QuickSendRow> quickSendRows; // the table's rows; the widgets of those in view show them
+    // A row's data cell and file button, its widgets opened if it has none.
+    ElidedLineEdit *quickSendEdit(int row);
+    QPushButton *quickSendPathButton(int row);
     int _quickSendOptRow = 0;
     QWidget *defaultStyleWidget = nullptr;
     QActionGroup *_viewGroup = nullptr;

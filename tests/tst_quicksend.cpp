@@ -68,8 +68,8 @@ void TestQuickSend::freshTableHasFiftyDefaultRows()
     for (int row : {0, 49}) {
         QCOMPARE(cellText(w, row, 0), QString::number(row + 1));
         QCOMPARE(cellText(w, row, 1), QStringLiteral("H"));
-        QCOMPARE(w.quickSendEdtLst[row]->text(), QString());
-        QVERIFY(w.quickSendPathBtnLst[row]->isHidden());
+        QCOMPARE(w.quickSendEdit(row)->text(), QString());
+        QVERIFY(w.quickSendPathButton(row)->isHidden());
         QCOMPARE(w.quickSendTable->rowHeight(row), 20);
     }
 }
@@ -162,11 +162,11 @@ void TestQuickSend::modeChangeKeepsDataAndTogglesFileButton()
     w._quickSendOptRow = 2;
     sendOptionsEntry(w, "BF")->trigger();
     QCOMPARE(cellText(w, 2, 1), QStringLiteral("BF"));
-    QVERIFY(!w.quickSendPathBtnLst[2]->isHidden());
-    QCOMPARE(w.quickSendEdtLst[2]->text(), QStringLiteral("/tmp/some file"));
+    QVERIFY(!w.quickSendPathButton(2)->isHidden());
+    QCOMPARE(w.quickSendEdit(2)->text(), QStringLiteral("/tmp/some file"));
     sendOptionsEntry(w, "AS")->trigger();
     QCOMPARE(cellText(w, 2, 1), QStringLiteral("AS"));
-    QVERIFY(w.quickSendPathBtnLst[2]->isHidden());
+    QVERIFY(w.quickSendPathButton(2)->isHidden());
 }
 
 void TestQuickSend::menuEntriesSetTheirModes_data()
@@ -213,8 +213,8 @@ void TestQuickSend::menuEntriesSetTheirModes()
     entry->trigger();
     QCOMPARE(cellText(w, 4, 1), code);
     QCOMPARE(w.quickSendRows[4].opt, code);
-    QCOMPARE(!w.quickSendPathBtnLst[4]->isHidden(), fileButton);
-    QCOMPARE(w.quickSendEdtLst[4]->text(), QStringLiteral("data"));
+    QCOMPARE(!w.quickSendPathButton(4)->isHidden(), fileButton);
+    QCOMPARE(w.quickSendEdit(4)->text(), QStringLiteral("data"));
 }
 
 // The file is written from the rows: what the user typed, chose and named gets there with no widget
@@ -223,7 +223,7 @@ void TestQuickSend::editsInTheRowReachTheFile()
 {
     {
         MainWindow w;
-        QTest::keyClicks(w.quickSendEdtLst[1], QStringLiteral("01 02"));
+        QTest::keyClicks(w.quickSendEdit(1), QStringLiteral("01 02"));
         QCOMPARE(w.quickSendRows[1].dat, QStringLiteral("01 02"));
         w._quickSendOptRow = 1;
         sendOptionsEntry(w, "A")->trigger();
@@ -243,7 +243,7 @@ void TestQuickSend::editsInTheRowReachTheFile()
     QCOMPARE(lines.value(1), QByteArray("\"Ping, twice\",A,01 02"));
     MainWindow again;
     QCOMPARE(cellText(again, 1, 0), QStringLiteral("Ping, twice"));
-    QCOMPARE(again.quickSendEdtLst[1]->text(), QStringLiteral("01 02"));
+    QCOMPARE(again.quickSendEdit(1)->text(), QStringLiteral("01 02"));
 }
 
 void TestQuickSend::renameByRightClick_data()
@@ -305,7 +305,7 @@ void TestQuickSend::loadGrowsTableAndSaveWritesEveryRow()
         QVERIFY(w.loadQuickSend(path, false));
         QCOMPARE(w.quickSendTable->rowCount(), 61);
         QCOMPARE(cellText(w, 50, 0), QStringLiteral("cmd, 51"));
-        QCOMPARE(w.quickSendEdtLst[50]->text(), QStringLiteral("say \"hi\""));
+        QCOMPARE(w.quickSendEdit(50)->text(), QStringLiteral("say \"hi\""));
         QCOMPARE(cellText(w, 60, 0), QStringLiteral("61")); // a spare row is a whole new row
         w.close();
     }
@@ -313,7 +313,7 @@ void TestQuickSend::loadGrowsTableAndSaveWritesEveryRow()
     QCOMPARE(again.quickSendTable->rowCount(), 71); // 61 records stored, plus ten spare rows
     QCOMPARE(cellText(again, 0, 0), QStringLiteral("cmd, 1"));
     QCOMPARE(cellText(again, 0, 1), QStringLiteral("A"));
-    QCOMPARE(again.quickSendEdtLst[0]->text(), QStringLiteral("say \"hi\""));
+    QCOMPARE(again.quickSendEdit(0)->text(), QStringLiteral("say \"hi\""));
     QCOMPARE(cellText(again, 60, 0), QStringLiteral("61"));
 }
 
@@ -332,7 +332,7 @@ void TestQuickSend::loadFailureChangesNoRow()
     w.initQuickSendButton(0, QStringLiteral("keep"), QStringLiteral("A"), QStringLiteral("me"));
     QVERIFY(!w.loadQuickSend(writeFile(files, QStringLiteral("broken.csv"), bytes), false));
     QCOMPARE(cellText(w, 0, 0), QStringLiteral("keep"));
-    QCOMPARE(w.quickSendEdtLst[0]->text(), QStringLiteral("me"));
+    QCOMPARE(w.quickSendEdit(0)->text(), QStringLiteral("me"));
     QCOMPARE(w.quickSendTable->rowCount(), 50);
 }
 
@@ -347,7 +347,7 @@ void TestQuickSend::shortRecordsLeaveTheirRows()
     QCOMPARE(cellText(w, 1, 0), QStringLiteral("keep"));
     QCOMPARE(cellText(w, 2, 0), QStringLiteral("3"));
     QCOMPARE(cellText(w, 3, 1), QStringLiteral("XX"));
-    QCOMPARE(w.quickSendEdtLst[3]->text(), QStringLiteral("data"));
+    QCOMPARE(w.quickSendEdit(3)->text(), QStringLiteral("data"));
     QCOMPARE(cellText(w, 4, 0), QStringLiteral("5"));
 }
 

@@ -5,26 +5,22 @@
 
 #include "app/theme.h"
 #include "transmit/payload.h"
+#include "transmit/quicksendcells.h"
 #include "transmit/quicksendrows.h"
 #include "transmit/textfile.h"
 #include "widgets/balloontip.h"
 #include "widgets/elidedlineedit.h"
 #include "widgets/rename_dailog.h"
-#include "widgets/toolbutton.h"
 
 #include <QFileDialog>
-#include <QFrame>
-#include <QHBoxLayout>
+#include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidgetItem>
 
 #include <utility>
 
 namespace
 {
-
-const QString selectFileTitle = QStringLiteral("Select a file");
 
 QString dataCellSheet()
 {
@@ -32,22 +28,20 @@ QString dataCellSheet()
            sendOptionsMenuSheet();
 }
 
-void describeCell(QTableWidget *table, int row, int column, const QString &name, const QString &description)
-{
-    QTableWidgetItem *item = table->item(row, column);
-    if (!item) {
-        item = new QTableWidgetItem;
-        table->setItem(row, column, item);
-    }
-    item->setData(Qt::AccessibleTextRole, name);
-    item->setData(Qt::AccessibleDescriptionRole, description);
-}
-
 } // namespace
 
 void MainWindow::initQuickSend()
 {
     quickSendTable->setColumnCount(3);
+    quickSendTable->verticalHeader()->setDefaultSectionSize(20);
+    auto *widgets = new QuickSendRowWidgets(quickSendRows, dataCellSheet(), quickSendTable);
+    quickSendTable->setItemDelegate(new QuickSendDelegate(widgets, quickSendTable));
+    connect(widgets, &QuickSendRowWidgets::sendClicked, this, &MainWindow::onQuickSend);
+    connect(widgets, &QuickSendRowWidgets::renameClicked, this, &MainWindow::onQuickSendRightClick);
+    connect(widgets, &QuickSendRowWidgets::modeClicked, this, &MainWindow::onQuickSendOptions);
+    connect(widgets, &QuickSendRowWidgets::fileClicked, this, &MainWindow::onQuickSendSelectFile);
+    connect(widgets, &QuickSendRowWidgets::dataEdited, this,
+            [this](int row, const QString &text) { quickSendRows[row].dat = text; });
     setQuickSendRows(defaultQuickSendRows());
     quickSendTable->resizeColumnsToContents();
 }
@@ -63,69 +57,25 @@ void MainWindow::setQuickSendRows(const QVector<QuickSendRow> &rows)
     Q_ASSERT(rows.size() >= quickSendRows.size()); // rows are never removed
     const QVector<QuickSendRow> old = std::exchange(quickSendRows, rows);
     quickSendTable->setRowCount(rows.size());
-    for (int row = 0; row < rows.size(); ++row)
-        if (row >= old.size() || rows.at(row) != old.at(row))
+    addQuickSendCells(quickSendTable, quickSendRows, old.size());
+    for (int row = 0; row < old.size(); ++row)
+        if (rows.at(row) != old.at(row))
             showQuickSendRow(row);
-}
-
-void MainWindow::addQuickSendRowWidgets(int row)
-{
-    Q_ASSERT(row == quickSendEdtLst.size()); // rows are added in order
-    const QuickSendRow &data = quickSendRows.at(row);
-    auto *name = new ToolButton(quickSendTable);
-    name->setCursor(Qt::PointingHandCursor);
-    connect(name, &ToolButton::clicked, this, [this, row] { onQuickSend(row); });
-    connect(name, &ToolButton::rightClicked, this, [this, row] { onQuickSendRightClick(row); });
-    quickSendTable->setCellWidget(row, 0, name);
-
-    auto *mode = new QToolButton(quickSendTable);
-    mode->setCursor(Qt::PointingHandCursor);
-    connect(mode, &QToolButton::clicked, this, [this, row] { onQuickSendOptions(row); });
-    quickSendTable->setCellWidget(row, 1, mode);
-
-    auto *frame = new QFrame(quickSendTable);
-    auto *layout = new QHBoxLayout(frame);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 1, 0);
-    auto *edit = new ElidedLineEdit(data.dat, frame);
-    edit->setStyleSheet(dataCellSheet());
-    connect(edit, &QLineEdit::textEdited, this, [this, row, edit] { quickSendRows[row].dat = edit->text(); });
-    auto *pathButton = new QPushButton(QStringLiteral("..."), frame);
-    pathButton->setFixedSize(17, 17);
-    pathButton->setAccessibleName(selectFileTitle);
-    connect(pathButton, &QPushButton::clicked, this, [this, row] { onQuickSendSelectFile(row); });
-    layout->addWidget(edit);
-    layout->addWidget(pathButton);
-    quickSendTable->setCellWidget(row, 2, frame);
-    quickSendEdtLst.append(edit);
-    quickSendPathBtnLst.append(pathButton);
 }
 
 void MainWindow::showQuickSendRow(int row)
 {
-    if (row == quickSendEdtLst.size())
-        addQuickSendRowWidgets(row);
-    const QuickSendRow &data = quickSendRows.at(row);
-    const QuickSendMode *mode = findQuickSendMode(data.opt);
-    auto *nameButton = static_cast<QToolButton *>(quickSendTable->cellWidget(row, 0));
-    auto *modeButton = static_cast<QToolButton *>(quickSendTable->cellWidget(row, 1));
-    ElidedLineEdit *edit = quickSendEdtLst[row];
-    nameButton->setText(data.cmd);
-    modeButton->setText(data.opt);
-    if (edit->text() != data.dat)
-        edit->setText(data.dat, !edit->hasFocus()); // whole while the user edits it
-    quickSendPathBtnLst[row]->setVisible(mode && mode->namesFile);
-    quickSendTable->setRowHeight(row, 20);
+    quickSendTable->rowChanged(row);
+}
 
-    // Qt's table leaves cell widgets out of its accessible tree, so each cell's item carries the words
-    // of the widget over it: a screen reader finds a row by its name, and hears its mode in the menu's
-    // words. The items hold no display text, so nothing is painted under the widgets.
-    modeButton->setAccessibleName(mode ? QString::fromLatin1(mode->label) : data.opt);
-    modeButton->setAccessibleDescription(mode ? QString::fromLatin1(mode->tip) : QString());
-    edit->setAccessibleName(QStringLiteral("%1 data").arg(data.cmd));
-    describeCell(quickSendTable, row, 0, data.cmd, QString());
-    describeCell(quickSendTable, row, 1, modeButton->accessibleName(), modeButton->accessibleDescription());
-    describeCell(quickSendTable, row, 2, edit->accessibleName(), QString());
+ElidedLineEdit *MainWindow::quickSendEdit(int row)
+{
+    return QuickSendRowWidgets::dataCell(quickSendTable->cellWidget(row, 2));
+}
+
+QPushButton *MainWindow::quickSendPathButton(int row)
+{
+    return QuickSendRowWidgets::fileButton(quickSendTable->cellWidget(row, 2));
 }
 
 void MainWindow::onQuickSendOptions(int row)
@@ -144,7 +94,7 @@ void MainWindow::setQuickSendMode(const QString &code)
 void MainWindow::onQuickSendSelectFile(int row)
 {
     const QString path = QFileDialog::getOpenFileName(
-        defaultStyleWidget, selectFileTitle, quickSendRows.at(row).dat, QStringLiteral("All Files (*.*)"));
+        defaultStyleWidget, selectFileTitle(), quickSendRows.at(row).dat, QStringLiteral("All Files (*.*)"));
     if (path.isEmpty())
         return;
     quickSendRows[row].dat = path;
