@@ -134,6 +134,7 @@ private slots:
 
     void everyControlSaysWhatItIsFor();
     void quickSendRowsAreFoundByName();
+    void rowsOutOfViewAreFoundByName();
     void balloonAnnouncesTitleAndMessage_data();
     void balloonAnnouncesTitleAndMessage();
 };
@@ -190,6 +191,27 @@ void TestAccessibility::quickSendRowsAreFoundByName()
     // The names ride on the cells without showing under the row's widgets.
     QVERIFY(table->cellWidget(2, 0));
     QCOMPARE(table->item(2, 0)->text(), QString());
+}
+
+// A long table gives widgets to the rows in view only; the rows beyond are found by name all the same.
+void TestAccessibility::rowsOutOfViewAreFoundByName()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("many.csv")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int row = 1; row <= 2000; ++row)
+        file.write("row" + QByteArray::number(row) + ",AF,/tmp/f" + QByteArray::number(row) + "\n");
+    file.close();
+    MainWindow w;
+    QVERIFY(w.loadQuickSend(file.fileName(), false));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTableWidget *table = w.quickSendTable;
+    QVERIFY(!table->cellWidget(1499, 0));
+    QCOMPARE(cellNamed(table, QStringLiteral("row1500")), QPoint(0, 1499));
+    QCOMPARE(rowNames(table, 1499),
+             (QStringList{"row1500", sendOptionsEntry(w, "AF")->text(), "row1500 data"}));
+    QCOMPARE(rowNames(table, 2005), (QStringList{"2006", sendOptionsEntry(w, "H")->text(), "2006 data"}));
 }
 
 void TestAccessibility::balloonAnnouncesTitleAndMessage_data()

@@ -5,9 +5,11 @@
 
 #include "widgets/elidedlineedit.h"
 #include "widgets/rename_dailog.h"
+#include "widgets/toolbutton.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <QToolButton>
 
@@ -20,6 +22,29 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     file.open(QIODevice::WriteOnly);
     file.write(bytes);
     return file.fileName();
+}
+
+// A shown window whose table holds `rows` rows named row1, row2, ... of mode H and data XX (and ten
+// spare rows after them).
+void showManyRows(MainWindow &w, const QTemporaryDir &dir, int rows)
+{
+    QByteArray csv;
+    for (int row = 1; row <= rows; ++row)
+        csv += "row" + QByteArray::number(row) + ",H,XX\n";
+    QVERIFY(w.loadQuickSend(writeFile(dir, QStringLiteral("many.csv"), csv), false));
+    w.resize(800, 600);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+}
+
+// The rows whose cells show widgets, as the table holds them without opening any.
+QList<int> rowsWithWidgets(QTableWidget *table)
+{
+    QList<int> rows;
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->QTableWidget::cellWidget(row, 0))
+            rows << row;
+    return rows;
 }
 
 QString cellText(MainWindow &w, int row, int column)
@@ -58,6 +83,10 @@ private slots:
     void loadFailureChangesNoRow_data();
     void loadFailureChangesNoRow();
     void shortRecordsLeaveTheirRows();
+    void manyRowsHoldWidgetsForTheViewOnly();
+    void widgetsShowTheirNewRowsAfterScrolling();
+    void rowBeingEditedKeepsItsWidgets();
+    void tabMovesIntoRowsOutOfView();
 };
 
 void TestQuickSend::freshTableHasFiftyDefaultRows()
@@ -349,6 +378,99 @@ void TestQuickSend::shortRecordsLeaveTheirRows()
     QCOMPARE(cellText(w, 3, 1), QStringLiteral("XX"));
     QCOMPARE(w.quickSendEdit(3)->text(), QStringLiteral("data"));
     QCOMPARE(cellText(w, 4, 0), QStringLiteral("5"));
+}
+
+void TestQuickSend::manyRowsHoldWidgetsForTheViewOnly()
+{
+    MainWindow w;
+    showManyRows(w, files, 10000);
+    QTableWidget *table = w.quickSendTable;
+    const int fit = table->viewport()->height() / 20 + 2;
+    for (int position :
+         {0, table->verticalScrollBar()->maximum() / 2, table->verticalScrollBar()->maximum()}) {
+        table->verticalScrollBar()->setValue(position);
+        const QList<int> open = rowsWithWidgets(table);
+        QVERIFY(!open.isEmpty());
+        QVERIFY2(open.size() <= fit, qPrintable(QString::number(open.size())));
+        QCOMPARE(open.first(), table->rowAt(0));
+    }
+    QCOMPARE(rowsWithWidgets(table).last(), 10009);
+    // Widgets are reused, not made anew for each screenful.
+    QVERIFY(table->viewport()->findChildren<ToolButton *>().size() <= fit + 1);
+}
+
+// A widget that showed one row shows the next row it is given exactly: name, mode, whole data, file
+// button and tooltip, nothing left from before.
+void TestQuickSend::widgetsShowTheirNewRowsAfterScrolling()
+{
+    MainWindow w;
+    showManyRows(w, files, 1000);
+    const QString longPath =
+        QStringLiteral("/a/very/long/path/").repeated(20) + QStringLiteral("firmware.bin");
+    for (int row = 0; row < 5; ++row)
+        w.initQuickSendButton(row, QStringLiteral("flash %1").arg(row), QStringLiteral("BF"), longPath);
+    QTableWidget *table = w.quickSendTable;
+    QVERIFY(!w.quickSendEdit(0)->toolTip().isEmpty());
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() / 2);
+    for (int row : rowsWithWidgets(table)) {
+        QCOMPARE(cellText(w, row, 0), w.quickSendRows[row].cmd);
+        QCOMPARE(cellText(w, row, 1), QStringLiteral("H"));
+        QCOMPARE(w.quickSendEdit(row)->text(), QStringLiteral("XX"));
+        QCOMPARE(w.quickSendEdit(row)->toolTip(), QString());
+        QVERIFY(w.quickSendPathButton(row)->isHidden());
+    }
+    // A press reaches the handler with the row the widget now shows.
+    const int row = table->rowAt(0);
+    QString asked;
+    QTimer::singleShot(0, [&asked] {
+        asked = RenameDailog::current()->editBox()->text();
+        RenameDailog::current()->cancelButton()->click();
+    });
+    QTest::mousePress(table->cellWidget(row, 0), Qt::RightButton);
+    QCOMPARE(asked, w.quickSendRows[row].cmd);
+    table->verticalScrollBar()->setValue(0);
+    QCOMPARE(cellText(w, 2, 0), QStringLiteral("flash 2"));
+    QCOMPARE(w.quickSendEdit(2)->text(), longPath);
+    QVERIFY(!w.quickSendPathButton(2)->isHidden());
+}
+
+void TestQuickSend::rowBeingEditedKeepsItsWidgets()
+{
+    MainWindow w;
+    showManyRows(w, files, 1000);
+    ElidedLineEdit *edit = w.quickSendEdit(1);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral(" 01"));
+    QTableWidget *table = w.quickSendTable;
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
+    QCOMPARE(table->QTableWidget::cellWidget(1, 2), edit->parentWidget());
+    QTest::keyClicks(edit, QStringLiteral(" 02"));
+    QCOMPARE(w.quickSendRows[1].dat, QStringLiteral("XX 01 02"));
+    w.btnSend->setFocus(); // the focus leaves: the row gives its widgets back at the next move
+    table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() - 1);
+    QVERIFY(!table->QTableWidget::cellWidget(1, 2));
+    table->verticalScrollBar()->setValue(0);
+    QCOMPARE(w.quickSendEdit(1)->text(), QStringLiteral("XX 01 02"));
+}
+
+// Tab goes from cell to cell; past the last row in view the table scrolls and the next row's name
+// button takes the focus.
+void TestQuickSend::tabMovesIntoRowsOutOfView()
+{
+    MainWindow w;
+    showManyRows(w, files, 1000);
+    QTableWidget *table = w.quickSendTable;
+    const int last = table->rowAt(table->viewport()->height() - 1);
+    QWidget *name = table->cellWidget(last, 0);
+    name->setFocus();
+    QTRY_VERIFY(name->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), table->cellWidget(last, 1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), table->cellWidget(last + 1, 0));
+    QCOMPARE(qobject_cast<QToolButton *>(QApplication::focusWidget())->text(), w.quickSendRows[last + 1].cmd);
+    QVERIFY(table->rowAt(table->viewport()->height() - 1) > last);
 }
 
 QTEST_MAIN(TestQuickSend)
