@@ -400,7 +400,7 @@ void TestQuickSend::manyRowsHoldWidgetsForTheViewOnly()
 }
 
 // A widget that showed one row shows the next row it is given exactly: name, mode, whole data, file
-// button and tooltip, nothing left from before.
+// button, tooltip and no undo steps, nothing left from before.
 void TestQuickSend::widgetsShowTheirNewRowsAfterScrolling()
 {
     MainWindow w;
@@ -409,6 +409,7 @@ void TestQuickSend::widgetsShowTheirNewRowsAfterScrolling()
         QStringLiteral("/a/very/long/path/").repeated(20) + QStringLiteral("firmware.bin");
     for (int row = 0; row < 5; ++row)
         w.initQuickSendButton(row, QStringLiteral("flash %1").arg(row), QStringLiteral("BF"), longPath);
+    QTest::keyClicks(w.quickSendEdit(5), QStringLiteral("1"));
     QTableWidget *table = w.quickSendTable;
     QVERIFY(!w.quickSendEdit(0)->toolTip().isEmpty());
     table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() / 2);
@@ -418,6 +419,7 @@ void TestQuickSend::widgetsShowTheirNewRowsAfterScrolling()
         QCOMPARE(w.quickSendEdit(row)->text(), QStringLiteral("XX"));
         QCOMPARE(w.quickSendEdit(row)->toolTip(), QString());
         QVERIFY(w.quickSendPathButton(row)->isHidden());
+        QVERIFY(!w.quickSendEdit(row)->isUndoAvailable());
     }
     // A press reaches the handler with the row the widget now shows.
     const int row = table->rowAt(0);

@@ -84,6 +84,12 @@ QWidget *QuickSendRowWidgets::take(int column, QWidget *parent)
 
 void QuickSendRowWidgets::giveBack(QWidget *widget, int column)
 {
+    if (column == DataColumn) {
+        // Empty and with no undo steps, so the next row it shows cannot undo into this row's text.
+        ElidedLineEdit *edit = dataCell(widget);
+        edit->setText(QString(), false);
+        edit->QLineEdit::setText(QString());
+    }
     _row.remove(widget);
     _spare[column].append(widget);
 }
