@@ -5,6 +5,7 @@
 #include "log/loglayout.h"
 
 #include "serial/modemwatch.h"
+#include "transmit/historykeys.h"
 #include "transmit/loopsendthread.h"
 #include "transmit/sendwriter.h"
 #include "widgets/animationswitchbutton.h"
@@ -57,6 +58,8 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     // The log only grows: an undo history of every line received would grow with it, without bound.
     txtEdtOutput->setUndoRedoEnabled(false);
     txtEdtInput->setFont(codeFont);
+    initLineEnding();
+    txtEdtInput->setAccessibleDescription(QStringLiteral("Ctrl+Up and Ctrl+Down bring back earlier sends"));
 
     const QIcon icon(QStringLiteral(":/kolvane-icon/kolvane.ico"));
     setWindowIcon(icon);
@@ -69,6 +72,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     _viewGroup->addAction(actionAscii);
     _viewGroup->addAction(actionHex_lowercase);
     _viewGroup->addAction(actionHEX_UPPERCASE);
+    _viewGroup->addAction(actionHEX_ASCII);
     _viewGroup->setExclusive(true);
 
     connectSignals();
@@ -87,6 +91,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     spnPeriod->setEnabled(false);
     setMaximizeButton(isMaximized() ? QStringLiteral("restore") : QStringLiteral("maximize"));
     loadSettings();
+    loadSendHistory();
     onEnumPorts();
     onClearRxTxCnt();
 }
@@ -124,6 +129,7 @@ void MainWindow::setupFlatUi()
     fixComboViewSize(cmbDataBits);
     fixComboViewSize(cmbParity);
     fixComboViewSize(cmbStopBits);
+    fixComboViewSize(cmbLineEnding);
 #endif
 }
 
@@ -139,6 +145,7 @@ void MainWindow::connectSignals()
     connect(actionAscii, &QAction::triggered, this, &MainWindow::onViewChanged);
     connect(actionHex_lowercase, &QAction::triggered, this, &MainWindow::onViewChanged);
     connect(actionHEX_UPPERCASE, &QAction::triggered, this, &MainWindow::onViewChanged);
+    connect(actionHEX_ASCII, &QAction::triggered, this, &MainWindow::onViewChanged);
     connect(actionAbout, &QAction::triggered, this, &MainWindow::onAbout);
     connect(actionAbout_Qt, &QAction::triggered, this, &MainWindow::onAboutQt);
     connect(cmbBaudRate, &QComboBox::currentTextChanged, this, &MainWindow::onBaudRateChanged);
@@ -151,7 +158,12 @@ void MainWindow::connectSignals()
     connect(btnSaveLog, &QPushButton::clicked, this, &MainWindow::onSaveLog);
     connect(btnSend, &QToolButton::clicked, this, &MainWindow::onSend);
     connect(btnLoop, &QToolButton::clicked, this, &MainWindow::onLoopChanged);
+    connect(cmbLineEnding, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &MainWindow::onLineEndingChanged);
     connect(txtEdtInput, &QTextEdit::textChanged, this, &MainWindow::onSendTextChanged);
+    auto *historyKeys = new HistoryKeys(txtEdtInput);
+    connect(historyKeys, &HistoryKeys::back, this, &MainWindow::onHistoryBack);
+    connect(historyKeys, &HistoryKeys::forward, this, &MainWindow::onHistoryForward);
     connect(loopSendThread, &LoopSendThread::trigger, this, &MainWindow::onPeriodTrigger);
     connect(readerThread, &ReaderThread::read, this, &MainWindow::queueReceived);
     connect(readerThread, &ReaderThread::exception, this, &MainWindow::onReaderExcept);
@@ -193,5 +205,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
     saveLayout();
     saveQuickSend();
     saveSettings();
+    saveSendHistory();
     event->accept();
 }

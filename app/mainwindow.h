@@ -8,6 +8,8 @@
 #include "serial/linescontrol.h"
 #include "serial/readerthread.h"
 #include "serial/serialport.h"
+#include "transmit/lineending.h"
+#include "transmit/sendhistory.h"
 #include "transmit/quicksendrows.h"
 #include "ui_mainwindow.h"
 
@@ -130,12 +132,20 @@ public slots:
     void onSendFinished(quint64 id, bool cancelled, const QString &error);
     void cancelSends();
     // send panel (transmit/sendpanel.cpp)
-    void send();
+    bool send();
     void onSend();
     void onLoopChanged();
     void startLoopSend();
     void stopLoopSend();
     void onPeriodTrigger();
+    void onLineEndingChanged(int index);
+    void setLineEnding(LineEnding ending);
+    // send history (transmit/sendrecall.cpp)
+    void rememberSent();
+    void onHistoryBack();
+    void onHistoryForward();
+    void loadSendHistory();
+    void saveSendHistory();
     // quick send (transmit/quicksend.cpp, transmit/quicksendfile.cpp)
     void initQuickSend();
     void initQuickSendButton(int row, const QString &cmd, const QString &opt = "H", const QString &dat = "");
@@ -178,6 +188,8 @@ private:
     void setQuickSendRows(const QVector<QuickSendRow> &rows);
     void showQuickSendRow(int row);
     void showSendFailed(const QString &message);
+    void initLineEnding();
+    void showRecalled(const QString &text);
     void showWholeBacklog();
     void showChunks(const RxChunk *first, const RxChunk *end);
     bool logHasRoom(qint64 chars) const;
@@ -225,7 +237,9 @@ public:
     bool _is_loop_sending = false;
     bool _is_timestamp = false;
     bool _is_loop_mode = false;
-    QVector<QuickSendRow> quickSendRows; // the table's rows; the widgets of those in view show them
+    LineEnding _lineEnding = LineEnding::None; // of ASCII sends
+    SendHistory sendHistory;                   // texts sent from the send pane
+    QVector<QuickSendRow> quickSendRows;       // the table's rows; the widgets of those in view show them
     // A row's data cell and file button, its widgets opened if it has none.
     ElidedLineEdit *quickSendEdit(int row);
     QPushButton *quickSendPathButton(int row);

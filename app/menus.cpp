@@ -34,10 +34,12 @@ void MainWindow::setupMenu()
     menuView->addAction(actionAscii);
     menuView->addAction(actionHex_lowercase);
     menuView->addAction(actionHEX_UPPERCASE);
+    menuView->addAction(actionHEX_ASCII);
     // The mode each entry stands for, whatever its label says.
     actionAscii->setData(VIEWMODE_ASCII);
     actionHex_lowercase->setData(VIEWMODE_HEX_LOWERCASE);
     actionHEX_UPPERCASE->setData(VIEWMODE_HEX_UPPERCASE);
+    actionHEX_ASCII->setData(VIEWMODE_HEX_ASCII);
 
     menuMoreSettings->addAction(actionOpen_Cmd_File);
     menuMoreSettings->addAction(actionSave_Log);

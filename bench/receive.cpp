@@ -6,7 +6,7 @@
 // first written (three insertPlainText calls per chunk, Qt's own document layout), measured in the
 // same run. Finally the CPU cost of an open port with no data.
 //
-// Usage: receive [--mode hex|ascii] [--mib N]... [--reference|--no-reference] [--source pty|direct]
+// Usage: receive [--mode hex|ascii|hex+ascii] [--mib N]... [--reference|--no-reference] [--source pty|direct]
 //                [--rate KIB_PER_SECOND] [--idle SECONDS] [--accessible] [N ...]
 //   default: HEX, 1 5 20 MiB from the pseudo-terminal, a reference row for the first size, 10 s idle.
 //   --source direct posts 4 KiB chunks straight to the window, without the receiver and its waits:
@@ -40,7 +40,7 @@ namespace
 const qint64 MiB = 1024 * 1024;
 
 struct Options {
-    bool ascii = false;
+    int mode = VIEWMODE_HEX_UPPERCASE;
     bool direct = false;
     QList<int> sizes;
     int referenceRows = 1; // how many sizes, from the first, also get a reference row
@@ -99,9 +99,10 @@ void connectReference(MainWindow &w)
         w.updateRxTxCnt();
         pane->moveCursor(QTextCursor::End);
         pane->setTextColor(QColor(QStringLiteral("#800000")));
-        pane->insertPlainText(chunk.tsUsec >= 0 ? timestampText(chunk.tsUsec) : QString());
+        const QString ts = chunk.tsUsec >= 0 ? timestampText(chunk.tsUsec) : QString();
+        pane->insertPlainText(ts);
         pane->setTextColor(QColor(QStringLiteral("#000000")));
-        pane->insertPlainText(chunkText(chunk.data, w._viewMode));
+        pane->insertPlainText(chunkText(chunk.data, w._viewMode, ts.size()));
         pane->insertPlainText(QStringLiteral("\n"));
         pane->moveCursor(QTextCursor::End);
         w.readerThread->chunkShown(chunk.data.size());
@@ -117,7 +118,7 @@ Result run(int mib, const Options &options, bool reference)
         std::fprintf(stderr, "the window was not exposed\n");
     w.cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
     w.cmbPort->setCurrentText(pty.slavePath());
-    w._viewMode = options.ascii ? VIEWMODE_ASCII : VIEWMODE_HEX_UPPERCASE;
+    w._viewMode = options.mode;
     w.setTimestampEnabled(true);
     if (reference)
         connectReference(w);
@@ -127,7 +128,7 @@ Result run(int mib, const Options &options, bool reference)
     if (!options.direct)
         w.onOpen(true);
     const qint64 total = mib * MiB;
-    const QByteArray data = makeData(total, options.ascii);
+    const QByteArray data = makeData(total, options.mode == VIEWMODE_ASCII);
 
     const double residentBefore = residentMiB();
     const double guiBefore = cpuSeconds(RUSAGE_THREAD);
@@ -216,6 +217,32 @@ double idleCpuPercent(double seconds)
     return 100.0 * used / elapsed;
 }
 
+const struct {
+    const char *option;
+    const char *label;
+    int mode;
+} VIEW_MODES[] = {
+    {"hex", "HEX", VIEWMODE_HEX_UPPERCASE},
+    {"ascii", "ASCII", VIEWMODE_ASCII},
+    {"hex+ascii", "HEX+ASCII", VIEWMODE_HEX_ASCII},
+};
+
+int viewModeOption(const QString &option)
+{
+    for (const auto &view : VIEW_MODES)
+        if (option == QLatin1String(view.option))
+            return view.mode;
+    return -1;
+}
+
+const char *viewModeLabel(int mode)
+{
+    for (const auto &view : VIEW_MODES)
+        if (mode == view.mode)
+            return view.label;
+    return "?";
+}
+
 void printRow(const char *label, int mib, const Result &r)
 {
     std::printf("%-10s %5d %8.2f %12.1f %12.1f %11.1f %9.1f %9.2f %9.0f\n", label, mib, r.mibPerSecond,
@@ -251,7 +278,12 @@ int main(int argc, char *argv[])
         const QString &a = args[i];
         const QString next = args.value(i + 1);
         if (a == QLatin1String("--mode")) {
-            options.ascii = next == QLatin1String("ascii");
+            const int mode = viewModeOption(next);
+            if (mode < 0) {
+                std::fprintf(stderr, "unknown mode %s\n", qPrintable(next));
+                return 2;
+            }
+            options.mode = mode;
             ++i;
         } else if (a == QLatin1String("--mib")) {
             options.sizes << next.toInt();
@@ -280,7 +312,7 @@ int main(int argc, char *argv[])
     }
     if (options.sizes.isEmpty())
         options.sizes = {1, 5, 20};
-    std::printf("view %s, timestamps on, source %s", options.ascii ? "ASCII" : "HEX",
+    std::printf("view %s, timestamps on, source %s", viewModeLabel(options.mode),
                 options.direct ? "direct 4 KiB chunks" : "pseudo-terminal");
     if (options.kibPerSecond > 0 && !options.direct)
         std::printf(" at %.0f KiB/s", options.kibPerSecond);

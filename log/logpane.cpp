@@ -66,7 +66,7 @@ void MainWindow::showChunks(const RxChunk *first, const RxChunk *end)
         const QString ts = chunk->tsUsec >= 0 ? timestampText(chunk->tsUsec) : QString();
         // A chunk is one paragraph of the pane, whatever line ends the device sent in it: a paragraph
         // per device line would cost the document far more than the text itself.
-        QString text = chunkText(chunk->data, _viewMode);
+        QString text = chunkText(chunk->data, _viewMode, ts.size());
         if (_viewMode == VIEWMODE_ASCII)
             text = withLineSeparators(std::move(text)); // rewritten in place, not copied
         if (!logHasRoom(ts.size() + text.size() + 1)) {

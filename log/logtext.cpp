@@ -44,6 +44,9 @@ QString hexText(const QByteArray &bytes, bool upper)
     return text;
 }
 
+constexpr int ROW_BYTES = 16;
+constexpr int HEX_COLUMN = 3 * ROW_BYTES; // the pairs of a full row with their spaces
+
 // Byte value to the code point of the same value; NUL would end the line in some views, so it shows as
 // a space.
 QString asciiText(const QByteArray &bytes)
@@ -70,16 +73,54 @@ void twoDigits(QChar *out, int value)
 
 } // namespace
 
-QString chunkText(const QByteArray &bytes, int viewMode)
+QString chunkText(const QByteArray &bytes, int viewMode, int indent)
 {
     switch (viewMode) {
     case VIEWMODE_ASCII:
         return asciiText(bytes);
     case VIEWMODE_HEX_LOWERCASE:
         return hexText(bytes, false);
+    case VIEWMODE_HEX_ASCII:
+        return hexAsciiRows(bytes, indent);
     default: // upper case is the program's default view
         return hexText(bytes, true);
     }
+}
+
+// Written in one pass into a text of the exact length: this view must keep the hex view's pace.
+QString hexAsciiRows(const QByteArray &bytes, int indent)
+{
+    const int size = bytes.size();
+    const int rows = (size + ROW_BYTES - 1) / ROW_BYTES;
+    if (rows == 0)
+        return QString();
+    indent = std::max(indent, 0);
+    QString text(rows * (HEX_COLUMN + 2) + size + (rows - 1) * (1 + indent), Qt::Uninitialized);
+    const HexTable &table = hexTable(true);
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
+    QChar *out = text.data();
+    for (int row = 0; row < rows; ++row) {
+        if (row > 0) {
+            *out++ = QChar(QChar::LineSeparator);
+            out = std::fill_n(out, indent, QLatin1Char(' '));
+        }
+        const int count = std::min(ROW_BYTES, size - row * ROW_BYTES);
+        const unsigned char *first = in + row * ROW_BYTES;
+        for (int i = 0; i < count; ++i) {
+            const QChar *cell = table.cells[first[i]];
+            out[0] = cell[0];
+            out[1] = cell[1];
+            out[2] = cell[2];
+            out += 3;
+        }
+        out = std::fill_n(out, HEX_COLUMN - 3 * count, QLatin1Char(' '));
+        *out++ = QLatin1Char('|');
+        for (int i = 0; i < count; ++i)
+            *out++ = QLatin1Char(first[i] >= 0x20 && first[i] <= 0x7E ? char(first[i]) : '.');
+        *out++ = QLatin1Char('|');
+    }
+    Q_ASSERT(out == text.constData() + text.size());
+    return text;
 }
 
 QString withLineSeparators(QString text)

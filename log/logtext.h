@@ -4,11 +4,23 @@
 #include <QByteArray>
 #include <QString>
 
-enum ViewMode { VIEWMODE_ASCII = 0, VIEWMODE_HEX_LOWERCASE = 1, VIEWMODE_HEX_UPPERCASE = 2 };
+enum ViewMode {
+    VIEWMODE_ASCII = 0,
+    VIEWMODE_HEX_LOWERCASE = 1,
+    VIEWMODE_HEX_UPPERCASE = 2,
+    VIEWMODE_HEX_ASCII = 3
+};
 
 // Bytes as text in a view mode: ASCII maps each byte to the code point of its value (0 becomes a
-// space); the hex views give two digits and a space per byte.
-QString chunkText(const QByteArray &bytes, int viewMode);
+// space); the hex views give two digits and a space per byte; HEX+ASCII gives hexAsciiRows, the rows
+// after the first indented by `indent` spaces (the width of the timestamp before the first).
+QString chunkText(const QByteArray &bytes, int viewMode, int indent = 0);
+// Rows of 16 bytes: upper-case pairs, each followed by a space, padded with spaces to 48 characters,
+// then the bytes between bars, 0x20 to 0x7E as themselves and any other byte as '.'. "Hello\0" gives
+// "48 65 6C 6C 6F 00 " and 30 spaces, then "|Hello.|". Rows end in a U+2028 line separator, which
+// keeps a chunk in one paragraph of the pane and which its plain text gives back as "\n"; `indent`
+// spaces follow each separator.
+QString hexAsciiRows(const QByteArray &bytes, int indent);
 // Line ends within one line of the pane ("\r\n", a lone "\r" or "\n") as U+2028 line separators:
 // the document keeps a chunk in one paragraph however many lines it shows, and its plain text gives
 // each separator back as "\n", as it would a paragraph's end.

@@ -41,6 +41,7 @@ void MainWindow::saveSettings()
     values.timestamp = _is_timestamp;
     values.sendAsHex = rdoHEX->isChecked();
     values.loopTime = spnPeriod->value();
+    values.lineEnding = _lineEnding;
     values.value = txtEdtInput->toPlainText();
     // The user was told when the text grew past the limit. The panel then starts empty: an older text
     // brought back could be sent by mistake, and a cut one would be a different command.
@@ -114,5 +115,7 @@ void MainWindow::loadSettings()
         (*values.sendAsHex ? rdoHEX : rdoASC)->setChecked(true);
     if (values.loopTime) // the spin box narrows it to its range
         spnPeriod->setValue(*values.loopTime);
+    if (values.lineEnding)
+        setLineEnding(*values.lineEnding);
     txtEdtInput->setPlainText(values.value);
 }

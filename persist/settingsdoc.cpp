@@ -85,11 +85,14 @@ QByteArray buildSettingsDocument(const SettingsValues &values)
     xmlDocSetRootElement(doc.get(), root);
 
     for (const SettingRow &row : settingRows()) {
+        const QString text = row.print(values);
+        if (row.onlyWhenSet && text == row.missing)
+            continue;
         const QList<QByteArray> steps = QByteArray(row.path).split('/');
         xmlNodePtr parent = root;
         for (int i = 0; i + 1 < steps.size(); ++i)
             parent = container(parent, steps.at(i));
-        addText(parent, steps.last(), row.print(values));
+        addText(parent, steps.last(), text);
     }
 
     // With the output encoding named, libxml2 escapes only & < > and CR and writes everything else

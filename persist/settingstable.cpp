@@ -48,6 +48,14 @@ struct AsViewMode {
     static QString print(std::optional<ViewMode> value) { return value ? viewModeName(*value) : QString(); }
 };
 
+struct AsLineEnding {
+    static std::optional<LineEnding> parse(const QString &text) { return lineEndingFromName(text); }
+    static QString print(std::optional<LineEnding> value)
+    {
+        return value ? lineEndingName(*value) : QString();
+    }
+};
+
 template <typename Member> struct FieldOf;
 template <typename T> struct FieldOf<T SettingsValues::*> {
     using type = T;
@@ -55,11 +63,19 @@ template <typename T> struct FieldOf<T SettingsValues::*> {
 
 // The row of a field: its kind checks at compile time that parse gives what the field holds.
 template <auto Field, typename Kind>
-SettingRow row(const char *path, const typename FieldOf<decltype(Field)>::type &missing)
+SettingRow row(const char *path, const typename FieldOf<decltype(Field)>::type &missing,
+               bool onlyWhenSet = false)
 {
     return {path, Kind::print(missing),
             [](SettingsValues &values, const QString &text) { values.*Field = Kind::parse(text); },
-            [](const SettingsValues &values) { return Kind::print(values.*Field); }};
+            [](const SettingsValues &values) { return Kind::print(values.*Field); }, onlyWhenSet};
+}
+
+// An option newer than the file's first layout.
+template <auto Field, typename Kind>
+SettingRow option(const char *path, const typename FieldOf<decltype(Field)>::type &missing)
+{
+    return row<Field, Kind>(path, missing, true);
 }
 
 } // namespace
@@ -84,6 +100,7 @@ const std::vector<SettingRow> &settingRows()
         row<&V::timestamp, AsOnOff>("GUISettings/Timestamp", true),
         row<&V::sendAsHex, AsOnOrOff>("GUISettings/SendAsHex", false),
         row<&V::loopTime, AsInteger>("GUISettings/LoopTime", 1000),
+        option<&V::lineEnding, AsLineEnding>("GUISettings/LineEnding", LineEnding::None),
         row<&V::value, AsText>("Contents/Send/Value", QString()),
     };
     return rows;
@@ -96,6 +113,8 @@ QString viewModeName(ViewMode mode)
         return QStringLiteral("Ascii");
     case VIEWMODE_HEX_LOWERCASE:
         return QStringLiteral("hex(lowercase)");
+    case VIEWMODE_HEX_ASCII:
+        return QStringLiteral("HEX+ASCII");
     case VIEWMODE_HEX_UPPERCASE:
         break;
     }
@@ -110,5 +129,7 @@ std::optional<ViewMode> viewModeFromName(const QString &text)
         return VIEWMODE_HEX_LOWERCASE;
     if (text.contains(QLatin1String("UPPERCASE")))
         return VIEWMODE_HEX_UPPERCASE;
+    if (text.contains(QLatin1String("HEX+ASCII")))
+        return VIEWMODE_HEX_ASCII;
     return std::nullopt;
 }

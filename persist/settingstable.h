@@ -3,6 +3,7 @@
 #pragma once
 
 #include "log/logtext.h"
+#include "transmit/lineending.h"
 
 #include <QString>
 
@@ -26,7 +27,8 @@ struct SettingsValues {
     bool timestamp = false;           // only the exact text "on" is on
     std::optional<bool> sendAsHex;    // "on" or "off"; any other text is none
     std::optional<int> loopTime;      // milliseconds; none when the text is no decimal integer
-    QString value;                    // the send text
+    std::optional<LineEnding> lineEnding = LineEnding::None; // by lineEndingFromName
+    QString value;                                           // the send text
 };
 
 // One key of the file.
@@ -35,15 +37,19 @@ struct SettingRow {
     QString missing;                                            // the text a missing element stands for
     void (*parse)(SettingsValues &values, const QString &text); // into the row's field
     QString (*print)(const SettingsValues &values);             // the row's field as written
+    // An option added to the file later is written only when it differs from its missing text, so that
+    // with the option off the file stays as earlier Kolvane wrote it.
+    bool onlyWhenSet = false;
 };
 
 // Every key, in document order within each container: the writer nests the elements by their paths and
 // keeps this order, so a new key is one more row.
 const std::vector<SettingRow> &settingRows();
 
-// The view mode's text in the file: "Ascii", "hex(lowercase)", "HEX(UPPERCASE)". The labels of the View
-// menu are free to change; these texts are not.
+// The view mode's text in the file: "Ascii", "hex(lowercase)", "HEX(UPPERCASE)", "HEX+ASCII". The labels
+// of the View menu are free to change; these texts are not.
 QString viewModeName(ViewMode mode);
-// Case-sensitive substring tests, first match wins: "Ascii", then "lowercase", then "UPPERCASE". A text
-// holding none of them names no mode.
+// Case-sensitive substring tests, first match wins: "Ascii", then "lowercase", then "UPPERCASE", then
+// "HEX+ASCII" (last, so that a text read by earlier Kolvane reads the same). A text holding none of them
+// names no mode.
 std::optional<ViewMode> viewModeFromName(const QString &text);

@@ -1,4 +1,4 @@
-// The log pane: lines per chunk in the three views, their colours, the timestamp of the chunk itself,
+// The log pane: lines per chunk in the four views, their colours, the timestamp of the chunk itself,
 // the counters label, clearing and saving.
 #include "windowfixture.h"
 
@@ -42,6 +42,7 @@ private slots:
     void clearKeepsCounters();
     void fullLogCountsOnAndSaysSoOnce();
     void saveWritesUtf8WithLineFeeds();
+    void hexAsciiRowsSavedAndCopiedWithLineFeeds();
     void timestampToggleFollowsTheButton();
 };
 
@@ -57,6 +58,8 @@ void TestLogPane::chunkLineByViewMode_data()
                            << "48 65 6C 6C 6F 00 ";
     QTest::newRow("lower, unstamped") << int(VIEWMODE_HEX_LOWERCASE) << qint64(-1) << ""
                                       << "48 65 6c 6c 6f 00 ";
+    QTest::newRow("hex+ascii") << int(VIEWMODE_HEX_ASCII) << STAMP << "14:03:27.123:"
+                               << QStringLiteral("48 65 6C 6C 6F 00 ").leftJustified(48) + "|Hello.|";
     QTest::newRow("whole second") << int(VIEWMODE_HEX_UPPERCASE) << qint64(3600LL * 1000000)
                                   << "01:00:00.000:"
                                   << "48 65 6C 6C 6F 00 ";
@@ -179,6 +182,36 @@ void TestLogPane::saveWritesUtf8WithLineFeeds()
     MainWindow empty;
     empty.saveLogFile(path);
     QCOMPARE(QFileInfo(path).size(), qint64(0));
+}
+
+// Chosen in the View menu. Each chunk stays one line of the log, its rows set apart by line feeds in
+// everything that takes the log's text: a save, a copy.
+void TestLogPane::hexAsciiRowsSavedAndCopiedWithLineFeeds()
+{
+    MainWindow w;
+    w.actionHEX_ASCII->trigger();
+    QCOMPARE(w._viewMode, int(VIEWMODE_HEX_ASCII));
+    const QByteArray sixteen("0123456789ABCDEF");
+    w.onReceive(RxChunk{STAMP, sixteen + "\r"});
+    w.onReceive(RxChunk{-1, sixteen + sixteen});
+    w.appendOutput(QString(), QStringLiteral("31 "));
+    const QString full = QStringLiteral("30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 46 |0123456789ABCDEF|");
+    const QString expected = "14:03:27.123:" + full + "\n" + QString(13, ' ') +
+                             QStringLiteral("0D ").leftJustified(48) + "|.|\n" + full + "\n" + full +
+                             "\n31 \n";
+    QCOMPARE(w.txtEdtOutput->toPlainText(), expected);
+    QCOMPARE(w.txtEdtOutput->document()->blockCount(), 4);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("log.txt"));
+    w.saveLogFile(path);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()), expected);
+
+    w.txtEdtOutput->selectAll();
+    w.txtEdtOutput->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 }
 
 void TestLogPane::timestampToggleFollowsTheButton()

@@ -5,6 +5,19 @@
 
 #include <limits>
 
+namespace
+{
+
+// One HEX+ASCII row from its pairs and its characters.
+QString row(const QString &pairs, const QString &chars)
+{
+    return pairs.leftJustified(48) + QLatin1Char('|') + chars + QLatin1Char('|');
+}
+
+const QChar SEPARATOR(QChar::LineSeparator);
+
+} // namespace
+
 class TestLogText : public QObject
 {
     Q_OBJECT
@@ -12,6 +25,8 @@ private slots:
     void chunkText_data();
     void chunkText();
     void chunkTextEveryByte();
+    void hexAsciiRows_data();
+    void hexAsciiRows();
     void lineSeparators_data();
     void lineSeparators();
     void timestampText_data();
@@ -30,6 +45,7 @@ void TestLogText::chunkText_data()
     QTest::newRow("ascii, NUL as space") << hello << int(VIEWMODE_ASCII) << "Hello ";
     QTest::newRow("upper hex") << hello << int(VIEWMODE_HEX_UPPERCASE) << "48 65 6C 6C 6F 00 ";
     QTest::newRow("lower hex") << hello << int(VIEWMODE_HEX_LOWERCASE) << "48 65 6c 6c 6f 00 ";
+    QTest::newRow("hex+ascii") << hello << int(VIEWMODE_HEX_ASCII) << row("48 65 6C 6C 6F 00 ", "Hello.");
     QTest::newRow("latin-1 byte") << QByteArray("\xE9") << int(VIEWMODE_ASCII) << QString(QChar(0xE9));
     QTest::newRow("line ends unchanged") << QByteArray("A\r\nB") << int(VIEWMODE_ASCII) << "A\r\nB";
     QTest::newRow("high bytes hex") << QByteArray("\x80\xFF") << int(VIEWMODE_HEX_UPPERCASE) << "80 FF ";
@@ -62,6 +78,34 @@ void TestLogText::chunkTextEveryByte()
         QCOMPARE(upper.mid(b * 3, 3), hex);
         QCOMPARE(lower.mid(b * 3, 3), hex.toLower());
     }
+}
+
+void TestLogText::hexAsciiRows_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("indent");
+    QTest::addColumn<QString>("text");
+    const QString full = "30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 46 ";
+    const QByteArray sixteen("0123456789ABCDEF");
+    QTest::newRow("Hello and NUL") << QByteArray("Hello\0", 6) << 0 << row("48 65 6C 6C 6F 00 ", "Hello.");
+    QTest::newRow("a byte") << QByteArray("A") << 13 << row("41 ", "A");
+    QTest::newRow("16 bytes fill one row") << sixteen << 13 << full + "|0123456789ABCDEF|";
+    QTest::newRow("17 bytes, second row under the hex column")
+        << sixteen + "|" << 13 << row(full, sixteen) + SEPARATOR + QString(13, ' ') + row("7C ", "|");
+    QTest::newRow("32 bytes, no timestamp")
+        << sixteen + sixteen << 0 << row(full, sixteen) + SEPARATOR + row(full, sixteen);
+    QTest::newRow("printable edges") << QByteArray("\x1F\x20\x7E\x7F\x80\xFF\x0A\x00", 8) << 0
+                                     << row("1F 20 7E 7F 80 FF 0A 00 ", ". ~.....");
+    QTest::newRow("empty") << QByteArray() << 13 << "";
+}
+
+void TestLogText::hexAsciiRows()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, indent);
+    QFETCH(QString, text);
+    QCOMPARE(::hexAsciiRows(bytes, indent), text);
+    QCOMPARE(::chunkText(bytes, VIEWMODE_HEX_ASCII, indent), text);
 }
 
 void TestLogText::lineSeparators_data()

@@ -87,6 +87,8 @@ private slots:
     void widgetsShowTheirNewRowsAfterScrolling();
     void rowBeingEditedKeepsItsWidgets();
     void tabMovesIntoRowsOutOfView();
+    void lineEndingOnTextRowsOnly_data();
+    void lineEndingOnTextRowsOnly();
 };
 
 void TestQuickSend::freshTableHasFiftyDefaultRows()
@@ -473,6 +475,39 @@ void TestQuickSend::tabMovesIntoRowsOutOfView()
     QCOMPARE(QApplication::focusWidget(), table->cellWidget(last + 1, 0));
     QCOMPARE(qobject_cast<QToolButton *>(QApplication::focusWidget())->text(), w.quickSendRows[last + 1].cmd);
     QVERIFY(table->rowAt(table->viewport()->height() - 1) > last);
+}
+
+// The ending follows the rows sent as text; an escaped line break is sent as written.
+void TestQuickSend::lineEndingOnTextRowsOnly_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QByteArray>("fileBytes"); // empty: the data cell holds the text itself
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("A") << "A" << QByteArray() << "AT" << QByteArray("AT\r\n");
+    QTest::newRow("AS") << "AS" << QByteArray() << "AT\\n" << QByteArray("AT\n\r\n");
+    QTest::newRow("H unchanged") << "H" << QByteArray() << "41 54" << QByteArray("AT");
+    QTest::newRow("AF unchanged") << "AF" << QByteArray("a\nb") << "" << QByteArray("a\nb");
+    QTest::newRow("BF unchanged") << "BF" << QByteArray("a\nb") << "" << QByteArray("a\nb");
+}
+
+void TestQuickSend::lineEndingOnTextRowsOnly()
+{
+    QFETCH(QString, mode);
+    QFETCH(QByteArray, fileBytes);
+    QFETCH(QString, data);
+    QFETCH(QByteArray, sent);
+    PtyPair pty;
+    MainWindow w;
+    w.cmbPort->setCurrentText(pty.slavePath());
+    w.onOpen(true);
+    w.setLineEnding(LineEnding::CRLF);
+    const QString path =
+        fileBytes.isEmpty() ? QString() : writeFile(files, QStringLiteral("payload"), fileBytes);
+    w.initQuickSendButton(3, QStringLiteral("row"), mode, path.isEmpty() ? data : path);
+    w.onQuickSend(3);
+    QCOMPARE(pty.readExactly(sent.size() + 1, 300), sent);
+    QCOMPARE(w.RxTxCnt[1], quint64(sent.size()));
 }
 
 QTEST_MAIN(TestQuickSend)

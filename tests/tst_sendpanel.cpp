@@ -1,8 +1,10 @@
 // The send panel through a pseudo-terminal: the bytes the device reads, the echo, the TX counter,
-// refusals that send nothing, and loop mode's start, period, stop and failure.
+// refusals that send nothing, loop mode's start, period, stop and failure, the line ending, and the
+// history of the texts sent.
 #include "ptypair.h"
 #include "windowfixture.h"
 
+#include "persist/except_logger.h"
 #include "transmit/loopsendthread.h"
 
 #include <QElapsedTimer>
@@ -50,6 +52,11 @@ private slots:
     void stopIsPromptWithALongPeriod();
     void heldBackWriteTimesOutAndStopsTheLoop();
     void deviceVanishingDuringFastLoop();
+    void lineEndingOnTypedSends_data();
+    void lineEndingOnTypedSends();
+    void loopSendsTheEndingEachTime();
+    void historyWalkedWithKeysAndKept();
+    void damagedHistoryIsNotedAndIgnored();
 };
 
 void TestSendPanel::init()
@@ -261,6 +268,123 @@ void TestSendPanel::deviceVanishingDuringFastLoop()
     QCOMPARE(w->windowTitle(), QStringLiteral("Kolvane"));
     QCOMPARE(w->RxTxCnt[1] % 2, quint64(0)); // whole sends only
     QVERIFY(BalloonTip::current());
+}
+
+// Typed as a user types, the ending chosen in the selector, sent with the button.
+void TestSendPanel::lineEndingOnTypedSends_data()
+{
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QStringList>("lines"); // typed with Return between them
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("AT, CRLF") << false << "CRLF" << QStringList{"AT"} << QByteArray("AT\r\n") << "AT\n\n";
+    QTest::newRow("two lines, CR") << false << "CR" << QStringList{"a", "b"} << QByteArray("a\rb\r")
+                                   << "a\nb\n\n";
+    QTest::newRow("none, as before") << false << "None" << QStringList{"a", "b"} << QByteArray("a\nb")
+                                     << "a\nb\n";
+    QTest::newRow("HEX unchanged") << true << "CRLF" << QStringList{"41 54"} << QByteArray("AT")
+                                   << "41 54 \n";
+}
+
+void TestSendPanel::lineEndingOnTypedSends()
+{
+    QFETCH(bool, hex);
+    QFETCH(QString, ending);
+    QFETCH(QStringList, lines);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, log);
+    QTest::mouseClick(hex ? w->rdoHEX : w->rdoASC, Qt::LeftButton);
+    const int index = w->cmbLineEnding->findText(ending);
+    QVERIFY(index >= 0);
+    w->cmbLineEnding->setCurrentIndex(index);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(w->txtEdtInput, Qt::Key_Return);
+        QTest::keyClicks(w->txtEdtInput, lines.at(i));
+    }
+    QTest::mouseClick(w->btnSend, Qt::LeftButton);
+    QCOMPARE(pty->readExactly(bytes.size() + 1, 300), bytes);
+    QCOMPARE(w->RxTxCnt[1], quint64(bytes.size()));
+    QCOMPARE(w->txtEdtOutput->toPlainText(), log);
+}
+
+void TestSendPanel::loopSendsTheEndingEachTime()
+{
+    w->rdoASC->setChecked(true);
+    w->setLineEnding(LineEnding::LF);
+    w->txtEdtInput->setPlainText(QStringLiteral("ping"));
+    w->spnPeriod->setValue(10);
+    w->onLoopChanged();
+    w->onSend();
+    const QByteArray sent = readWhileRunning(*pty, 15, 3000);
+    w->onSend();
+    QVERIFY2(sent.startsWith("ping\nping\nping\n"), sent.constData());
+}
+
+namespace
+{
+
+QString historyFile()
+{
+    return settingsFolder() + QStringLiteral("/SendHistory.json");
+}
+
+void pressCtrl(QWidget *pane, Qt::Key key)
+{
+    QTest::keyClick(pane, key, Qt::ControlModifier);
+}
+
+} // namespace
+
+void TestSendPanel::historyWalkedWithKeysAndKept()
+{
+    QFile::remove(historyFile());
+    w->rdoASC->setChecked(true);
+    for (const QString &text : {QStringLiteral("AT"), QStringLiteral("ATI"), QStringLiteral("ATI")}) {
+        w->txtEdtInput->setPlainText(text);
+        QTest::mouseClick(w->btnSend, Qt::LeftButton);
+    }
+    QCOMPARE(pty->readExactly(8, 2000), QByteArray("ATATIATI"));
+    QTextEdit *pane = w->txtEdtInput;
+    pane->setPlainText(QStringLiteral("draft"));
+    QStringList seen;
+    for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}) {
+        pressCtrl(pane, key);
+        seen << pane->toPlainText();
+    }
+    QCOMPARE(seen, (QStringList{"ATI", "AT", "AT", "ATI", "draft", "draft"}));
+    QCOMPARE(pane->textCursor().position(), 5); // typing goes on at the end
+
+    w->close();
+    w = std::make_unique<MainWindow>();
+    QCOMPARE(w->txtEdtInput->toPlainText(), QStringLiteral("draft"));
+    pressCtrl(w->txtEdtInput, Qt::Key_Up);
+    QCOMPARE(w->txtEdtInput->toPlainText(), QStringLiteral("ATI"));
+}
+
+void TestSendPanel::damagedHistoryIsNotedAndIgnored()
+{
+    installExceptLogger();
+    w.reset();
+    QFile file(historyFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[\"AT\", 5]");
+    file.close();
+    QFile log(settingsFolder() + QStringLiteral("/error.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    log.seek(log.size());
+
+    w = std::make_unique<MainWindow>();
+    w->txtEdtInput->setPlainText(QStringLiteral("draft"));
+    pressCtrl(w->txtEdtInput, Qt::Key_Up);
+    QCOMPARE(w->txtEdtInput->toPlainText(), QStringLiteral("draft"));
+    const QString noted = QString::fromLocal8Bit(log.readAll());
+    QVERIFY2(noted.contains(historyFile() + QStringLiteral(" ignored: an entry that is not a text")),
+             qPrintable(noted));
+    w->close(); // the damaged file gives way to a good one
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(parseSendHistory(file.readAll()), QStringList());
 }
 
 QTEST_MAIN(TestSendPanel)

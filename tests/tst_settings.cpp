@@ -62,6 +62,9 @@ private slots:
     void loadAppliesKeys();
     void hostileFileAppliesNothing_data();
     void hostileFileAppliesNothing();
+    void hexAsciiViewSavedAndLoaded();
+    void lineEndingSavedAndLoaded_data();
+    void lineEndingSavedAndLoaded();
 };
 
 void TestSettings::firstStartCreatesFolderAndEmptyErrorLog()
@@ -271,6 +274,51 @@ void TestSettings::hostileFileAppliesNothing()
     QCOMPARE(w.cmbBaudRate->currentText(), QStringLiteral("9600"));
     QVERIFY(!w._is_timestamp);
     QVERIFY(w.txtEdtInput->toPlainText().isEmpty());
+}
+
+void TestSettings::hexAsciiViewSavedAndLoaded()
+{
+    {
+        MainWindow w;
+        w.actionHEX_ASCII->trigger();
+        w.saveSettings();
+    }
+    QVERIFY(savedSettings().contains("\n    <ViewMode>HEX+ASCII</ViewMode>\n"));
+    MainWindow again;
+    QCOMPARE(again._viewMode, int(VIEWMODE_HEX_ASCII));
+    QVERIFY(again.actionHEX_ASCII->isChecked());
+    QVERIFY(!again.actionHEX_UPPERCASE->isChecked());
+}
+
+void TestSettings::lineEndingSavedAndLoaded_data()
+{
+    QTest::addColumn<QByteArray>("element"); // in GUISettings
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("missing is none") << QByteArray() << "None";
+    QTest::newRow("CRLF") << QByteArray("<LineEnding>CRLF</LineEnding>") << "CRLF";
+    QTest::newRow("CR") << QByteArray("<LineEnding>CR</LineEnding>") << "CR";
+    QTest::newRow("unknown leaves none") << QByteArray("<LineEnding>Lf</LineEnding>") << "None";
+}
+
+void TestSettings::lineEndingSavedAndLoaded()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(QString, selected);
+    writeSettings(document("", element));
+    {
+        MainWindow w;
+        QCOMPARE(w.cmbLineEnding->currentText(), selected);
+        w.saveSettings();
+    }
+    const QByteArray saved = savedSettings();
+    if (selected == QLatin1String("None"))
+        QVERIFY2(!saved.contains("LineEnding"), saved.constData());
+    else
+        QVERIFY2(saved.contains("</LoopTime>\n    <LineEnding>" + selected.toLatin1() + "</LineEnding>\n"),
+                 saved.constData());
+    MainWindow again;
+    QCOMPARE(again.cmbLineEnding->currentText(), selected);
+    QCOMPARE(int(again._lineEnding), again.cmbLineEnding->currentIndex());
 }
 
 QTEST_MAIN(TestSettings)

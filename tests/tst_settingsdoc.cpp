@@ -101,6 +101,7 @@ private slots:
     void missingKeysTakeTheirDefaults();
     void textsBecomeValues_data();
     void textsBecomeValues();
+    void optionWrittenOnlyWhenSet();
     void textEscaping_data();
     void textEscaping();
     void charactersXmlCannotCarryAreLeftOut();
@@ -211,6 +212,7 @@ void TestSettingsDoc::missingKeysTakeTheirDefaults()
     expected["GUISettings/Timestamp"] = "on";
     expected["GUISettings/SendAsHex"] = "off";
     expected["GUISettings/LoopTime"] = "1000";
+    expected["GUISettings/LineEnding"] = "none";
     expected["Contents/Send/Value"] = "";
     QCOMPARE(printed(parseSettingsDocument("<Kolvane/>")), expected);
 }
@@ -246,6 +248,10 @@ void TestSettingsDoc::textsBecomeValues_data()
                                                 << "hex(lowercase)";
     QTest::newRow("case counts") << view << "ASCII"
                                  << "";
+    QTest::newRow("hex+ascii") << view << "HEX+ASCII"
+                               << "HEX+ASCII";
+    QTest::newRow("earlier names before HEX+ASCII") << view << "HEX+ASCII(UPPERCASE)"
+                                                    << "HEX(UPPERCASE)";
     QTest::newRow("SendAsHex off") << hex << "off"
                                    << "off";
     QTest::newRow("SendAsHex neither") << hex << "yes"
@@ -270,6 +276,13 @@ void TestSettingsDoc::textsBecomeValues_data()
                                   << "";
     QTest::newRow("empty period") << loop << ""
                                   << "";
+    const QString ending = "GUISettings/LineEnding";
+    QTest::newRow("line ending") << ending << "CRLF"
+                                 << "CRLF";
+    QTest::newRow("line ending, case counts") << ending << "crlf"
+                                              << "";
+    QTest::newRow("line ending, empty") << ending << ""
+                                        << "";
 }
 
 void TestSettingsDoc::textsBecomeValues()
@@ -278,6 +291,20 @@ void TestSettingsDoc::textsBecomeValues()
     QFETCH(QString, text);
     QFETCH(QString, value);
     QCOMPARE(printed(parseSettingsDocument(withElement(path, text))).value(path), value);
+}
+
+// A file of earlier Kolvane is what an option left off gives, byte for byte.
+void TestSettingsDoc::optionWrittenOnlyWhenSet()
+{
+    SettingsValues v = exampleValues();
+    v.lineEnding = LineEnding::None;
+    QCOMPARE(buildSettingsDocument(v), QByteArray(ExampleFile));
+    v.lineEnding = LineEnding::CRLF;
+    const QByteArray doc = buildSettingsDocument(v);
+    QByteArray expected(ExampleFile);
+    expected.replace("</LoopTime>\n", "</LoopTime>\n    <LineEnding>CRLF</LineEnding>\n");
+    QCOMPARE(doc, expected);
+    QCOMPARE(parseSettingsDocument(doc).lineEnding, std::optional<LineEnding>(LineEnding::CRLF));
 }
 
 void TestSettingsDoc::textEscaping_data()

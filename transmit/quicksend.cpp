@@ -113,10 +113,10 @@ void MainWindow::onQuickSend(int row)
             transmitHex(data.dat);
             break;
         case QuickSendForm::Ascii:
-            transmitAsc(data.dat);
+            transmitAsc(withLineEnding(data.dat, _lineEnding));
             break;
         case QuickSendForm::AsciiEscaped:
-            transmitAscS(data.dat);
+            transmitAscS(withLineEnding(data.dat, _lineEnding)); // an escaped line break stays as written
             break;
         case QuickSendForm::HexFile:
         case QuickSendForm::AsciiFile:

@@ -1,4 +1,4 @@
-// transmit/sendpanel.cpp — the send panel: one send and loop mode.
+// transmit/sendpanel.cpp — the send panel: one send, loop mode, and the line ending of text sends.
 #include "app/mainwindow.h"
 
 #include "transmit/loopsendthread.h"
@@ -20,22 +20,41 @@ QString sendButtonLook(const char *background, const char *hover, const char *pr
 
 } // namespace
 
-void MainWindow::send()
+bool MainWindow::send()
 {
     if (!serialport.isOpen())
-        return;
+        return false;
     const QString text = txtEdtInput->toPlainText();
     _sendOrigin = btnSend;
     try {
         if (rdoHEX->isChecked())
             transmitHex(text);
         else
-            transmitAsc(text);
+            transmitAsc(withLineEnding(text, _lineEnding));
     } catch (const Failure &e) {
         if (_is_loop_sending)
             stopLoopSend(); // one failure, one balloon: stop before showing it
         showSendFailed(e.message());
+        return false;
     }
+    return true;
+}
+
+void MainWindow::initLineEnding()
+{
+    for (const LineEnding ending : {LineEnding::None, LineEnding::CR, LineEnding::LF, LineEnding::CRLF})
+        cmbLineEnding->addItem(ending == LineEnding::None ? QStringLiteral("None") : lineEndingName(ending),
+                               int(ending));
+}
+
+void MainWindow::onLineEndingChanged(int index)
+{
+    _lineEnding = static_cast<LineEnding>(cmbLineEnding->itemData(index).toInt());
+}
+
+void MainWindow::setLineEnding(LineEnding ending)
+{
+    cmbLineEnding->setCurrentIndex(cmbLineEnding->findData(int(ending)));
 }
 
 void MainWindow::showSendFailed(const QString &message)
@@ -48,12 +67,15 @@ void MainWindow::onSend()
 {
     if (!serialport.isOpen())
         return;
-    if (!_is_loop_mode)
-        send();
-    else if (!_is_loop_sending)
+    if (!_is_loop_mode) {
+        if (send())
+            rememberSent();
+    } else if (!_is_loop_sending) {
         startLoopSend();
-    else
+        rememberSent();
+    } else {
         stopLoopSend();
+    }
 }
 
 void MainWindow::onLoopChanged()

@@ -1,4 +1,4 @@
-// Received bytes as log text in the three views, their line ends as separators, and the timestamp of any
+// Received bytes as log text in the four views, their line ends as separators, and the timestamp of any
 // time value.
 #include "log/logtext.h"
 
@@ -22,8 +22,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             abort();
     }
     // An unknown mode falls back to a hex view rather than failing.
-    if (chunkText(bytes, 3 + int(size % 5)) != chunkText(bytes, VIEWMODE_HEX_UPPERCASE) ||
+    if (chunkText(bytes, 4 + int(size % 5)) != chunkText(bytes, VIEWMODE_HEX_UPPERCASE) ||
         chunkText(bytes, -1) != chunkText(bytes, VIEWMODE_HEX_UPPERCASE))
+        abort();
+
+    // HEX+ASCII rows hold the bytes twice over: pairs in the hex column, characters between the bars.
+    const int indent = int(size % 14);
+    const QString rowsText = chunkText(bytes, VIEWMODE_HEX_ASCII, indent);
+    if (bytes.isEmpty() != rowsText.isEmpty())
+        abort();
+    QByteArray fromPairs;
+    const QStringList rows = rowsText.split(QChar(QChar::LineSeparator), Qt::SkipEmptyParts);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i > 0 && !rows[i].startsWith(QString(indent, QLatin1Char(' '))))
+            abort();
+        const QString row = i > 0 ? rows[i].mid(indent) : rows[i];
+        const int count = row.size() - 50;
+        if (count < 1 || count > 16 || (count < 16 && i + 1 < rows.size()) ||
+            row.at(48) != QLatin1Char('|') || !row.endsWith(QLatin1Char('|')))
+            abort();
+        const QByteArray pairs = QByteArray::fromHex(row.left(48).toLatin1());
+        if (pairs.size() != count)
+            abort();
+        for (int b = 0; b < count; ++b) {
+            const auto byte = static_cast<unsigned char>(pairs.at(b));
+            if (row.at(49 + b) != QLatin1Char(byte >= 0x20 && byte <= 0x7E ? char(byte) : '.'))
+                abort();
+        }
+        fromPairs += pairs;
+    }
+    if (fromPairs != bytes)
         abort();
 
     // Line ends become separators one for one, as the document would have made paragraphs of them.
