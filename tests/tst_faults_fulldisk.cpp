@@ -15,7 +15,7 @@
 namespace
 {
 
-const char *const StoredFiles[] = {"Kolvane.xml", "QuickSend.csv", "UILayout.dat"};
+const char *const StoredFiles[] = {"Kolvane.xml", "QuickSend.csv", "UILayout.dat", "SendHistory.json"};
 
 QByteArray contentOf(const QString &path)
 {
@@ -86,6 +86,7 @@ void TestFaultsFullDisk::failedSavesLeaveThePreviousFilesWhole()
         MainWindow w;
         w.txtEdtInput->setPlainText(QStringLiteral("31 32 33"));
         w.initQuickSendButton(0, QStringLiteral("1"), QStringLiteral("H"), QStringLiteral("AA BB"));
+        w.sendHistory.add(QStringLiteral("31 32 33"));
         QVERIFY(w.close());
     }
     QMap<QString, QByteArray> before;
@@ -112,6 +113,7 @@ void TestFaultsFullDisk::failedSavesLeaveThePreviousFilesWhole()
         w.txtEdtInput->setPlainText(QString(200000, QLatin1Char('7')));
         for (QuickSendRow &row : w.quickSendRows)
             row.dat = QString(5000, QLatin1Char('E'));
+        w.sendHistory.add(QString(5000, QLatin1Char('H')));
         w.resize(w.width() + 37, w.height() + 23); // a different layout to store
         QVERIFY(w.close());
     }
