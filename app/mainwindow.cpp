@@ -167,6 +167,7 @@ void MainWindow::connectSignals()
     connect(loopSendThread, &LoopSendThread::trigger, this, &MainWindow::onPeriodTrigger);
     connect(readerThread, &ReaderThread::read, this, &MainWindow::queueReceived);
     connect(readerThread, &ReaderThread::exception, this, &MainWindow::onReaderExcept);
+    connect(&_reconnectTimer, &QTimer::timeout, this, &MainWindow::onReconnectLook);
     connect(sendWriter, &SendWriter::progress, this, &MainWindow::onSendProgress);
     connect(sendWriter, &SendWriter::finished, this, &MainWindow::onSendFinished);
     connect(sendProgress, &SendProgress::cancelRequested, this, &MainWindow::cancelSends);
@@ -200,6 +201,7 @@ void MainWindow::onExit()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    stopWaitingForDevice();
     if (serialport.isOpen())
         closePort();
     saveLayout();

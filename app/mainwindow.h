@@ -6,6 +6,7 @@
 #include "log/logtext.h"
 #include "log/rxbacklog.h"
 #include "serial/linescontrol.h"
+#include "serial/devicewatch.h"
 #include "serial/readerthread.h"
 #include "serial/serialport.h"
 #include "transmit/lineending.h"
@@ -19,6 +20,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -96,6 +98,11 @@ public slots:
     void onBreak();
     void onBreakDone(const QString &error);
     void onModemLines(int lines);
+    // reconnect (serial/reconnect.cpp)
+    void onReconnectChanged(bool on);
+    void watchForReturn();
+    void onReconnectLook();
+    bool stopWaitingForDevice();
     // port discovery (serial/portdiscovery.cpp)
     std::pair<int, QString> onEnumPorts();
     bool isPortBusy(const QString &port);
@@ -195,6 +202,7 @@ private:
     bool logHasRoom(qint64 chars) const;
     void noteLogFull();
     void insertLine(const QString &ts_text, const QString &data_text, const QColor &color);
+    void openDevice(const QString &port, const QString &baud);
     QPoint portAnchor() const;
     void setupLinesPanel();
     void startModemLines();
@@ -239,7 +247,12 @@ public:
     bool _is_loop_mode = false;
     LineEnding _lineEnding = LineEnding::None; // of ASCII sends
     SendHistory sendHistory;                   // texts sent from the send pane
-    QVector<QuickSendRow> quickSendRows;       // the table's rows; the widgets of those in view show them
+    bool _is_reconnect = false;
+    DeviceIdentity _openedDevice;            // taken at each open: a lost device is known by it
+    std::optional<DeviceWatch> _deviceWatch; // set while waiting for a lost device to return
+    QTimer _reconnectTimer;
+    QString _byIdDir = SERIAL_BY_ID_DIR; // tests stand a folder of their own in for it
+    QVector<QuickSendRow> quickSendRows; // the table's rows; the widgets of those in view show them
     // A row's data cell and file button, its widgets opened if it has none.
     ElidedLineEdit *quickSendEdit(int row);
     QPushButton *quickSendPathButton(int row);
@@ -293,4 +306,5 @@ public:
     MatchHighlight *_matchHighlight = nullptr;
     QTimer *_searchTimer = nullptr;
     bool _revealMatch = false; // a find was asked for: its match is to be brought into view
+    QAction *actionReconnect = nullptr;
 };

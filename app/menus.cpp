@@ -49,6 +49,10 @@ void MainWindow::setupMenu()
     menuMoreSettings->addAction(actionSend_Panel);
     menuMoreSettings->addAction(actionLines_Panel);
     menuMoreSettings->addMenu(menuView);
+    actionReconnect = new QAction(QStringLiteral("Reconnect automatically"), this);
+    actionReconnect->setCheckable(true);
+    connect(actionReconnect, &QAction::toggled, this, &MainWindow::onReconnectChanged);
+    menuMoreSettings->addAction(actionReconnect);
     menuMoreSettings->addSeparator();
     menuMoreSettings->addAction(actionAbout);
     menuMoreSettings->addAction(actionAbout_Qt);

@@ -42,6 +42,7 @@ void MainWindow::saveSettings()
     values.sendAsHex = rdoHEX->isChecked();
     values.loopTime = spnPeriod->value();
     values.lineEnding = _lineEnding;
+    values.reconnect = _is_reconnect;
     values.value = txtEdtInput->toPlainText();
     // The user was told when the text grew past the limit. The panel then starts empty: an older text
     // brought back could be sent by mistake, and a cut one would be a different command.
@@ -117,5 +118,6 @@ void MainWindow::loadSettings()
         spnPeriod->setValue(*values.loopTime);
     if (values.lineEnding)
         setLineEnding(*values.lineEnding);
+    actionReconnect->setChecked(values.reconnect);
     txtEdtInput->setPlainText(values.value);
 }

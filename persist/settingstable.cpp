@@ -101,6 +101,7 @@ const std::vector<SettingRow> &settingRows()
         row<&V::sendAsHex, AsOnOrOff>("GUISettings/SendAsHex", false),
         row<&V::loopTime, AsInteger>("GUISettings/LoopTime", 1000),
         option<&V::lineEnding, AsLineEnding>("GUISettings/LineEnding", LineEnding::None),
+        row<&V::reconnect, AsOnOff>("GUISettings/Reconnect", false),
         row<&V::value, AsText>("Contents/Send/Value", QString()),
     };
     return rows;

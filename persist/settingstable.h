@@ -28,7 +28,8 @@ struct SettingsValues {
     std::optional<bool> sendAsHex;    // "on" or "off"; any other text is none
     std::optional<int> loopTime;      // milliseconds; none when the text is no decimal integer
     std::optional<LineEnding> lineEnding = LineEnding::None; // by lineEndingFromName
-    QString value;                                           // the send text
+    bool reconnect = false; // reopen a vanished device when it returns; only "on" is on
+    QString value;          // the send text
 };
 
 // One key of the file.

@@ -63,6 +63,10 @@ double MainWindow::getStopBits() const
 
 void MainWindow::onOpen(bool state)
 {
+    if (stopWaitingForDevice()) { // a click while waiting for a lost device ends the wait, port closed
+        asbtnOpen->setChecked(false);
+        return;
+    }
     if (state && !serialport.isOpen())
         openPort();
     else if (!state && serialport.isOpen())
@@ -88,23 +92,29 @@ void MainWindow::openPort()
         return;
     }
     try {
-        serialport.setPortName(port);
-        serialport.setBaudRate(baud);
-        serialport.setDataBits(getDataBits());
-        serialport.setStopBits(getStopBits());
-        serialport.setParity(getParity());
-        serialport.setRtsCts(chkRTSCTS->isChecked());
-        serialport.setXonXoff(chkXonXoff->isChecked());
-        serialport.setReadTimeout(0.5);
-        serialport.open();
+        openDevice(port, baud);
     } catch (const Failure &e) {
         // A refusal for lack of permission carries its own hint, on a line under the system's text.
         BalloonTip::showBalloon(QStringLiteral("Open port failed"), e.message(), portAnchor(), BALLOON_MS);
         asbtnOpen->setChecked(false);
         KOLVANE_DIAG(e.message());
-        return;
     }
+}
+
+// The switch and the reconnect both open through here; throws when the port or the device refuses.
+void MainWindow::openDevice(const QString &port, const QString &baud)
+{
+    serialport.setPortName(port);
+    serialport.setBaudRate(baud);
+    serialport.setDataBits(getDataBits());
+    serialport.setStopBits(getStopBits());
+    serialport.setParity(getParity());
+    serialport.setRtsCts(chkRTSCTS->isChecked());
+    serialport.setXonXoff(chkXonXoff->isChecked());
+    serialport.setReadTimeout(0.5);
+    serialport.open();
     startModemLines();
+    _openedDevice = identifyDevice(port, _byIdDir);
     readerThread->start();
     setWindowTitle(openTitle(serialport));
     cmbPort->setEnabled(false);
@@ -183,6 +193,9 @@ void MainWindow::onXonXoffChanged(int)
 
 void MainWindow::onReaderExcept(const QString &message)
 {
+    const bool lost = serialport.isOpen(); // not when the user closed the port before this arrived
     closePort();
     BalloonTip::showBalloon(QStringLiteral("Read Failed"), message, portAnchor(), BALLOON_MS);
+    if (lost)
+        watchForReturn();
 }

@@ -138,7 +138,7 @@ void TestSettingsDoc::emptyTextIsStartAndEndTag()
 void TestSettingsDoc::everyFieldRoundTrips_data()
 {
     QTest::addColumn<SettingsValues>("v");
-    // rtscts, xonxoff, ViewMode, Timestamp, SendAsHex, LoopTime, dtr, rts, break
+    // rtscts, xonxoff, ViewMode, Timestamp, SendAsHex, LoopTime, dtr, rts, break, Reconnect
     QTest::addColumn<QStringList>("switches");
     SettingsValues v;
     v.port = "COM3";
@@ -156,8 +156,9 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.dtr = false;
     v.rts = std::nullopt;
     v.breakMs = 1200;
-    QTest::newRow("one way") << v
-                             << QStringList{"on", "off", "hex(lowercase)", "on", "", "-5", "off", "", "1200"};
+    v.reconnect = true;
+    QTest::newRow("one way") << v << QStringList{"on",  "off", "hex(lowercase)", "on", "", "-5",
+                                                 "off", "",    "1200",           "on"};
     v.rtscts = false;
     v.xonxoff = true;
     v.viewMode = std::nullopt;
@@ -166,8 +167,9 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.dtr = true;
     v.rts = false;
     v.breakMs = std::nullopt;
+    v.reconnect = false;
     QTest::newRow("the other way") << v << QStringList{"off",        "on", "",    "on", "off",
-                                                       "2147483647", "on", "off", ""};
+                                                       "2147483647", "on", "off", "",   "off"};
 }
 
 void TestSettingsDoc::everyFieldRoundTrips()
@@ -190,6 +192,7 @@ void TestSettingsDoc::everyFieldRoundTrips()
     expected["GUISettings/Timestamp"] = switches[3];
     expected["GUISettings/SendAsHex"] = switches[4];
     expected["GUISettings/LoopTime"] = switches[5];
+    expected["GUISettings/Reconnect"] = switches[9];
     expected["Contents/Send/Value"] = v.value;
     QCOMPARE(readSettingsElements(doc), expected);
     QCOMPARE(printed(parseSettingsDocument(doc)), printed(v));
@@ -213,6 +216,7 @@ void TestSettingsDoc::missingKeysTakeTheirDefaults()
     expected["GUISettings/SendAsHex"] = "off";
     expected["GUISettings/LoopTime"] = "1000";
     expected["GUISettings/LineEnding"] = "none";
+    expected["GUISettings/Reconnect"] = "off";
     expected["Contents/Send/Value"] = "";
     QCOMPARE(printed(parseSettingsDocument("<Kolvane/>")), expected);
 }

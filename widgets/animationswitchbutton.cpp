@@ -25,7 +25,9 @@ public:
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.checkable = true;
-        state.checked = static_cast<AnimationSwitchButton *>(widget())->isChecked();
+        const auto *button = static_cast<AnimationSwitchButton *>(widget());
+        state.checked = button->isChecked();
+        state.busy = button->isWaiting();
         return state;
     }
     QStringList actionNames() const override
@@ -69,6 +71,22 @@ void AnimationSwitchButton::setChecked(bool on)
     slideTo(on);
     if (changed)
         announceState();
+}
+
+void AnimationSwitchButton::setWaiting(const QString &text)
+{
+    if (text == _waitingText)
+        return;
+    if (!isWaiting())
+        _restingTip = toolTip();
+    _waitingText = text;
+    setToolTip(isWaiting() ? text : _restingTip);
+    setAccessibleDescription(text);
+    QAccessible::State changed;
+    changed.busy = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+    update();
 }
 
 void AnimationSwitchButton::flip()
@@ -133,6 +151,8 @@ void AnimationSwitchButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     drawBg(painter);
     drawSlider(painter);
+    if (isWaiting() && !checked)
+        drawEllipsis(painter);
     if (hasFocus()) { // reached from the keyboard: show where space will act
         painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
@@ -159,4 +179,17 @@ void AnimationSwitchButton::drawSlider(QPainter &painter)
     painter.setPen(Qt::NoPen);
     painter.setBrush(checked ? sliderColorOn : sliderColorOff);
     painter.drawEllipse(sliderX + space, space, d - 2 * space, d - 2 * space);
+}
+
+// Three dots in the free end of the capsule, where the knob would rest when on.
+void AnimationSwitchButton::drawEllipsis(QPainter &painter)
+{
+    const qreal free = width() - height();
+    const qreal dot = std::max<qreal>(2, height() / 8.0);
+    const qreal step = dot * 1.75;
+    const qreal left = free / 2.0 + space - step - dot / 2.0;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(sliderColorOff);
+    for (int i = 0; i < 3; ++i)
+        painter.drawEllipse(QRectF(left + i * step, (height() - dot) / 2.0, dot, dot));
 }

@@ -1,6 +1,7 @@
 // widgets/animationswitchbutton.h — the open switch: a capsule with a knob that slides in 90 ms.
 // On: blue, knob at the left. Off: grey, knob at the right. A left press flips it; so does a click
-// from the keyboard (space) or a screen reader's press, which also hears its on/off state.
+// from the keyboard (space) or a screen reader's press, which also hears its on/off state. While the
+// port waits for its device to come back, the switch is off and shows an ellipsis beside its knob.
 #pragma once
 
 #include <QColor>
@@ -17,6 +18,10 @@ public:
     // Sets the state and slides the knob; emits nothing.
     void setChecked(bool on);
     int sliderPosition() const { return sliderX; }
+    // A non-empty text marks the switch as waiting and becomes its tooltip and accessible description;
+    // its accessible name stays. An empty text ends the waiting and brings the usual tooltip back.
+    void setWaiting(const QString &text);
+    bool isWaiting() const { return !_waitingText.isEmpty(); }
 
 signals:
     void stateChanged(bool checked);
@@ -36,6 +41,7 @@ private:
     void slideTo(bool on);
     void drawBg(QPainter &painter);
     void drawSlider(QPainter &painter);
+    void drawEllipsis(QPainter &painter);
 
     bool checked = false;
     int space = 2;
@@ -45,4 +51,6 @@ private:
     QColor sliderColorOff{"#FEFEFE"};
     int sliderX = -1; // unset until the first paint
     QVariantAnimation *slider_animation;
+    QString _waitingText;
+    QString _restingTip; // the tooltip while not waiting
 };

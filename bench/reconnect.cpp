@@ -1,0 +1,119 @@
+// bench/reconnect.cpp — "Reconnect automatically" on a pseudo-terminal behind a symlink: how long after the
+// device's return the port is open again, and what a wait costs in CPU (against a quiet open port).
+// Usage: reconnect [cycles] [seconds of each CPU measurement]   (default 20 and 10)
+#include "../tests/ptypair.h"
+#include "app/mainwindow.h"
+#include "widgets/combo.h"
+#include "benchsupport.h"
+
+#include <QApplication>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <sys/resource.h>
+
+namespace
+{
+
+bool pointLink(const QString &link, const QString &target)
+{
+    const QByteArray fresh = QFile::encodeName(link + QStringLiteral(".new"));
+    ::unlink(fresh.constData());
+    return ::symlink(QFile::encodeName(target).constData(), fresh.constData()) == 0 &&
+           std::rename(fresh.constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+double cpuSeconds()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Percent of one core the process used over `seconds` of running its event loop.
+double cpuPercentOver(int seconds)
+{
+    const double before = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < seconds * 1000LL)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    return 100.0 * (cpuSeconds() - before) / (clock.nsecsElapsed() / 1e9);
+}
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return done();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    BenchSetup setup;
+    QApplication app(argc, argv);
+    const int cycles = argc > 1 ? QByteArray(argv[1]).toInt() : 20;
+    const int seconds = argc > 2 ? QByteArray(argv[2]).toInt() : 10;
+
+    const QString link = setup.home.filePath(QStringLiteral("board"));
+    std::vector<std::unique_ptr<PtyPair>> ptys;
+    ptys.push_back(std::make_unique<PtyPair>());
+    pointLink(link, ptys.back()->slavePath());
+
+    MainWindow w;
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        std::fprintf(stderr, "the window was not exposed\n");
+    w.actionReconnect->setChecked(true);
+    w.cmbPort->setCurrentText(link);
+    w.onOpen(true);
+    if (!w.serialport.isOpen()) {
+        std::fprintf(stderr, "the port did not open\n");
+        return 1;
+    }
+    const double openQuiet = cpuPercentOver(seconds);
+
+    std::vector<double> latencies;
+    double waiting = 0;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        ptys.back()->closeMaster();
+        if (!waitFor([&] { return !w.serialport.isOpen(); }, 5000)) {
+            std::fprintf(stderr, "the port did not close\n");
+            return 1;
+        }
+        if (cycle == 0)
+            waiting = cpuPercentOver(seconds);
+        else // returns at a different moment of the look interval each time
+            QTest::qWait(300 + 37 * cycle % 250);
+        ptys.push_back(std::make_unique<PtyPair>());
+        QElapsedTimer clock;
+        clock.start();
+        pointLink(link, ptys.back()->slavePath());
+        if (!waitFor([&] { return w.serialport.isOpen(); }, 5000)) {
+            std::fprintf(stderr, "the port did not reopen\n");
+            return 1;
+        }
+        latencies.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    double sum = 0;
+    for (double ms : latencies)
+        sum += ms;
+    std::printf("reconnect on a pty behind a symlink, %d returns\n", cycles);
+    std::printf("  reopen after return, ms: min %.1f, mean %.1f, max %.1f\n", latencies.front(),
+                sum / latencies.size(), latencies.back());
+    std::printf("  CPU over %d s, %% of one core: open and quiet %.2f, waiting for the device %.2f\n",
+                seconds, openQuiet, waiting);
+    w.close();
+    return 0;
+}

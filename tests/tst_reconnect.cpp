@@ -1,0 +1,448 @@
+// Reconnecting: which device counts as the same one and when it is back (a folder of files and links
+// stands for /dev and /dev/serial/by-id), and the window reopening a pseudo-terminal behind a symlink
+// that is re-pointed to a new one, or not reopening it when it must not.
+#include "ptypair.h"
+#include "windowfixture.h"
+
+#include "persist/settingsdoc.h"
+#include "serial/devicewatch.h"
+#include "widgets/animationswitchbutton.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <sys/file.h>
+#include <termios.h>
+
+namespace
+{
+
+// Points `link` at `target` (kept as given, relative or not), replacing it in one step as udev does.
+bool pointLink(const QString &link, const QString &target)
+{
+    const QByteArray fresh = QFile::encodeName(link + QStringLiteral(".new"));
+    ::unlink(fresh.constData());
+    return ::symlink(QFile::encodeName(target).constData(), fresh.constData()) == 0 &&
+           std::rename(fresh.constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+bool makeFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly);
+}
+
+// A device behind a symlink and a by-id entry: it vanishes as its pty's master closes, and returns as a
+// new pty that both links are pointed at.
+struct Device {
+    QTemporaryDir dir;
+    QString link = dir.filePath(QStringLiteral("board"));
+    QString byIdDir = dir.filePath(QStringLiteral("by-id"));
+    QString byId = QDir(byIdDir).filePath(QStringLiteral("usb-Kolvane_Board_42-if00-port0"));
+    std::unique_ptr<PtyPair> pty = std::make_unique<PtyPair>();
+    std::vector<std::unique_ptr<PtyPair>> gone; // kept, so a new pty never takes an old one's name
+
+    Device()
+    {
+        QDir().mkpath(byIdDir);
+        pointLinks();
+    }
+    void pointLinks()
+    {
+        pointLink(link, pty->slavePath());
+        pointLink(byId, pty->slavePath());
+    }
+    void vanish()
+    {
+        pty->closeMaster();
+        QFile::remove(byId);
+    }
+    // The new device exists but is not yet where the links lead.
+    void plugNewPty()
+    {
+        gone.push_back(std::move(pty));
+        pty = std::make_unique<PtyPair>();
+    }
+    void returnAsNewPty()
+    {
+        plugNewPty();
+        pointLinks();
+    }
+};
+
+// The scenes a lost device can be found in.
+enum Scene {
+    StillGone,
+    BackSameName,
+    BackOtherName,
+    OtherBoardTakesName,
+    NodeLeftBehind,
+    LinkRepointed,
+    LinkDangles
+};
+
+int logCount(const MainWindow &w, const QString &text)
+{
+    return w.txtEdtOutput->toPlainText().count(text);
+}
+
+void openByClick(MainWindow &w, const QString &port)
+{
+    w.cmbPort->setCurrentText(port);
+    QTest::mouseClick(w.asbtnOpen, Qt::LeftButton);
+}
+
+// Long enough for several looks of the watcher.
+void waitSomeLooks()
+{
+    QTest::qWait(1200);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scene)
+
+class TestReconnect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useTemporaryHome(); }
+    void init() { forgetSettings(); }
+    void cleanup() { BalloonTip::hideBalloon(); }
+
+    void identityOfADevice_data();
+    void identityOfADevice();
+    void whenTheDeviceIsBack_data();
+    void whenTheDeviceIsBack();
+    void refusalToldOnceWhenItLasts();
+    void optionIsStoredAndMissingMeansOff_data();
+    void optionIsStoredAndMissingMeansOff();
+
+    void reopensTheReturnedDevice_data();
+    void reopensTheReturnedDevice();
+    void neverReopensUnasked_data();
+    void neverReopensUnasked();
+    void refusingDeviceIsRetriedWithOneBalloon();
+};
+
+void TestReconnect::identityOfADevice_data()
+{
+    QTest::addColumn<QString>("path"); // relative to the folder
+    QTest::addColumn<QString>("byId");
+    QTest::newRow("tty with a by-id entry") << "dev/ttyUSB0"
+                                            << "usb-A-if00";
+    QTest::newRow("a symlink to it") << "myboard"
+                                     << "usb-A-if00";
+    QTest::newRow("the by-id entry itself") << "by-id/usb-A-if00"
+                                            << "usb-A-if00";
+    QTest::newRow("no entry, as a pty or a built-in port") << "dev/ttyS0"
+                                                           << "";
+    QTest::newRow("missing device") << "dev/ttyUSB9"
+                                    << "";
+}
+
+void TestReconnect::identityOfADevice()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, byId);
+    QTemporaryDir root;
+    QDir dir(root.path());
+    dir.mkpath(QStringLiteral("dev"));
+    dir.mkpath(QStringLiteral("by-id"));
+    for (const char *node : {"dev/ttyUSB0", "dev/ttyUSB1", "dev/ttyS0"})
+        QVERIFY(makeFile(dir.filePath(QLatin1String(node))));
+    QVERIFY(pointLink(dir.filePath(QStringLiteral("by-id/usb-A-if00")), QStringLiteral("../dev/ttyUSB0")));
+    QVERIFY(pointLink(dir.filePath(QStringLiteral("by-id/usb-B-if00")), QStringLiteral("../dev/ttyUSB1")));
+    QVERIFY(pointLink(dir.filePath(QStringLiteral("myboard")), dir.filePath(QStringLiteral("dev/ttyUSB0"))));
+
+    const QString full = dir.filePath(path);
+    const DeviceIdentity identity = identifyDevice(full, dir.filePath(QStringLiteral("by-id")));
+    QCOMPARE(identity.path, full);
+    QCOMPARE(identity.byId, byId);
+    QCOMPARE(identity.node.valid, QFile::exists(full));
+    // Without the folder nothing is a USB device, and the path alone identifies it.
+    QCOMPARE(identifyDevice(full, dir.filePath(QStringLiteral("none"))).byId, QString());
+}
+
+void TestReconnect::whenTheDeviceIsBack_data()
+{
+    QTest::addColumn<Scene>("scene");
+    QTest::addColumn<QString>("opened"); // relative to the folder; empty: not back
+    QTest::newRow("still gone") << StillGone << "";
+    QTest::newRow("back under the same name") << BackSameName << "dev/ttyUSB0";
+    QTest::newRow("back under another name") << BackOtherName << "dev/ttyUSB1";
+    QTest::newRow("another board takes its name") << OtherBoardTakesName << "";
+    QTest::newRow("the hung-up node is still there") << NodeLeftBehind << "";
+    QTest::newRow("no by-id: the symlink is re-pointed") << LinkRepointed << "board";
+    QTest::newRow("no by-id: the symlink dangles") << LinkDangles << "";
+}
+
+void TestReconnect::whenTheDeviceIsBack()
+{
+    QFETCH(Scene, scene);
+    QFETCH(QString, opened);
+    QTemporaryDir root;
+    QDir dir(root.path());
+    dir.mkpath(QStringLiteral("dev"));
+    dir.mkpath(QStringLiteral("by-id"));
+    const QString byIdDir = dir.filePath(QStringLiteral("by-id"));
+    const QString usb0 = dir.filePath(QStringLiteral("dev/ttyUSB0"));
+    const QString usb1 = dir.filePath(QStringLiteral("dev/ttyUSB1"));
+    const QString pts = dir.filePath(QStringLiteral("dev/pts3"));
+    const QString entryA = dir.filePath(QStringLiteral("by-id/usb-A-if00"));
+    const QString board = dir.filePath(QStringLiteral("board"));
+    QVERIFY(makeFile(usb0) && makeFile(pts));
+    QVERIFY(pointLink(entryA, usb0));
+    QVERIFY(pointLink(board, pts));
+
+    const bool usb = scene != LinkRepointed && scene != LinkDangles;
+    DeviceWatch watch(identifyDevice(usb ? usb0 : board, byIdDir), byIdDir);
+    QCOMPARE(watch.lost().byId.isEmpty(), !usb);
+    if (scene != NodeLeftBehind) { // the device goes, and a look sees it gone
+        QFile::remove(usb ? usb0 : pts);
+        if (usb)
+            QFile::remove(entryA);
+        QCOMPARE(watch.look(), QString());
+    }
+    switch (scene) {
+    case BackSameName:
+        QVERIFY(makeFile(usb0) && pointLink(entryA, usb0));
+        break;
+    case BackOtherName:
+        QVERIFY(makeFile(usb1) && pointLink(entryA, usb1));
+        break;
+    case OtherBoardTakesName:
+        QVERIFY(makeFile(usb0) && pointLink(dir.filePath(QStringLiteral("by-id/usb-B-if00")), usb0));
+        break;
+    case LinkRepointed:
+        QVERIFY(makeFile(usb1) && pointLink(board, usb1));
+        break;
+    case StillGone:
+    case NodeLeftBehind:
+    case LinkDangles:
+        break;
+    }
+    QCOMPARE(watch.look(), opened.isEmpty() ? QString() : dir.filePath(opened));
+}
+
+void TestReconnect::refusalToldOnceWhenItLasts()
+{
+    QTemporaryDir root;
+    const QString node = QDir(root.path()).filePath(QStringLiteral("ttyACM0"));
+    QVERIFY(makeFile(node));
+    DeviceWatch watch(identifyDevice(node, root.path()), root.path());
+    const qint64 grace = DeviceWatch::REFUSAL_GRACE_MS;
+    QVERIFY(!watch.refused(0));
+    QVERIFY(!watch.refused(grace - 1));
+    // Gone meanwhile: the refusal starts over when the device is back.
+    QFile::remove(node);
+    QCOMPARE(watch.look(), QString());
+    QVERIFY(!watch.refused(grace + 10));
+    QVERIFY(!watch.refused(2 * grace));
+    QVERIFY(watch.refused(2 * grace + 10));
+    QVERIFY(!watch.refused(3 * grace));
+    QVERIFY(!watch.refused(10 * grace));
+}
+
+void TestReconnect::optionIsStoredAndMissingMeansOff_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("missing, as written by earlier Kolvane") << QByteArray() << false;
+    QTest::newRow("on") << QByteArray("<Reconnect>on</Reconnect>") << true;
+    QTest::newRow("off") << QByteArray("<Reconnect>off</Reconnect>") << false;
+    QTest::newRow("only exactly on") << QByteArray("<Reconnect>ON</Reconnect>") << false;
+}
+
+void TestReconnect::optionIsStoredAndMissingMeansOff()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(bool, on);
+    QDir().mkpath(settingsFolder());
+    QFile file(settingsFolder() + QStringLiteral("/Kolvane.xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?><Kolvane><GUISettings>" + element + "</GUISettings></Kolvane>");
+    file.close();
+    {
+        MainWindow w;
+        QCOMPARE(w.actionReconnect->isChecked(), on);
+        QCOMPARE(w._is_reconnect, on);
+        QVERIFY(w.actionReconnect->isCheckable());
+        QVERIFY(w.menuMoreSettings->actions().contains(w.actionReconnect));
+        w.actionReconnect->trigger(); // as the menu does
+        QCOMPARE(w._is_reconnect, !on);
+        w.close();
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(parseSettingsDocument(file.readAll()).reconnect, !on);
+}
+
+void TestReconnect::reopensTheReturnedDevice_data()
+{
+    QTest::addColumn<bool>("usb");
+    QTest::newRow("a symlink re-pointed to the new device") << false;
+    QTest::newRow("a USB device back under another name") << true;
+}
+
+// Two losses in a row, each with its log lines, the waiting switch, and a reopen with the bar's settings.
+void TestReconnect::reopensTheReturnedDevice()
+{
+    QFETCH(bool, usb);
+    Device device;
+    QVERIFY(device.pty->isValid());
+    MainWindow w;
+    w._byIdDir = usb ? device.byIdDir : device.dir.filePath(QStringLiteral("none"));
+    w.actionReconnect->trigger();
+    w.cmbBaudRate->setCurrentText(QStringLiteral("57600"));
+    w.cmbDataBits->setCurrentText(QStringLiteral("7"));
+    w.cmbParity->setCurrentText(QStringLiteral("Even"));
+    w.cmbStopBits->setCurrentText(QStringLiteral("2"));
+    w.chkRTSCTS->setChecked(true);
+    QString port = usb ? device.pty->slavePath() : device.link; // the name the port was opened by
+    openByClick(w, port);
+    QVERIFY(w.serialport.isOpen());
+    const QString title = w.windowTitle();
+    const QString firstPort = port;
+
+    for (int loss = 0; loss < 2; ++loss) {
+        const int lines = usb ? 1 : loss + 1; // log lines naming this port so far
+        const quint64 received = w.RxTxCnt[0];
+        device.vanish();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.serialport.isOpen(), 5000);
+        // As with reconnecting off: the read failure's balloon, title and counters.
+        QCOMPARE(balloonTexts().value(0), QStringLiteral("Read Failed"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
+        QCOMPARE(w.RxTxCnt[0], received);
+        QVERIFY(!w.asbtnOpen->isChecked());
+        QCOMPARE(logCount(w, QStringLiteral("Port %1 disconnected: waiting for it to return").arg(port)),
+                 lines);
+        const QString waiting = QStringLiteral("Waiting for %1…").arg(port);
+        QVERIFY(w.asbtnOpen->isWaiting());
+        QCOMPARE(w.asbtnOpen->toolTip(), waiting);
+        QCOMPARE(w.asbtnOpen->accessibleDescription(), waiting);
+        QCOMPARE(w.asbtnOpen->accessibleName(), QStringLiteral("Open Port"));
+
+        waitSomeLooks(); // a wait with nothing there stays a wait
+        QVERIFY(!w.serialport.isOpen());
+        device.returnAsNewPty();
+        QTRY_VERIFY_WITH_TIMEOUT(w.serialport.isOpen(), 5000);
+        const QString reopened = usb ? device.pty->slavePath() : port;
+        QCOMPARE(w.serialport.portName(), reopened);
+        QCOMPARE(w.cmbPort->currentText(), reopened);
+        QVERIFY(!w.cmbPort->isEnabled());
+        QVERIFY(w.asbtnOpen->isChecked());
+        QVERIFY(!w.asbtnOpen->isWaiting());
+        QCOMPARE(w.asbtnOpen->toolTip(), QStringLiteral("Open Port"));
+        QCOMPARE(w.asbtnOpen->accessibleDescription(), QString());
+        QCOMPARE(logCount(w, usb ? QStringLiteral("Port %1 reconnected as %2").arg(port, reopened)
+                                 : QStringLiteral("Port %1 reconnected").arg(port)),
+                 lines);
+        QCOMPARE(w.windowTitle(), QString(title).replace(firstPort, reopened));
+
+        termios tio;
+        QCOMPARE(tcgetattr(device.pty->slaveFd(), &tio), 0);
+        QCOMPARE(w.serialport.baudRate(), 57600);
+        // A pty keeps 8 data bits and no parity whatever it is given; stop bits and flow control it keeps.
+        QVERIFY(tio.c_cflag & CSTOPB);
+        QVERIFY(tio.c_cflag & CRTSCTS);
+        QCOMPARE(w.serialport.dataBits(), 7);
+        QCOMPARE(w.serialport.parity(), 'E');
+        QVERIFY(device.pty->write("ping"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.RxTxCnt[0], received + 4, 5000);
+        BalloonTip::hideBalloon();
+        port = reopened;
+    }
+}
+
+// Each row leaves the port closed, or never opens it, before the device returns: nothing reopens it.
+void TestReconnect::neverReopensUnasked_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("reconnecting off") << "off";
+    QTest::newRow("waiting cancelled by the switch") << "switch";
+    QTest::newRow("window closed while waiting") << "close";
+    QTest::newRow("reconnecting turned off while waiting") << "menu";
+    QTest::newRow("port closed by the user") << "user";
+    QTest::newRow("port never opened") << "never";
+}
+
+void TestReconnect::neverReopensUnasked()
+{
+    QFETCH(QString, how);
+    Device device;
+    MainWindow w;
+    w._byIdDir = device.byIdDir;
+    if (how != QLatin1String("off"))
+        w.actionReconnect->trigger();
+    w.cmbPort->setCurrentText(device.link);
+    if (how != QLatin1String("never")) {
+        openByClick(w, device.link);
+        QVERIFY(w.serialport.isOpen());
+    }
+    if (how == QLatin1String("user")) {
+        QTest::mouseClick(w.asbtnOpen, Qt::LeftButton);
+        QVERIFY(!w.serialport.isOpen());
+    }
+    device.vanish();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.serialport.isOpen(), 5000);
+    const bool waits =
+        how == QLatin1String("switch") || how == QLatin1String("close") || how == QLatin1String("menu");
+    QTRY_COMPARE_WITH_TIMEOUT(w.asbtnOpen->isWaiting(), waits, 5000);
+    QCOMPARE(logCount(w, QStringLiteral("disconnected")), waits ? 1 : 0);
+    if (how == QLatin1String("switch")) {
+        QTest::mouseClick(w.asbtnOpen, Qt::LeftButton);
+        QVERIFY(!w.asbtnOpen->isChecked());
+    } else if (how == QLatin1String("close")) {
+        w.close();
+    } else if (how == QLatin1String("menu")) {
+        w.actionReconnect->trigger();
+    }
+    QVERIFY(!w.asbtnOpen->isWaiting());
+    QCOMPARE(w.asbtnOpen->toolTip(), QStringLiteral("Open Port"));
+
+    device.returnAsNewPty();
+    waitSomeLooks();
+    QVERIFY(!w.serialport.isOpen());
+    QVERIFY(!w.asbtnOpen->isChecked());
+    QCOMPARE(logCount(w, QStringLiteral("reconnected")), 0);
+}
+
+// Held by another opener (flock, which even a privileged user meets): one balloon that says so, quiet
+// retries while it lasts, and the port opens once it is released.
+void TestReconnect::refusingDeviceIsRetriedWithOneBalloon()
+{
+    Device device;
+    MainWindow w;
+    w.actionReconnect->trigger();
+    openByClick(w, device.link);
+    QVERIFY(w.serialport.isOpen());
+    device.vanish();
+    QTRY_VERIFY_WITH_TIMEOUT(w.asbtnOpen->isWaiting(), 5000);
+    BalloonTip::hideBalloon();
+
+    device.plugNewPty();
+    const int holder = ::open(QFile::encodeName(device.pty->slavePath()).constData(), O_RDWR | O_NOCTTY);
+    QVERIFY(holder >= 0);
+    QCOMPARE(flock(holder, LOCK_EX | LOCK_NB), 0);
+    device.pointLinks();
+    QTRY_COMPARE_WITH_TIMEOUT(balloonTexts().value(0), QStringLiteral("Open port failed"), 5000);
+    QVERIFY2(balloonTexts().value(1).contains(QStringLiteral("in use")), qPrintable(balloonTexts().value(1)));
+    BalloonTip::hideBalloon();
+    waitSomeLooks();
+    QVERIFY(balloonTexts().isEmpty());
+    QVERIFY(!w.serialport.isOpen());
+    QVERIFY(w.asbtnOpen->isWaiting());
+
+    ::close(holder);
+    QTRY_VERIFY_WITH_TIMEOUT(w.serialport.isOpen(), 5000);
+    QVERIFY(balloonTexts().isEmpty());
+    QCOMPARE(logCount(w, QStringLiteral("Port %1 reconnected").arg(device.link)), 1);
+}
+
+QTEST_MAIN(TestReconnect)
+#include "tst_reconnect.moc"
