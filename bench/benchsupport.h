@@ -1,13 +1,15 @@
-// bench/benchsupport.h — what the benchmarks share: resident memory, and a probe of the GUI event
-// loop's worst stall (how late a 5 ms timer fires).
+// bench/benchsupport.h — what the benchmarks share: resident memory, CPU time, and a probe of the GUI
+// event loop's worst stall (how late a 5 ms timer fires).
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 // What every benchmark sets up before its application object: a settings folder of its own for the
@@ -28,6 +30,29 @@ inline double residentMiB()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Seconds of CPU used, by the process (RUSAGE_SELF) or the calling thread (RUSAGE_THREAD).
+inline double cpuSeconds(int who = RUSAGE_SELF)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Percent of one core the process uses while its event loop runs for `seconds` with nothing asked of
+// it. A plain event loop: QTest::qWait and processEvents with a time limit poll, and would cost more
+// than the program.
+inline double eventLoopCpuPercent(double seconds)
+{
+    const double before = cpuSeconds();
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+    return 100.0 * (cpuSeconds() - before) / (double(clock.nsecsElapsed()) / 1e9);
 }
 
 class StallProbe : public QObject

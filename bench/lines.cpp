@@ -25,22 +25,6 @@
 namespace
 {
 
-double cpuSeconds()
-{
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Percent of one core this process used while the event loop ran for `seconds`.
-double idleCpuPercent(int seconds)
-{
-    const double start = cpuSeconds();
-    QTest::qWait(seconds * 1000);
-    return 100.0 * (cpuSeconds() - start) / seconds;
-}
-
 // A device with lines: each reading is a real TIOCMGET call, its answer set by the bench.
 class StandIn : public ModemLines
 {
@@ -79,7 +63,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QTest::qWait(1000); // let start-up work settle
-    const double windowCpu = idleCpuPercent(seconds);
+    const double windowCpu = eventLoopCpuPercent(seconds);
 
     // The panel shows the stand-in as the window's handler shows a port with lines.
     StandIn device(pty.slaveFd());
@@ -92,7 +76,7 @@ int main(int argc, char **argv)
     });
     watch.start();
     QTest::qWait(1000);
-    const double watchedCpu = idleCpuPercent(seconds);
+    const double watchedCpu = eventLoopCpuPercent(seconds);
 
     // A change, then the time until the lamp shows it, measured on the GUI thread.
     QRandomGenerator random(7);

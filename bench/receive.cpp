@@ -59,14 +59,6 @@ struct Result {
     double meanChunk = 0;
 };
 
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 QByteArray makeData(qint64 total, bool ascii)
 {
     QRandomGenerator generator(7);
@@ -204,17 +196,9 @@ double idleCpuPercent(double seconds)
     w.setTimestampEnabled(true);
     w.onOpen(true);
     QTest::qWait(500); // let the window settle first
-    const double before = cpuSeconds(RUSAGE_SELF);
-    QElapsedTimer clock;
-    clock.start();
-    // A plain event loop: QTest::qWait would poll every 10 ms and cost more than the program.
-    QEventLoop loop;
-    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
-    loop.exec();
-    const double used = cpuSeconds(RUSAGE_SELF) - before;
-    const double elapsed = clock.nsecsElapsed() / 1e9;
+    const double percent = eventLoopCpuPercent(seconds);
     w.closePort();
-    return 100.0 * used / elapsed;
+    return percent;
 }
 
 const struct {

@@ -28,25 +28,6 @@ bool pointLink(const QString &link, const QString &target)
            std::rename(fresh.constData(), QFile::encodeName(link).constData()) == 0;
 }
 
-double cpuSeconds()
-{
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Percent of one core the process used over `seconds` of running its event loop.
-double cpuPercentOver(int seconds)
-{
-    const double before = cpuSeconds();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < seconds * 1000LL)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    return 100.0 * (cpuSeconds() - before) / (clock.nsecsElapsed() / 1e9);
-}
-
 bool waitFor(const std::function<bool()> &done, int timeoutMs)
 {
     QElapsedTimer clock;
@@ -81,7 +62,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the port did not open\n");
         return 1;
     }
-    const double openQuiet = cpuPercentOver(seconds);
+    const double openQuiet = eventLoopCpuPercent(seconds);
 
     std::vector<double> latencies;
     double waiting = 0;
@@ -92,7 +73,7 @@ int main(int argc, char *argv[])
             return 1;
         }
         if (cycle == 0)
-            waiting = cpuPercentOver(seconds);
+            waiting = eventLoopCpuPercent(seconds);
         else // returns at a different moment of the look interval each time
             QTest::qWait(300 + 37 * cycle % 250);
         ptys.push_back(std::make_unique<PtyPair>());
