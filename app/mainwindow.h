@@ -3,6 +3,7 @@
 #pragma once
 
 #include "log/logsearch.h"
+#include "log/logfilewriter.h"
 #include "log/logtext.h"
 #include "log/rxbacklog.h"
 #include "serial/linescontrol.h"
@@ -30,6 +31,7 @@ class AnimationSwitchButton;
 class Combo;
 class ElidedLineEdit;
 class FindBar;
+class LogFileIndicator;
 class LoopSendThread;
 class MatchHighlight;
 class ModemWatch;
@@ -122,13 +124,17 @@ public slots:
     void onClear();
     void onSaveLog();
     void saveLogFile(const QString &path);
-    // find in the log (log/find.cpp)
     void onFind();
     void onFindQueryChanged();
     void onFindNext();
     void onFindPrevious();
     void onFindClosed();
     bool findHoldsLogView() const;
+    void onLogToFile();
+    bool startLogFile(const QString &path);
+    void stopLogFile();
+    void onLogFileFailed();
+    // find in the log (log/find.cpp)
     // text forms (transmit/textforms.cpp)
     int transmitHex(const QString &hexstring, bool echo = true);
     int transmitAsc(const QString &text, bool echo = true);
@@ -203,6 +209,9 @@ private:
     void noteLogFull();
     void insertLine(const QString &ts_text, const QString &data_text, const QColor &color);
     void openDevice(const QString &port, const QString &baud);
+    void tellLogFileStopped(const QString &title, const QString &line, const QString &path,
+                            const QString &reason);
+    void showLogFileState();
     QPoint portAnchor() const;
     void setupLinesPanel();
     void startModemLines();
@@ -274,6 +283,8 @@ public:
     qint64 _logCapacity = 1000 * 1000 * 1000;
     bool _logFull = false;         // lines were left out since the last clear, and the log said so
     bool _sendTextTooLong = false; // past what the settings file keeps, and a balloon said so
+    // Set while the log also goes to a file.
+    std::unique_ptr<LogFileWriter> _logFile;
 
     QString chkbtn_SSTemplate;
     quint64 RxTxCnt[2] = {0, 0};
@@ -295,6 +306,7 @@ public:
     QPushButton *btnClear = nullptr;
     QPushButton *btnClearRxTxCnt = nullptr;
     QLabel *lblRxTxCnt = nullptr;
+    LogFileIndicator *lblLogFile = nullptr;
     // menus
     QMenu *menuMoreSettings = nullptr;
     QMenu *menuView = nullptr;
@@ -307,4 +319,6 @@ public:
     QTimer *_searchTimer = nullptr;
     bool _revealMatch = false; // a find was asked for: its match is to be brought into view
     QAction *actionReconnect = nullptr;
+    QAction *actionLog_to_file = nullptr;
+    QAction *actionStop_logging_to_file = nullptr;
 };

@@ -44,6 +44,12 @@ void MainWindow::setupMenu()
     menuMoreSettings->addAction(actionOpen_Cmd_File);
     menuMoreSettings->addAction(actionSave_Log);
     menuMoreSettings->addAction(actionFind);
+    actionLog_to_file = menuMoreSettings->addAction(QStringLiteral("Log to file\u2026"));
+    actionLog_to_file->setCheckable(true); // checked while logging; choosing it again stops
+    actionStop_logging_to_file = menuMoreSettings->addAction(QStringLiteral("Stop logging to file"));
+    actionStop_logging_to_file->setEnabled(false);
+    connect(actionLog_to_file, &QAction::triggered, this, &MainWindow::onLogToFile);
+    connect(actionStop_logging_to_file, &QAction::triggered, this, &MainWindow::stopLogFile);
     menuMoreSettings->addSeparator();
     menuMoreSettings->addAction(actionQuick_Send_Panel);
     menuMoreSettings->addAction(actionSend_Panel);

@@ -1,10 +1,12 @@
 // app/topbar.cpp — the row of controls at the left of the top strip: refresh, port selector, open
-// switch, configuration-bar toggle, timestamp, save log, clear, counter reset and counters.
+// switch, configuration-bar toggle, timestamp, save log, clear, counter reset, counters and the sign
+// that the log goes to a file.
 #include "app/mainwindow.h"
 #include "app/tooltipname.h"
 
 #include "widgets/animationswitchbutton.h"
 #include "widgets/combo.h"
+#include "widgets/logfileindicator.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -106,4 +108,6 @@ void MainWindow::createTopBar()
     lblRxTxCnt->setStyleSheet(QStringLiteral("QLabel{background-color:transparent;border:1px solid #3a9ecc;"
                                              "border-top-right-radius:6px;border-bottom-right-radius:6px;"
                                              "font-size:10pt;padding-bottom:2px;}"));
+
+    lblLogFile = new LogFileIndicator(lblRxTxCnt, this);
 }

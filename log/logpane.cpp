@@ -4,6 +4,7 @@
 #include "persist/savefile.h"
 #include "log/loglayout.h"
 #include "log/logviewhold.h"
+#include "log/savedlog.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -69,6 +70,8 @@ void MainWindow::showChunks(const RxChunk *first, const RxChunk *end)
         QString text = chunkText(chunk->data, _viewMode, ts.size());
         if (_viewMode == VIEWMODE_ASCII)
             text = withLineSeparators(std::move(text)); // rewritten in place, not copied
+        if (_logFile)
+            _logFile->appendLine(ts, text);
         if (!logHasRoom(ts.size() + text.size() + 1)) {
             leftOut = true; // counted, not shown
             continue;
@@ -95,6 +98,8 @@ void MainWindow::appendOutput(const QString &ts_text, const QString &data_text, 
 {
     showWholeBacklog(); // lines keep the order in which the GUI handled them
     const QString text = withLineSeparators(data_text);
+    if (_logFile)
+        _logFile->appendLine(ts_text, text);
     if (!logHasRoom(ts_text.size() + text.size() + 1)) {
         noteLogFull();
         return;
@@ -122,6 +127,7 @@ bool MainWindow::logHasRoom(qint64 chars) const
     return !_logFull && txtEdtOutput->document()->characterCount() + chars + LOG_NOTICE_ROOM <= _logCapacity;
 }
 
+// Not written to the log file: that one has every line, shown or not.
 void MainWindow::noteLogFull()
 {
     if (_logFull)
@@ -188,6 +194,6 @@ void MainWindow::onSaveLog()
 void MainWindow::saveLogFile(const QString &path)
 {
     QString error;
-    if (!saveFileAtomically(path, txtEdtOutput->toPlainText().toUtf8(), &error))
+    if (!saveFileAtomically(path, savedLogBytes(txtEdtOutput->document()->toRawText()), &error))
         KOLVANE_DIAG(QStringLiteral("%1: %2").arg(path, error));
 }

@@ -43,6 +43,7 @@ void MainWindow::saveSettings()
     values.loopTime = spnPeriod->value();
     values.lineEnding = _lineEnding;
     values.reconnect = _is_reconnect;
+    values.logFile = _logFile ? _logFile->path() : QString();
     values.value = txtEdtInput->toPlainText();
     // The user was told when the text grew past the limit. The panel then starts empty: an older text
     // brought back could be sent by mistake, and a cut one would be a different command.
@@ -120,4 +121,6 @@ void MainWindow::loadSettings()
         setLineEnding(*values.lineEnding);
     actionReconnect->setChecked(values.reconnect);
     txtEdtInput->setPlainText(values.value);
+    if (!values.logFile.isEmpty()) // resumes, appending
+        startLogFile(values.logFile);
 }

@@ -102,6 +102,7 @@ const std::vector<SettingRow> &settingRows()
         row<&V::loopTime, AsInteger>("GUISettings/LoopTime", 1000),
         option<&V::lineEnding, AsLineEnding>("GUISettings/LineEnding", LineEnding::None),
         row<&V::reconnect, AsOnOff>("GUISettings/Reconnect", false),
+        option<&V::logFile, AsText>("GUISettings/LogFile", QString()),
         row<&V::value, AsText>("Contents/Send/Value", QString()),
     };
     return rows;

@@ -29,6 +29,7 @@ struct SettingsValues {
     std::optional<int> loopTime;      // milliseconds; none when the text is no decimal integer
     std::optional<LineEnding> lineEnding = LineEnding::None; // by lineEndingFromName
     bool reconnect = false; // reopen a vanished device when it returns; only "on" is on
+    QString logFile;        // the file the log is appended to; empty: not logging
     QString value;          // the send text
 };
 

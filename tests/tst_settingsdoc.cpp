@@ -217,6 +217,7 @@ void TestSettingsDoc::missingKeysTakeTheirDefaults()
     expected["GUISettings/LoopTime"] = "1000";
     expected["GUISettings/LineEnding"] = "none";
     expected["GUISettings/Reconnect"] = "off";
+    expected["GUISettings/LogFile"] = "";
     expected["Contents/Send/Value"] = "";
     QCOMPARE(printed(parseSettingsDocument("<Kolvane/>")), expected);
 }

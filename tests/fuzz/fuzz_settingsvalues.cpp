@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider input(data, size);
     SettingsValues v;
-    QString *texts[] = {&v.port, &v.baudrate, &v.databits, &v.parity, &v.stopbits};
+    QString *texts[] = {&v.port, &v.baudrate, &v.databits, &v.parity, &v.stopbits, &v.logFile};
     for (QString *field : texts)
         *field = anyText(input);
     v.rtscts = input.ConsumeBool();

@@ -1,0 +1,460 @@
+// The log appended to a file as it is shown: the text of each line, refused paths, the menu, resuming
+// at the next start, and write failures that stop logging and nothing else.
+#include "ptypair.h"
+#include "windowfixture.h"
+
+#include "log/logfilewriter.h"
+#include "log/savedlog.h"
+#include "persist/settingsdoc.h"
+#include "widgets/logfileindicator.h"
+
+#include <QFileDialog>
+#include <QTextTable>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+namespace
+{
+
+// 14:03:27.123456 as microseconds since midnight.
+const qint64 STAMP = ((14 * 60 + 3) * 60 + 27) * 1000000LL + 123456;
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray savedLog(const MainWindow &w)
+{
+    return savedLogBytes(w.txtEdtOutput->document()->toRawText());
+}
+
+int linesOf(const MainWindow &w, const QString &line)
+{
+    return w.txtEdtOutput->toPlainText().split(QLatin1Char('\n')).count(line);
+}
+
+// A settings file that names only the log file.
+void storeLogFileSetting(const QString &path)
+{
+    SettingsValues values;
+    values.logFile = path;
+    QDir().mkpath(settingsFolder());
+    writeFile(settingsFolder() + QStringLiteral("/Kolvane.xml"), buildSettingsDocument(values));
+}
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Answers the next file dialog with `path`, as a user typing it and pressing Save.
+void answerFileDialog(const QString &path)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, path] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept(); // the dialog's own checks still run
+            timer->deleteLater();
+        }
+    });
+    timer->start(10);
+}
+
+// A small tmpfs, so that a disk can be filled or made read-only. Needs root.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString &path) : _path(path)
+    {
+        QDir().mkpath(path);
+        _mounted = geteuid() == 0 &&
+                   mount("tmpfs", QFile::encodeName(path).constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (_mounted)
+            umount2(QFile::encodeName(_path).constData(), MNT_DETACH);
+    }
+    bool isMounted() const { return _mounted; }
+    bool makeReadOnly()
+    {
+        return mount("tmpfs", QFile::encodeName(_path).constData(), nullptr, MS_REMOUNT | MS_RDONLY,
+                     "size=64k") == 0;
+    }
+    // Writes until the disk refuses; true when it did.
+    bool fill()
+    {
+        QFile filler(_path + QStringLiteral("/filler"));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("f", 1) == 1) {
+        }
+        return filler.error() != QFileDevice::NoError;
+    }
+
+private:
+    QString _path;
+    bool _mounted = false;
+};
+
+} // namespace
+
+class TestLogFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useTemporaryHome(); }
+    void cleanup()
+    {
+        BalloonTip::hideBalloon();
+        forgetSettings();
+    }
+
+    void refusedPaths_data();
+    void refusedPaths();
+    void savedTextIsThePlainText();
+    void everyShownLineGoesInAsSaveLogGivesIt();
+    void linesTheFullLogLeavesOutAreWritten();
+    void receivedStreamReachesTheFile();
+    void menuStartsStopsAndLoggingResumesAtStart();
+    void refusedAtChoice_data();
+    void refusedAtChoice();
+    void refusedAtStart_data();
+    void refusedAtStart();
+    void writeFailureStopsLoggingAlone_data();
+    void writeFailureStopsLoggingAlone();
+
+private:
+    QTemporaryDir _dir;
+};
+
+void TestLogFile::refusedPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("openError");
+    const QString dir = _dir.path();
+    QVERIFY(QDir(dir).mkpath(QStringLiteral("folder")));
+    QVERIFY(QFile::link(dir + QStringLiteral("/folder"), dir + QStringLiteral("/link-to-folder")));
+    QCOMPARE(mkfifo(QFile::encodeName(dir + QStringLiteral("/pipe")).constData(), 0600), 0);
+    writeFile(dir + QStringLiteral("/old.log"), "old\n");
+    const QString folder = QStringLiteral("It is a folder, not a file");
+    QTest::newRow("file") << dir + "/old.log" << QString() << QString();
+    QTest::newRow("new file") << dir + "/new.log" << QString() << QString();
+    QTest::newRow("folder") << dir + "/folder" << folder << folder;
+    QTest::newRow("link to a folder") << dir + "/link-to-folder" << folder << folder;
+    QTest::newRow("device") << "/dev/null"
+                            << "It is a device, not a file"
+                            << "It is a device, not a file";
+    QTest::newRow("pipe") << dir + "/pipe"
+                          << "It is a pipe, not a file"
+                          << "It is a pipe, not a file";
+    QTest::newRow("missing folder") << dir + "/nowhere/x.log" << QString() << errnoText(ENOENT);
+}
+
+void TestLogFile::refusedPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, refusal);
+    QFETCH(QString, openError);
+    QCOMPARE(logFileRefusal(path), refusal);
+    QString error;
+    const std::unique_ptr<LogFileWriter> writer = LogFileWriter::open(path, &error);
+    QCOMPARE(error, openError);
+    QCOMPARE(bool(writer), openError.isEmpty());
+}
+
+// The log file and "Save log" share the text: Qt's own plain text, from the raw text of any document.
+void TestLogFile::savedTextIsThePlainText()
+{
+    QTextDocument doc;
+    QTextCursor cursor(&doc);
+    cursor.insertText(QStringLiteral("14:03:27.123:A\u2028B\u00e9\u00a0C\n48 65 \n"));
+    cursor.insertTable(2, 2);
+    cursor.insertText(QStringLiteral("cell"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("after\u2029end \U0001F600"));
+    QCOMPARE(savedLogBytes(doc.toRawText()), doc.toPlainText().toUtf8());
+    QCOMPARE(savedLogBytes(QStringLiteral("A\u2028B\u00a0\n")), QByteArray("A\nB \n"));
+}
+
+void TestLogFile::everyShownLineGoesInAsSaveLogGivesIt()
+{
+    const QString path = _dir.filePath(QStringLiteral("lines.log"));
+    writeFile(path, "from an earlier run\n");
+    MainWindow w;
+    QVERIFY(w.startLogFile(path));
+    w._viewMode = VIEWMODE_ASCII;
+    w.onReceive(RxChunk{STAMP, QByteArray("OK\r\ncaf\xE9\0\rX", 11)});
+    w._viewMode = VIEWMODE_HEX_LOWERCASE;
+    w.onReceive(RxChunk{-1, QByteArray("\xAB\x0D\x0A", 3)});
+    w._viewMode = VIEWMODE_HEX_UPPERCASE;
+    w.queueReceived(RxChunk{STAMP, QByteArray("\xAB", 1)});
+    w.appendOutput(QStringLiteral("14:03:28.000:"), QStringLiteral("AT\r\n")); // after the waiting chunk
+    w.appendOutput(QString(), QStringLiteral("Sending file x.bin"));
+
+    const QString saved = _dir.filePath(QStringLiteral("saved.log"));
+    w.saveLogFile(saved);
+    QTRY_COMPARE(contentOf(path), "from an earlier run\n" + contentOf(saved));
+    QCOMPARE(contentOf(saved), QByteArray("14:03:27.123:OK\ncaf\xC3\xA9 \nX\n"
+                                          "ab 0d 0a \n"
+                                          "14:03:27.123:AB \n"
+                                          "14:03:28.000:AT\n\n"
+                                          "Sending file x.bin\n"));
+}
+
+void TestLogFile::linesTheFullLogLeavesOutAreWritten()
+{
+    const QString path = _dir.filePath(QStringLiteral("full.log"));
+    MainWindow w;
+    w._logCapacity = 2000;
+    QVERIFY(w.startLogFile(path));
+    const QByteArray chunk(300, 'a'); // 900 characters in the hex view
+    for (int i = 0; i < 3; ++i)
+        w.onReceive(RxChunk{-1, chunk});
+    w.appendOutput(QString(), QStringLiteral("31 32 "));
+    QVERIFY(w._logFull);
+    const QByteArray line = chunkText(chunk, VIEWMODE_HEX_UPPERCASE).toUtf8() + '\n';
+    QTRY_COMPARE(contentOf(path), line + line + line + "31 32 \n"); // and not the pane's notice
+
+    w.onClear();
+    w.onReceive(RxChunk{-1, QByteArray(1, 'c')});
+    QTRY_VERIFY(contentOf(path).endsWith("31 32 \n63 \n"));
+}
+
+// Through the receiver and the backlog, as a device's stream arrives.
+void TestLogFile::receivedStreamReachesTheFile()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const QString path = _dir.filePath(QStringLiteral("stream.log"));
+    MainWindow w;
+    w._viewMode = VIEWMODE_HEX_UPPERCASE;
+    QVERIFY(w.startLogFile(path));
+    w.cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
+    w.cmbPort->setCurrentText(pty.slavePath());
+    w.onOpen(true);
+    QVERIFY(w.serialport.isOpen());
+    QByteArray data;
+    for (int i = 0; i < 200000; ++i)
+        data += char(i * 7);
+    QVERIFY(pty.write(data));
+    QTRY_COMPARE(w.RxTxCnt[0], quint64(data.size()));
+    QTRY_COMPARE(contentOf(path), savedLog(w));
+    QCOMPARE(contentOf(path).size(), data.size() * 3 + w.txtEdtOutput->document()->blockCount() - 1);
+    w.closePort();
+}
+
+void TestLogFile::menuStartsStopsAndLoggingResumesAtStart()
+{
+    const QString path = _dir.filePath(QStringLiteral("menu.log"));
+    const QString resumed = _dir.filePath(QStringLiteral("resumed.log"));
+    const QString settings = settingsFolder() + QStringLiteral("/Kolvane.xml");
+    {
+        MainWindow w;
+        w.show(); // a hidden window's widgets put off their resize events
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!w.actionLog_to_file->isChecked());
+        QVERIFY(!w.actionStop_logging_to_file->isEnabled());
+        QVERIFY(w.lblLogFile->isHidden());
+
+        answerFileDialog(path);
+        w.actionLog_to_file->trigger();
+        QVERIFY(w._logFile);
+        QVERIFY(w.actionLog_to_file->isChecked());
+        QVERIFY(w.actionStop_logging_to_file->isEnabled());
+        QVERIFY(!w.lblLogFile->isHidden());
+        QCOMPARE(w.lblLogFile->toolTip(), logFileTip(path));
+        QCOMPARE(w.lblLogFile->accessibleName(), logFileTip(path));
+        QCOMPARE(w.lblLogFile->x(), w.lblRxTxCnt->geometry().right() + 9);
+        w.onReceive(RxChunk{-1, QByteArray(123456, 'x')}); // the counters widen: the sign follows them
+        QCOMPARE(w.lblLogFile->x(), w.lblRxTxCnt->geometry().right() + 9);
+
+        w.actionLog_to_file->trigger(); // chosen again: stops
+        QVERIFY(!w._logFile);
+        QVERIFY(!w.actionLog_to_file->isChecked());
+        QVERIFY(!w.actionStop_logging_to_file->isEnabled());
+        QVERIFY(w.lblLogFile->isHidden());
+
+        QVERIFY(w.startLogFile(path));
+        w.actionStop_logging_to_file->trigger();
+        QVERIFY(!w._logFile);
+        QVERIFY(w.lblLogFile->isHidden());
+        QVERIFY(w.close());
+        QVERIFY(!contentOf(settings).contains("LogFile")); // off: the file as before
+    }
+    {
+        MainWindow w;
+        QVERIFY(w.startLogFile(resumed));
+        w.appendOutput(QString(), QStringLiteral("first run"));
+        QVERIFY(w.close());
+        QVERIFY(contentOf(settings).contains("    <LogFile>" + QFile::encodeName(resumed) + "</LogFile>\n"));
+    }
+    QCOMPARE(contentOf(resumed), QByteArray("first run\n")); // all written once the window is gone
+    {
+        MainWindow w;
+        QVERIFY(w._logFile);
+        QCOMPARE(w.lblLogFile->toolTip(), logFileTip(resumed));
+        QVERIFY(w.actionLog_to_file->isChecked());
+        w.appendOutput(QString(), QStringLiteral("second run"));
+        QTRY_COMPARE(contentOf(resumed), QByteArray("first run\nsecond run\n"));
+    }
+}
+
+void TestLogFile::refusedAtChoice_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QCOMPARE(mkfifo(QFile::encodeName(_dir.filePath(QStringLiteral("choice-pipe"))).constData(), 0600), 0);
+    // The dialog itself opens a folder rather than choosing it.
+    QTest::newRow("device") << "/dev/null"
+                            << "It is a device, not a file";
+    QTest::newRow("pipe") << _dir.filePath(QStringLiteral("choice-pipe")) << "It is a pipe, not a file";
+}
+
+void TestLogFile::refusedAtChoice()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    MainWindow w;
+    answerFileDialog(path);
+    w.actionLog_to_file->trigger();
+    QVERIFY(!w._logFile);
+    QVERIFY(!w.actionLog_to_file->isChecked());
+    QVERIFY(w.lblLogFile->isHidden());
+    QCOMPARE(balloonTexts(), QStringList({QStringLiteral("Cannot log to file"), path + "\n" + reason + "."}));
+    QCOMPARE(w.txtEdtOutput->toPlainText(), QStringLiteral("Not logging to %1: %2.\n").arg(path, reason));
+}
+
+void TestLogFile::refusedAtStart_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QCOMPARE(mkfifo(QFile::encodeName(_dir.filePath(QStringLiteral("start-pipe"))).constData(), 0600), 0);
+    QTest::newRow("pipe") << _dir.filePath(QStringLiteral("start-pipe")) << "It is a pipe, not a file";
+    QTest::newRow("device") << "/dev/null"
+                            << "It is a device, not a file";
+    // A file that may not be written: on a read-only disk, or one's own mode for a user who is not root.
+    const QString readOnly = _dir.filePath(QStringLiteral("ro/kept.log"));
+    QTest::newRow("read-only file") << readOnly << errnoText(geteuid() == 0 ? EROFS : EACCES);
+}
+
+void TestLogFile::refusedAtStart()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    SmallDisk disk(_dir.filePath(QStringLiteral("ro")));
+    if (path.endsWith(QLatin1String("kept.log"))) {
+        writeFile(path, "kept\n");
+        if (geteuid() == 0) {
+            if (!disk.isMounted() || !disk.makeReadOnly())
+                QSKIP("cannot mount a read-only tmpfs here");
+        } else {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        }
+    }
+    storeLogFileSetting(path);
+    {
+        MainWindow w;
+        QVERIFY(!w._logFile);
+        QVERIFY(w.lblLogFile->isHidden());
+        QCOMPARE(balloonTexts(),
+                 QStringList({QStringLiteral("Cannot log to file"), path + "\n" + reason + "."}));
+        QCOMPARE(w.txtEdtOutput->toPlainText(), QStringLiteral("Not logging to %1: %2.\n").arg(path, reason));
+        QVERIFY(w.close());
+    }
+    QVERIFY(!contentOf(settingsFolder() + QStringLiteral("/Kolvane.xml")).contains("LogFile"));
+    if (path.endsWith(QLatin1String("kept.log")))
+        QCOMPARE(contentOf(path), QByteArray("kept\n"));
+}
+
+void TestLogFile::writeFailureStopsLoggingAlone_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("file deleted") << "deleted"
+                                  << "The file was deleted";
+    QTest::newRow("disk full") << "full" << errnoText(ENOSPC);
+    QTest::newRow("disk behind") << "behind"
+                                 << "The disk did not keep up with the data";
+}
+
+// One balloon and one line; the port stays open, the pane keeps every line, the data goes on.
+void TestLogFile::writeFailureStopsLoggingAlone()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    SmallDisk disk(_dir.filePath(QStringLiteral("small")));
+    if (fault == QLatin1String("full") && !disk.isMounted())
+        QSKIP("mounting a small tmpfs needs root");
+    const QString path = _dir.filePath(fault == QLatin1String("full") ? QStringLiteral("small/x.log")
+                                                                      : QStringLiteral("x.log"));
+    QFile::remove(path);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    {
+        MainWindow w;
+        w.cmbPort->setCurrentText(pty.slavePath());
+        w.onOpen(true);
+        QVERIFY(w.serialport.isOpen());
+        QVERIFY(w.startLogFile(path));
+        w.appendOutput(QString(), QStringLiteral("before"));
+        QTRY_COMPARE(contentOf(path), QByteArray("before\n"));
+
+        int lines = 1;
+        if (fault == QLatin1String("deleted"))
+            QVERIFY(QFile::remove(path));
+        if (fault == QLatin1String("full"))
+            QVERIFY(disk.fill());
+        if (fault == QLatin1String("behind")) {
+            w._logFile->pendingLimit = 1000;
+            for (; lines < 101; ++lines) // within one turn: far quicker than a write
+                w.appendOutput(QString(), QString(99, QLatin1Char('L')));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (w._logFile && clock.elapsed() < 5000) {
+            w.appendOutput(QString(), QString(999, QLatin1Char('M')));
+            ++lines;
+            QTest::qWait(5);
+        }
+        QVERIFY(!w._logFile);
+        const QString stopped = QStringLiteral("Logging to %1 stopped: %2.").arg(path, reason);
+        QCOMPARE(balloonTexts(),
+                 QStringList({QStringLiteral("Logging stopped"), path + "\n" + reason + "."}));
+        QVERIFY(w.lblLogFile->isHidden());
+        QVERIFY(!w.actionLog_to_file->isChecked());
+
+        QVERIFY(pty.write("\x01\x02"));
+        QTRY_COMPARE(w.RxTxCnt[0], quint64(2));
+        QTest::qWait(100); // a second failure would have come by now
+        QVERIFY(w.serialport.isOpen());
+        QCOMPARE(linesOf(w, stopped), 1);
+        QCOMPARE(w.txtEdtOutput->document()->blockCount(), lines + 1 + 1 + 1); // + stopped + chunk + end
+        QVERIFY(w.txtEdtOutput->toPlainText().endsWith(stopped + "\n01 02 \n"));
+        w.closePort();
+    }
+}
+
+QTEST_MAIN(TestLogFile)
+#include "tst_logfile.moc"
