@@ -110,4 +110,5 @@ void MainWindow::createTopBar()
                                              "font-size:10pt;padding-bottom:2px;}"));
 
     lblLogFile = new LogFileIndicator(lblRxTxCnt, this);
+    lblLogFile->stackUnder(btnMenu); // a narrow window's title buttons stay within reach
 }

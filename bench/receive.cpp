@@ -7,7 +7,7 @@
 // same run. Finally the CPU cost of an open port with no data.
 //
 // Usage: receive [--mode hex|ascii|hex+ascii] [--mib N]... [--reference|--no-reference] [--source pty|direct]
-//                [--rate KIB_PER_SECOND] [--idle SECONDS] [--accessible] [N ...]
+//                [--rate KIB_PER_SECOND] [--idle SECONDS] [--accessible] [--log-file PATH] [N ...]
 //   default: HEX, 1 5 20 MiB from the pseudo-terminal, a reference row for the first size, 10 s idle.
 //   --source direct posts 4 KiB chunks straight to the window, without the receiver and its waits:
 //   what the pane alone can take.
@@ -16,12 +16,15 @@
 //   --accessible turns Qt's AT-SPI bridge on (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1), as a screen reader
 //   would; it needs a session bus with the accessibility bus (bench/a11y-session.sh sets one up). The
 //   first line says whether accessibility was on.
+//   --log-file adds a row per size with the log also going to PATH (emptied first), and its file lag:
+//   the longest time from a line shown to the line in the file, and that time after the last line.
 #include "../tests/ptypair.h"
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
 #include "benchsupport.h"
 
 #include <QAccessible>
+#include <QFileInfo>
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -30,6 +33,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include <sys/resource.h>
@@ -47,6 +51,7 @@ struct Options {
     double idleSeconds = 10;
     double kibPerSecond = 0; // 0: as fast as the program takes them
     bool accessible = false;
+    QString logFile; // empty: no row with a log file
 };
 
 struct Result {
@@ -57,6 +62,41 @@ struct Result {
     double residentPerMib = 0;
     double guiBusy = 0;
     double meanChunk = 0;
+    double fileLagMs = -1; // no log file
+    double lastFileLagMs = -1;
+};
+
+// How far the log file is behind the pane: each size of the shown text waits until the file has as
+// much. Every character of the benchmark's text is one byte in the file.
+class FileLag
+{
+public:
+    FileLag(const MainWindow &w, const QString &path) : _w(w), _path(path) { _clock.start(); }
+    // Looks once; true when the file has all that is shown.
+    bool sample()
+    {
+        const qint64 now = _clock.nsecsElapsed();
+        const qint64 shown = _w.txtEdtOutput->document()->characterCount() - 1;
+        if (_shown.isEmpty() || _shown.last().second < shown)
+            _shown.append({now, shown});
+        const qint64 written = QFileInfo(_path).size();
+        while (!_shown.isEmpty() && _shown.first().second <= written) {
+            _worstNs = std::max(_worstNs, now - _shown.first().first);
+            _lastNs = now - _shown.first().first;
+            _shown.removeFirst();
+        }
+        return _shown.isEmpty();
+    }
+    double worstMs() const { return _worstNs / 1e6; }
+    double lastMs() const { return _lastNs / 1e6; }
+
+private:
+    const MainWindow &_w;
+    QString _path;
+    QElapsedTimer _clock;
+    QList<QPair<qint64, qint64>> _shown; // when the text reached a size, and the size
+    qint64 _worstNs = 0;
+    qint64 _lastNs = 0;
 };
 
 QByteArray makeData(qint64 total, bool ascii)
@@ -101,7 +141,7 @@ void connectReference(MainWindow &w)
     });
 }
 
-Result run(int mib, const Options &options, bool reference)
+Result run(int mib, const Options &options, bool reference, const QString &logFile = QString())
 {
     PtyPair pty;
     MainWindow w;
@@ -114,6 +154,13 @@ Result run(int mib, const Options &options, bool reference)
     w.setTimestampEnabled(true);
     if (reference)
         connectReference(w);
+    std::optional<FileLag> fileLag;
+    if (!logFile.isEmpty()) {
+        QFile::remove(logFile);
+        if (!w.startLogFile(logFile))
+            std::fprintf(stderr, "cannot log to %s\n", qPrintable(logFile));
+        fileLag.emplace(w, logFile);
+    }
     std::atomic<int> chunks{0};
     QObject::connect(
         w.readerThread, &ReaderThread::read, w.readerThread, [&chunks] { ++chunks; }, Qt::DirectConnection);
@@ -163,6 +210,8 @@ Result run(int mib, const Options &options, bool reference)
             mibDoneNs.append(clock.nsecsElapsed());
             nextMark += MiB;
         }
+        if (fileLag)
+            fileLag->sample();
     }
     const double seconds = clock.nsecsElapsed() / 1e9;
     stalls.stop();
@@ -171,6 +220,12 @@ Result run(int mib, const Options &options, bool reference)
         device.join();
     const double residentAfter = residentMiB();
     w.closePort();
+    if (fileLag) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!fileLag->sample() && waited.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
     Result r;
     r.mibPerSecond = mib / seconds;
@@ -181,6 +236,10 @@ Result run(int mib, const Options &options, bool reference)
     r.residentPerMib = (residentAfter - residentBefore) / mib;
     r.guiBusy = 100.0 * guiSeconds / seconds;
     r.meanChunk = options.direct ? 4096.0 : (chunks > 0 ? double(total) / chunks : 0.0);
+    if (fileLag) {
+        r.fileLagMs = fileLag->worstMs();
+        r.lastFileLagMs = fileLag->lastMs();
+    }
     return r;
 }
 
@@ -229,8 +288,11 @@ const char *viewModeLabel(int mode)
 
 void printRow(const char *label, int mib, const Result &r)
 {
-    std::printf("%-10s %5d %8.2f %12.1f %12.1f %11.1f %9.1f %9.2f %9.0f\n", label, mib, r.mibPerSecond,
+    std::printf("%-10s %5d %8.2f %12.1f %12.1f %11.1f %9.1f %9.2f %9.0f", label, mib, r.mibPerSecond,
                 r.firstMibMs, r.lastMibMs, r.worstStallMs, r.residentPerMib, r.guiBusy, r.meanChunk);
+    if (r.fileLagMs >= 0)
+        std::printf(" %11.1f %11.1f", r.fileLagMs, r.lastFileLagMs);
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -287,6 +349,9 @@ int main(int argc, char *argv[])
             options.referenceRows = 0;
         } else if (a == QLatin1String("--accessible")) {
             options.accessible = true;
+        } else if (a == QLatin1String("--log-file")) {
+            options.logFile = next;
+            ++i;
         } else if (a.toInt() > 0) {
             options.sizes << a.toInt();
         } else {
@@ -303,11 +368,16 @@ int main(int argc, char *argv[])
     const bool accessible = options.accessible ? waitForAccessibility() : QAccessible::isActive();
     std::printf(", accessibility %s\n",
                 accessible ? "on" : (options.accessible ? "OFF (no accessibility bus answered)" : "off"));
-    std::printf("%-10s %5s %8s %12s %12s %11s %9s %9s %9s\n", "pane", "MiB", "MiB/s", "first MiB ms",
+    std::printf("%-10s %5s %8s %12s %12s %11s %9s %9s %9s", "pane", "MiB", "MiB/s", "first MiB ms",
                 "last MiB ms", "stall ms", "RSS/MiB", "GUI busy%", "chunk B");
+    if (!options.logFile.isEmpty())
+        std::printf(" %11s %11s", "file lag ms", "at end ms");
+    std::printf("\n");
     for (int i = 0; i < options.sizes.size(); ++i) {
         const int mib = options.sizes[i];
         printRow("log", mib, run(mib, options, false));
+        if (!options.logFile.isEmpty())
+            printRow("log+file", mib, run(mib, options, false, options.logFile));
         if (i < options.referenceRows)
             printRow("reference", mib, run(mib, options, true));
     }

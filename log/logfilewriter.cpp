@@ -21,6 +21,8 @@ namespace
 
 // One write call at most: a failure, or the disk falling behind, is noticed between two of them.
 const qint64 WRITE_PIECE = 1024 * 1024;
+// Characters each of the two buffers holds from the start: what a fast stream brings in a write's time.
+const int INITIAL_BUFFER = 1024 * 1024;
 
 QString kindRefusal(mode_t mode)
 {
@@ -81,6 +83,7 @@ std::unique_ptr<LogFileWriter> LogFileWriter::open(const QString &path, QString 
 
 LogFileWriter::LogFileWriter(int fd, const QString &path) : _fd(fd), _path(path)
 {
+    _pending.reserve(INITIAL_BUFFER);
     start();
 }
 
@@ -136,6 +139,10 @@ void LogFileWriter::fail(const QString &reason)
 void LogFileWriter::run()
 {
     runLoggingUnhandled([this] {
+        // Swapped with the buffer the lines go into, emptied but keeping its memory: once both have
+        // grown to what a stream needs, adding a line only copies it, without allocating or faulting.
+        QString batch;
+        batch.reserve(INITIAL_BUFFER);
         QMutexLocker lock(&_mutex);
         for (;;) {
             while (!_stop && _pending.isEmpty() && _failure.isEmpty())
@@ -144,10 +151,10 @@ void LogFileWriter::run()
                 _wake.wait(&_mutex, GATHER_MS);
             if (!_failure.isEmpty() || _pending.isEmpty())
                 return;
-            QString batch;
             batch.swap(_pending);
             lock.unlock();
-            const bool written = write(savedLogBytes(std::move(batch)));
+            const bool written = write(savedLogBytes(batch));
+            batch.resize(0);
             lock.relock();
             if (!written)
                 return;

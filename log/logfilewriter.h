@@ -1,6 +1,6 @@
 // log/logfilewriter.h — appends the log's lines to a file on a thread of its own. The GUI thread only
-// adds a line's text to a buffer; the writer takes the buffer every few tens of milliseconds, encodes it
-// and writes it, so neither the receiver nor the window ever waits for the disk.
+// copies a line's text into a buffer; the writer takes the buffer every few tens of milliseconds,
+// encodes it and writes it, so neither the receiver nor the window ever waits for the disk.
 #pragma once
 
 #include <QMutex>
