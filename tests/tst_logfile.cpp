@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -62,18 +63,30 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// Answers the next file dialog with `path`, as a user typing it and pressing Save.
-void answerFileDialog(const QString &path)
+// Answers the next file dialog with `path`, as a user typing it and pressing Save. A dialog that is
+// still open a few seconds after the answer is cancelled, so that a fault fails the case instead of
+// leaving the test in the dialog's loop; the result says whether that happened.
+std::shared_ptr<bool> answerFileDialog(const QString &path)
 {
+    auto cancelled = std::make_shared<bool>(false);
     auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, path] {
-        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+    QElapsedTimer clock;
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, path, cancelled, clock]() mutable {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (clock.isValid()) // answered and closed
+                timer->deleteLater();
+        } else if (!clock.isValid()) {
+            clock.start();
             dialog->selectFile(path);
             static_cast<QDialog *>(dialog)->accept(); // the dialog's own checks still run
-            timer->deleteLater();
+        } else if (clock.elapsed() > 5000) {
+            *cancelled = true;
+            dialog->reject();
         }
     });
     timer->start(10);
+    return cancelled;
 }
 
 // A small tmpfs, so that a disk can be filled or made read-only. Needs root.
@@ -278,8 +291,9 @@ void TestLogFile::menuStartsStopsAndLoggingResumesAtStart()
         QVERIFY(!w.actionStop_logging_to_file->isEnabled());
         QVERIFY(w.lblLogFile->isHidden());
 
-        answerFileDialog(path);
+        const auto cancelled = answerFileDialog(path);
         w.actionLog_to_file->trigger();
+        QVERIFY(!*cancelled);
         QVERIFY(w._logFile);
         QVERIFY(w.actionLog_to_file->isChecked());
         QVERIFY(w.actionStop_logging_to_file->isEnabled());
@@ -337,8 +351,9 @@ void TestLogFile::refusedAtChoice()
     QFETCH(QString, path);
     QFETCH(QString, reason);
     MainWindow w;
-    answerFileDialog(path);
+    const auto cancelled = answerFileDialog(path);
     w.actionLog_to_file->trigger();
+    QVERIFY(!*cancelled);
     QVERIFY(!w._logFile);
     QVERIFY(!w.actionLog_to_file->isChecked());
     QVERIFY(w.lblLogFile->isHidden());
