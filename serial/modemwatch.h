@@ -1,7 +1,8 @@
 // serial/modemwatch.h — watches the input lines of the open port on a thread of its own and posts each
-// change. It reads the lines every WATCH_PERIOD_MS: TIOCMIWAIT would wake on a change alone, but a
-// thread asleep in it cannot be woken by close, and many USB adapters do not implement it. A reading
-// costs a few microseconds, so the watch stays far below a tenth of a percent of a core.
+// change. Where the driver reports changes (TIOCMIWAIT), the thread sleeps until one comes, so a quiet
+// port costs nothing; a signal ends that sleep, from join() to stop the thread and from a timer every
+// RECHECK_MS so that a change between a reading and the next sleep still shows. A device that cannot
+// report changes is read every WATCH_PERIOD_MS instead.
 #pragma once
 
 #include "serial/modemlines.h"
@@ -10,11 +11,14 @@
 #include <QThread>
 #include <QWaitCondition>
 
+#include <pthread.h>
+
 class ModemWatch : public QThread
 {
     Q_OBJECT
 public:
     static const int WATCH_PERIOD_MS = 20; // a change shows within 50 ms, with room for the event loop
+    static const int RECHECK_MS = 1000;
 
     explicit ModemWatch(ModemLines &port, QObject *parent = nullptr);
     ~ModemWatch() override;
@@ -31,8 +35,14 @@ protected:
     void run() override;
 
 private:
+    bool watchChanges(int &last);
+    void readOnAPeriod(int &last);
+    bool post(int &last);
+
     ModemLines &_port;
     QMutex _mutex;
     QWaitCondition _wake;
     bool _alive = false;
+    bool _sleeping = false; // in the driver's wait: only a signal wakes it
+    pthread_t _thread = {};
 };

@@ -81,6 +81,7 @@ public:
     // The modem lines over TIOCMGET/TIOCMBIS/TIOCMBIC and the break over TIOCSBRK/TIOCCBRK. Safe from
     // any thread while the port is open; they fail (-1, false) on a closed port.
     int lines() override;
+    bool waitChange() override;
     bool setLines(unsigned mask, bool on) override;
     bool setBreak(bool on) override;
 

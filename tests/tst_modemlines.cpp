@@ -14,6 +14,9 @@
 
 #include <atomic>
 
+#include <poll.h>
+#include <unistd.h>
+
 namespace
 {
 
@@ -34,6 +37,42 @@ public:
     QStringList calls;
 };
 
+// A device whose driver reports changes: waitChange() sleeps until change() wakes it or a signal
+// ends the sleep. set() alone changes the lines without a report.
+class ReportingLines : public FakeLines
+{
+public:
+    ReportingLines() { QVERIFY(pipe(_pipe) == 0); }
+    ~ReportingLines() override
+    {
+        close(_pipe[0]);
+        close(_pipe[1]);
+    }
+    int lines() override
+    {
+        ++reads;
+        return _lines;
+    }
+    bool waitChange() override
+    {
+        pollfd report = {_pipe[0], POLLIN, 0};
+        if (poll(&report, 1, -1) == 1) {
+            char byte;
+            return read(_pipe[0], &byte, 1) == 1;
+        }
+        return errno == EINTR;
+    }
+    void change(int lines)
+    {
+        _lines = lines;
+        QVERIFY(write(_pipe[1], "c", 1) == 1);
+    }
+    std::atomic<int> reads{0};
+
+private:
+    int _pipe[2] = {-1, -1};
+};
+
 } // namespace
 
 class TestModemLines : public QObject
@@ -49,6 +88,7 @@ private slots:
     void inputsChangeTheView();
     void watcherPostsChangesAndStopsAtOnce();
     void watcherEndsWhenTheDeviceGoes();
+    void watcherSleepsUntilTheDriverReports();
     void ptyHasNoModemLines();
     void sendsWaitBehindABreak();
     void cancelEndsABreakEarly();
@@ -177,6 +217,31 @@ void TestModemLines::watcherEndsWhenTheDeviceGoes()
     watch.start();
     device._lines = -1;
     QTRY_VERIFY(watch.isFinished());
+}
+
+// An idle device is not read again until its driver reports a change, or the recheck comes round for
+// a change that fell between a reading and the next sleep. Stopping ends the sleep at once.
+void TestModemLines::watcherSleepsUntilTheDriverReports()
+{
+    ReportingLines device;
+    ModemWatch watch(device);
+    QSignalSpy changed(&watch, &ModemWatch::changed);
+    watch.start();
+    QTRY_COMPARE(changed.count(), 1);
+    QTest::qWait(10 * ModemWatch::WATCH_PERIOD_MS);
+    QVERIFY2(device.reads <= 2, "an idle device is polled");
+    device.change(LINE_DSR);
+    QTRY_COMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(1).at(0).toInt(), int(LINE_DSR));
+    device._lines = LINE_DSR | LINE_RI; // unreported
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 3, 3 * ModemWatch::RECHECK_MS);
+    QCOMPARE(changed.at(2).at(0).toInt(), int(LINE_DSR | LINE_RI));
+
+    QElapsedTimer clock;
+    clock.start();
+    watch.join();
+    QVERIFY(watch.isFinished());
+    QVERIFY2(clock.elapsed() < ModemWatch::RECHECK_MS / 2, "join waited for the recheck");
 }
 
 void TestModemLines::ptyHasNoModemLines()
