@@ -1,5 +1,5 @@
 // bench/receive.cpp — how fast received bytes reach the log: bytes pushed into a pseudo-terminal as fast
-// as the program takes them, the real main window shown, timestamps on.
+// as the program takes them, the real main window shown, timestamps on unless asked otherwise.
 // Prints, per size: throughput from the first byte written to the last byte shown, the time of the
 // first and the last MiB, the worst event-loop stall, resident memory per MiB received, the GUI
 // thread's busy share and the mean chunk size. A reference row shows the same stream in the pane as
@@ -7,7 +7,8 @@
 // same run. Finally the CPU cost of an open port with no data.
 //
 // Usage: receive [--mode hex|ascii|hex+ascii] [--mib N]... [--reference|--no-reference] [--source pty|direct]
-//                [--rate KIB_PER_SECOND] [--idle SECONDS] [--accessible] [--log-file PATH] [N ...]
+//                [--rate KIB_PER_SECOND] [--idle SECONDS] [--accessible] [--log-file PATH] [--no-timestamps]
+//                [--width PIXELS] [N ...]
 //   default: HEX, 1 5 20 MiB from the pseudo-terminal, a reference row for the first size, 10 s idle.
 //   --source direct posts 4 KiB chunks straight to the window, without the receiver and its waits:
 //   what the pane alone can take.
@@ -18,6 +19,8 @@
 //   first line says whether accessibility was on.
 //   --log-file adds a row per size with the log also going to PATH (emptied first), and its file lag:
 //   the longest time from a line shown to the line in the file, and that time after the last line.
+//   --no-timestamps shows the chunks without their times; --width gives the window that width (a narrow
+//   one wraps the log's lines more often).
 #include "../tests/ptypair.h"
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
@@ -52,6 +55,8 @@ struct Options {
     double kibPerSecond = 0; // 0: as fast as the program takes them
     bool accessible = false;
     QString logFile; // empty: no row with a log file
+    bool timestamps = true;
+    int width = 0; // 0: the window's own width
 };
 
 struct Result {
@@ -145,13 +150,15 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
 {
     PtyPair pty;
     MainWindow w;
+    if (options.width > 0)
+        w.resize(options.width, w.height());
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         std::fprintf(stderr, "the window was not exposed\n");
     w.cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
     w.cmbPort->setCurrentText(pty.slavePath());
     w._viewMode = options.mode;
-    w.setTimestampEnabled(true);
+    w.setTimestampEnabled(options.timestamps);
     if (reference)
         connectReference(w);
     std::optional<FileLag> fileLag;
@@ -352,6 +359,11 @@ int main(int argc, char *argv[])
         } else if (a == QLatin1String("--log-file")) {
             options.logFile = next;
             ++i;
+        } else if (a == QLatin1String("--no-timestamps")) {
+            options.timestamps = false;
+        } else if (a == QLatin1String("--width")) {
+            options.width = next.toInt();
+            ++i;
         } else if (a.toInt() > 0) {
             options.sizes << a.toInt();
         } else {
@@ -361,8 +373,11 @@ int main(int argc, char *argv[])
     }
     if (options.sizes.isEmpty())
         options.sizes = {1, 5, 20};
-    std::printf("view %s, timestamps on, source %s", viewModeLabel(options.mode),
+    std::printf("view %s, timestamps %s, source %s", viewModeLabel(options.mode),
+                options.timestamps ? "on" : "off",
                 options.direct ? "direct 4 KiB chunks" : "pseudo-terminal");
+    if (options.width > 0)
+        std::printf(", window %d px wide", options.width);
     if (options.kibPerSecond > 0 && !options.direct)
         std::printf(" at %.0f KiB/s", options.kibPerSecond);
     const bool accessible = options.accessible ? waitForAccessibility() : QAccessible::isActive();

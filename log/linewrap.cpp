@@ -15,9 +15,11 @@ struct Piece {
     int stop;
 };
 
-// Calls place for each piece of text[begin, end), in order.
+// Calls place for each piece of text[begin, end), in order. asciiBreaks, for BreakRules::Ascii, holds
+// the breaks asciiLineBreaks found in the whole text.
 template <typename Place>
-void forEachPiece(const QChar *text, int begin, int end, bool spaceBreaks, Place place)
+void forEachPiece(const QChar *text, int begin, int end, BreakRules rules,
+                  const std::vector<char> &asciiBreaks, Place place)
 {
     auto piece = [&](int start, int stop) {
         int wordEnd = stop;
@@ -37,9 +39,23 @@ void forEachPiece(const QChar *text, int begin, int end, bool spaceBreaks, Place
         if (start < stop)
             piece(start, stop);
     };
-    if (spaceBreaks) {
+    switch (rules) {
+    case BreakRules::Spaces:
         split(begin, end);
         return;
+    case BreakRules::Ascii: {
+        int start = begin;
+        for (int i = begin + 1; i < end; ++i) {
+            if (asciiBreaks[size_t(i)]) {
+                split(start, i);
+                start = i;
+            }
+        }
+        split(start, end);
+        return;
+    }
+    case BreakRules::Unicode:
+        break;
     }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text + begin, end - begin);
     int start = begin;
@@ -174,9 +190,11 @@ private:
 
 } // namespace
 
-qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, bool spaceBreaks,
+qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, BreakRules rules,
                      std::vector<int> *starts)
 {
+    std::vector<char> asciiBreaks; // found once a paragraph needs them, for the whole text
+
     if (starts)
         starts->assign(1, 0);
     qint64 lines = 0;
@@ -190,8 +208,11 @@ qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, bo
         if (widths.line <= 0 || n * widths.advance + widths.maxOverhang <= widths.line) {
             lines += 1; // fits whole, spaces, ink and all
         } else {
+            if (rules == BreakRules::Ascii && asciiBreaks.empty())
+                asciiLineBreaks(text, length, &asciiBreaks);
             SegmentWrap segment(text, widths, starts);
-            forEachPiece(text, begin, end, spaceBreaks, [&](const Piece &piece) { segment.place(piece); });
+            forEachPiece(text, begin, end, rules, asciiBreaks,
+                         [&](const Piece &piece) { segment.place(piece); });
             lines += segment.finish(forced, &closed);
         }
         if (!forced)

@@ -2,6 +2,8 @@
 // log pane's layout counts the height of every received line this way and shapes only what it draws.
 #pragma once
 
+#include "log/asciibreaks.h"
+
 #include <QChar>
 
 #include <array>
@@ -17,18 +19,24 @@ struct MonoWidths {
     qint64 maxOverhang = 0; // the largest overhang above
 };
 
+// What finds a text's break opportunities besides its spaces, from the cheapest: nothing (letters,
+// digits, ':', '.', spaces and U+2028 only), asciiLineBreaks (printable ASCII and U+2028 only), or
+// QTextBoundaryFinder.
+enum class BreakRules { Spaces, Ascii, Unicode };
+
+// The rules a character needs; a text needs the last of its characters' rules.
+inline BreakRules breakRules(ushort u)
+{
+    if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == ':' || u == '.' ||
+        u == ' ' || u == QChar::LineSeparator)
+        return BreakRules::Spaces;
+    return isPrintableAscii(u) ? BreakRules::Ascii : BreakRules::Unicode;
+}
+
 // The wrapped lines of a text in which every character has the same advance, as QTextLayout breaks it
 // in its word-or-anywhere mode: spaces after a word hang past the edge, a word that fits on no line
 // breaks anywhere, and each U+2028 ends its line (one after the text's last character leaves an empty
-// line after it). spaceBreaks says the text holds nothing but letters, digits, ':', '.', spaces and
-// U+2028, so that spaces are its only break opportunities; otherwise the Unicode line-break rules find
-// them. Returns the number of lines; starts, if given, gets where each line starts.
-qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, bool spaceBreaks,
+// line after it). rules are what the text's characters need (see breakRules). Returns the number of
+// lines; starts, if given, gets where each line starts.
+qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, BreakRules rules,
                      std::vector<int> *starts);
-
-// Whether a character breaks nowhere but after a run of spaces or at a forced break.
-inline bool breaksOnlyAtSpaces(ushort u)
-{
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == ':' ||
-           u == '.' || u == ' ' || u == QChar::LineSeparator;
-}

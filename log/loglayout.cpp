@@ -124,7 +124,7 @@ bool LogLayout::plainFormat(int index) const
     return known != 0;
 }
 
-bool LogLayout::plainText(const QTextBlock &block, QString *text, bool *spaceBreaks) const
+bool LogLayout::plainText(const QTextBlock &block, QString *text, BreakRules *rules) const
 {
     if (!plainFormat(block.blockFormatIndex()) || !plainFormat(block.charFormatIndex()))
         return false;
@@ -132,38 +132,38 @@ bool LogLayout::plainText(const QTextBlock &block, QString *text, bool *spaceBre
         if (!plainFormat(it.fragment().charFormatIndex()))
             return false;
     *text = block.text();
-    bool onlySpaces = true;
+    BreakRules needed = BreakRules::Spaces;
     for (const QChar ch : qAsConst(*text)) {
         const ushort u = ch.unicode();
         if (u > 0xFF ? u != QChar::LineSeparator : !_plain[u])
             return false;
-        onlySpaces = onlySpaces && breaksOnlyAtSpaces(u);
+        needed = std::max(needed, breakRules(u));
     }
-    *spaceBreaks = onlySpaces;
+    *rules = needed;
     return true;
 }
 
-qint64 LogLayout::wrapPlain(const QString &text, bool spaceBreaks, std::vector<int> *starts) const
+qint64 LogLayout::wrapPlain(const QString &text, BreakRules rules, std::vector<int> *starts) const
 {
-    return wrapMonospace(text.constData(), text.size(), _widths, spaceBreaks, starts);
+    return wrapMonospace(text.constData(), text.size(), _widths, rules, starts);
 }
 
 int LogLayout::countLines(const QTextBlock &block) const
 {
     QString text;
-    bool spaceBreaks = false;
-    if (!plainText(block, &text, &spaceBreaks))
+    BreakRules rules = BreakRules::Unicode;
+    if (!plainText(block, &text, &rules))
         return -1;
-    return int(std::min<qint64>(wrapPlain(text, spaceBreaks, nullptr), INT_MAX / 2));
+    return int(std::min<qint64>(wrapPlain(text, rules, nullptr), INT_MAX / 2));
 }
 
 std::vector<int> LogLayout::lineStarts(const QTextBlock &block) const
 {
     QString text;
-    bool spaceBreaks = false;
+    BreakRules rules = BreakRules::Unicode;
     std::vector<int> starts;
-    if (plainText(block, &text, &spaceBreaks))
-        wrapPlain(text, spaceBreaks, &starts);
+    if (plainText(block, &text, &rules))
+        wrapPlain(text, rules, &starts);
     return starts;
 }
 

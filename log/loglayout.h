@@ -49,8 +49,8 @@ private:
     void refreshMetrics();
     // Whether the format (by its index in the document) changes nothing but colours; remembered.
     bool plainFormat(int index) const;
-    bool plainText(const QTextBlock &block, QString *text, bool *spaceBreaks) const;
-    qint64 wrapPlain(const QString &text, bool spaceBreaks, std::vector<int> *starts) const;
+    bool plainText(const QTextBlock &block, QString *text, BreakRules *rules) const;
+    qint64 wrapPlain(const QString &text, BreakRules rules, std::vector<int> *starts) const;
     QRectF blockRect(int number) const;
     // Draws the lines of a plain block that meet the clip, each shaped on its own.
     bool drawPlain(QPainter *painter, const PaintContext &context, const QTextBlock &block,

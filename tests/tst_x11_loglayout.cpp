@@ -112,6 +112,31 @@ struct Pane {
     QTextEdit edit;
 };
 
+// Shows stamp and text as one block of a pane in the font at each width and compares where the log
+// layout counts its lines to start with where Qt's shaping starts them.
+void compareBreaks(const QPair<QString, QFont> &font, const QString &stamp, const QString &text,
+                   const std::vector<int> &widths)
+{
+    Pane pane(400, font.second);
+    pane.append(stamp, text);
+    LogLayout *layout = logLayout(&pane.edit);
+    QVERIFY(layout);
+    const QTextBlock block = pane.edit.document()->firstBlock();
+    for (int width : widths) {
+        pane.edit.resize(width, 300);
+        QCoreApplication::processEvents();
+        const std::vector<int> counted = layout->lineStarts(block);
+        QVERIFY2(!counted.empty(), qPrintable(font.first + QStringLiteral(": a plain block is counted")));
+        layout->layoutLines(block);
+        std::vector<int> shaped;
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            shaped.push_back(block.layout()->lineAt(i).textStart());
+        if (counted != shaped)
+            QFAIL(qPrintable(QStringLiteral("%1 at width %2: breaks differ").arg(font.first).arg(width)));
+        QCOMPARE(layout->countLines(block), int(shaped.size()));
+    }
+}
+
 } // namespace
 
 class TestLogLayout : public QObject
@@ -123,6 +148,8 @@ private slots:
 
     void countedBreaksMatchQt_data();
     void countedBreaksMatchQt();
+    void hexAsciiRowsBreakAsQt_data();
+    void hexAsciiRowsBreakAsQt();
     void paintsWhatQtPaints_data();
     void paintsWhatQtPaints();
     void followsTheEndAndTakesClicksSelectionAndTyping();
@@ -196,24 +223,45 @@ void TestLogLayout::countedBreaksMatchQt()
 {
     QFETCH(QString, text);
     for (const auto &font : fontCases()) {
-        Pane pane(400, font.second);
-        pane.append(QStringLiteral("10:00:00.000:"), text);
-        LogLayout *layout = logLayout(&pane.edit);
-        QVERIFY(layout);
-        const QTextBlock block = pane.edit.document()->firstBlock();
-        for (int width : {97, 250, 333, 640, 1283}) {
-            pane.edit.resize(width, 300);
-            QCoreApplication::processEvents();
-            const std::vector<int> counted = layout->lineStarts(block);
-            QVERIFY2(!counted.empty(), qPrintable(font.first + QStringLiteral(": a plain block is counted")));
-            layout->layoutLines(block);
-            std::vector<int> shaped;
-            for (int i = 0; i < block.layout()->lineCount(); ++i)
-                shaped.push_back(block.layout()->lineAt(i).textStart());
-            if (counted != shaped)
-                QFAIL(qPrintable(QStringLiteral("%1 at width %2: breaks differ").arg(font.first).arg(width)));
-            QCOMPARE(layout->countLines(block), int(shaped.size()));
-        }
+        compareBreaks(font, QStringLiteral("10:00:00.000:"), text, {97, 250, 333, 640, 1283});
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void TestLogLayout::hexAsciiRowsBreakAsQt_data()
+{
+    QTest::addColumn<QString>("stamp");
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte += char((b * 7) % 256);
+    // Numbers in the text column, where a break depends on what comes many characters before it.
+    const QByteArray numbers(
+        "$(1.5)% -2,3/4 [+7] x=9~8<7 a-1 b-c 10%$ {5} 6|7 \\8 !9 ?0 'q' \"r\" 3:4;5.6..");
+    const QString stamp = QStringLiteral("10:00:00.000:");
+    QTest::newRow("every byte, stamped") << stamp << everyByte;
+    QTest::newRow("every byte, no stamp") << QString() << everyByte;
+    QTest::newRow("numbers, stamped") << stamp << numbers;
+    QTest::newRow("numbers, no stamp") << QString() << numbers;
+    QTest::newRow("short last row") << stamp << numbers.left(21);
+}
+
+void TestLogLayout::hexAsciiRowsBreakAsQt()
+{
+    QFETCH(QString, stamp);
+    QFETCH(QByteArray, bytes);
+    const QString rows = chunkText(bytes, VIEWMODE_HEX_ASCII, stamp.size());
+    for (const auto &font : fontCases()) {
+        // Widths that cut a row of 79 characters at every part of it: in the hex column, at the bars,
+        // in the text column, and just short of and just past the whole row.
+        std::vector<int> widths;
+        const qreal advance = QFontMetricsF(font.second).horizontalAdvance(QLatin1Char('0'));
+        for (int chars : {9, 16, 30, 47, 60, 61, 62, 66, 70, 77, 78, 79, 80, 95})
+            widths.push_back(qRound(chars * advance) + 40);
+        compareBreaks(font, stamp, rows, widths);
+        if (QTest::currentTestFailed())
+            return;
     }
 }
 

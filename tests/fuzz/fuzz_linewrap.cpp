@@ -2,6 +2,7 @@
 // within the text, and every forced break starts a line right after it.
 #include "log/linewrap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -24,13 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString text;
     for (size_t i = 2; i < size; ++i)
         text += QChar(alphabet[data[i] % 16]);
-    bool spaceBreaks = true;
+    BreakRules rules = BreakRules::Spaces;
     for (const QChar ch : text)
-        spaceBreaks = spaceBreaks && breaksOnlyAtSpaces(ch.unicode());
+        rules = std::max(rules, breakRules(ch.unicode()));
     std::vector<int> starts;
-    const qint64 lines = wrapMonospace(text.constData(), text.size(), widths, spaceBreaks, &starts);
+    const qint64 lines = wrapMonospace(text.constData(), text.size(), widths, rules, &starts);
     if (lines != qint64(starts.size()) ||
-        lines != wrapMonospace(text.constData(), text.size(), widths, spaceBreaks, nullptr))
+        lines != wrapMonospace(text.constData(), text.size(), widths, rules, nullptr))
         abort();
     if (starts.empty() || starts.front() != 0)
         abort();

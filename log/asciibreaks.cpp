@@ -1,0 +1,172 @@
+// log/asciibreaks.cpp — the Unicode line-break rules for printable ASCII, as Qt applies them.
+#include "log/asciibreaks.h"
+
+#include <algorithm>
+
+namespace
+{
+
+// Line-break classes of the printable ASCII characters other than the space: opening and closing
+// punctuation and parentheses, quotes, '!' and '?', '/', infix separators, prefixes and postfixes of
+// numbers, digits, letters and symbols, the hyphen, and the break-after '|'.
+enum Class : unsigned char { OP, CL, CP, QU, EX, SY, IS, PR, PO, NU, AL, HY, BA };
+
+Class classOf(ushort u)
+{
+    switch (u) {
+    case '(':
+    case '[':
+    case '{':
+        return OP;
+    case '}':
+        return CL;
+    case ')':
+    case ']':
+        return CP;
+    case '"':
+    case '\'':
+        return QU;
+    case '!':
+    case '?':
+        return EX;
+    case '/':
+        return SY;
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+        return IS;
+    case '$':
+    case '+':
+    case '\\':
+        return PR;
+    case '%':
+        return PO;
+    case '-':
+        return HY;
+    case '|':
+        return BA;
+    default:
+        return u >= '0' && u <= '9' ? NU : AL;
+    }
+}
+
+constexpr unsigned bit(Class c)
+{
+    return 1u << c;
+}
+
+// By the class before: the classes after it before which a line may break when nothing stands between
+// them. Breaks that the number rule below takes back are in here too, as they are in Qt's own table.
+constexpr unsigned OPENERS = bit(OP) | bit(PR) | bit(PO);
+constexpr unsigned BREAK_BEFORE[] = {
+    0,                           // OP
+    OPENERS | bit(NU) | bit(AL), // CL
+    OPENERS,                     // CP
+    0,                           // QU
+    OPENERS | bit(NU) | bit(AL), // EX
+    OPENERS | bit(NU) | bit(AL), // SY
+    OPENERS | bit(NU),           // IS
+    OPENERS,                     // PR
+    OPENERS,                     // PO
+    0,                           // NU
+    0,                           // AL
+    OPENERS | bit(AL),           // HY
+    OPENERS | bit(NU) | bit(AL), // BA
+};
+
+// Qt keeps a number whole: (PR|PO)? (OP|HY)? NU (NU|SY|IS)* (CL|CP)? (PR|PO)? has no break inside,
+// found by a small machine over these kinds of character. Spaces, separators and the character after
+// a separator are invisible to it. Mathematical symbols among the letters count as infixes.
+enum Kind : unsigned char { OTHER, AFFIX, OPENER, DIGIT, INFIX, CLOSER };
+
+Kind kindOf(ushort u)
+{
+    switch (classOf(u)) {
+    case PR:
+    case PO:
+        return AFFIX;
+    case OP:
+    case HY:
+        return OPENER;
+    case NU:
+        return DIGIT;
+    case SY:
+    case IS:
+        return INFIX;
+    case CL:
+    case CP:
+        return CLOSER;
+    case AL:
+        return u == '<' || u == '=' || u == '>' || u == '~' ? INFIX : OTHER;
+    default:
+        return OTHER;
+    }
+}
+
+enum Step : unsigned char {
+    Idle,  // no number under way
+    Begin, // a number may start here
+    Go,    // the number goes on
+    End    // the number ended before this character: no break stays inside it
+};
+
+// By the last kind taken into a number (OTHER: none) and the next kind.
+constexpr Step STEPS[6][6] = {
+    //  OTHER  AFFIX  OPENER DIGIT  INFIX  CLOSER
+    {Idle, Begin, Begin, Begin, Idle, Idle}, // OTHER
+    {Idle, Begin, Go, Go, Idle, Idle},       // AFFIX
+    {Idle, Begin, Begin, Go, Idle, Idle},    // OPENER
+    {End, End, End, Go, Go, Go},             // DIGIT
+    {End, End, End, Go, Go, Go},             // INFIX
+    {End, Go, End, End, End, End},           // CLOSER
+};
+
+} // namespace
+
+void asciiLineBreaks(const QChar *text, int length, std::vector<char> *breaks)
+{
+    breaks->assign(size_t(length) + 1, 0);
+    char *out = breaks->data();
+    Kind last = OTHER;
+    int numberStart = 0;
+    // The first character of the text and the one after each separator follow a mandatory break:
+    // neither rule looks at them.
+    bool afterBreak = true;
+    for (int i = 0; i < length; ++i) {
+        const ushort u = text[i].unicode();
+        if (u == QChar::LineSeparator) {
+            afterBreak = true;
+            continue;
+        }
+        if (afterBreak) {
+            afterBreak = false;
+            continue;
+        }
+        if (u == ' ')
+            continue;
+        const Kind kind = kindOf(u);
+        switch (STEPS[last][kind]) {
+        case End:
+            std::fill(out + numberStart + 1, out + i, 0);
+            last = OTHER;
+            break;
+        case Idle:
+            last = OTHER;
+            break;
+        case Begin:
+            numberStart = i;
+            last = kind;
+            break;
+        case Go:
+            last = kind;
+            break;
+        }
+        const ushort before = text[i - 1].unicode();
+        if (before != ' ' && before != QChar::LineSeparator &&
+            (BREAK_BEFORE[classOf(before)] & bit(classOf(u))))
+            out[i] = 1;
+    }
+    if (STEPS[last][OTHER] == End)
+        std::fill(out + numberStart + 1, out + length, 0);
+}
