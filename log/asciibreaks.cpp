@@ -11,7 +11,7 @@ namespace
 // numbers, digits, letters and symbols, the hyphen, and the break-after '|'.
 enum Class : unsigned char { OP, CL, CP, QU, EX, SY, IS, PR, PO, NU, AL, HY, BA };
 
-Class classOf(ushort u)
+constexpr Class classOf(ushort u)
 {
     switch (u) {
     case '(':
@@ -80,7 +80,7 @@ constexpr unsigned BREAK_BEFORE[] = {
 // a separator are invisible to it. Mathematical symbols among the letters count as infixes.
 enum Kind : unsigned char { OTHER, AFFIX, OPENER, DIGIT, INFIX, CLOSER };
 
-Kind kindOf(ushort u)
+constexpr Kind kindOf(ushort u)
 {
     switch (classOf(u)) {
     case PR:
@@ -122,6 +122,20 @@ constexpr Step STEPS[6][6] = {
     {End, Go, End, End, End, End},           // CLOSER
 };
 
+// By character below 128: its class in the low four bits, its kind above them.
+struct CharTable {
+    unsigned char info[128] = {};
+    constexpr CharTable()
+    {
+        for (ushort u = 0x21; u < 0x7F; ++u)
+            info[u] = (unsigned char)(classOf(u) | kindOf(u) << 4);
+    }
+};
+constexpr CharTable CHARS;
+
+// The class before a character when a space, a separator or nothing stands there.
+constexpr int NO_CLASS = -1;
+
 } // namespace
 
 void asciiLineBreaks(const QChar *text, int length, std::vector<char> *breaks)
@@ -130,6 +144,7 @@ void asciiLineBreaks(const QChar *text, int length, std::vector<char> *breaks)
     char *out = breaks->data();
     Kind last = OTHER;
     int numberStart = 0;
+    int before = NO_CLASS;
     // The first character of the text and the one after each separator follow a mandatory break:
     // neither rule looks at them.
     bool afterBreak = true;
@@ -137,15 +152,22 @@ void asciiLineBreaks(const QChar *text, int length, std::vector<char> *breaks)
         const ushort u = text[i].unicode();
         if (u == QChar::LineSeparator) {
             afterBreak = true;
+            before = NO_CLASS;
             continue;
         }
+        if (u == ' ') {
+            afterBreak = false;
+            before = NO_CLASS;
+            continue;
+        }
+        const unsigned char info = CHARS.info[u & 0x7F];
+        const int cls = info & 0x0F;
         if (afterBreak) {
             afterBreak = false;
+            before = cls;
             continue;
         }
-        if (u == ' ')
-            continue;
-        const Kind kind = kindOf(u);
+        const Kind kind = Kind(info >> 4);
         switch (STEPS[last][kind]) {
         case End:
             std::fill(out + numberStart + 1, out + i, 0);
@@ -162,10 +184,9 @@ void asciiLineBreaks(const QChar *text, int length, std::vector<char> *breaks)
             last = kind;
             break;
         }
-        const ushort before = text[i - 1].unicode();
-        if (before != ' ' && before != QChar::LineSeparator &&
-            (BREAK_BEFORE[classOf(before)] & bit(classOf(u))))
+        if (before != NO_CLASS && (BREAK_BEFORE[before] & (1u << cls)))
             out[i] = 1;
+        before = cls;
     }
     if (STEPS[last][OTHER] == End)
         std::fill(out + numberStart + 1, out + length, 0);

@@ -9,7 +9,7 @@
 #include <vector>
 
 // Whether a character is printable ASCII: the characters asciiLineBreaks knows.
-inline bool isPrintableAscii(ushort u)
+constexpr bool isPrintableAscii(ushort u)
 {
     return u >= 0x20 && u <= 0x7E;
 }

@@ -27,10 +27,24 @@ enum class BreakRules { Spaces, Ascii, Unicode };
 // The rules a character needs; a text needs the last of its characters' rules.
 inline BreakRules breakRules(ushort u)
 {
-    if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == ':' || u == '.' ||
-        u == ' ' || u == QChar::LineSeparator)
-        return BreakRules::Spaces;
-    return isPrintableAscii(u) ? BreakRules::Ascii : BreakRules::Unicode;
+    // By Latin-1 character, looked up for every character of every block the log counts.
+    struct Table {
+        BreakRules rules[256] = {};
+        constexpr Table()
+        {
+            for (int c = 0; c < 256; ++c) {
+                const bool spaces = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                                    (c >= 'a' && c <= 'z') || c == ':' || c == '.' || c == ' ';
+                rules[c] = spaces                        ? BreakRules::Spaces
+                           : isPrintableAscii(ushort(c)) ? BreakRules::Ascii
+                                                         : BreakRules::Unicode;
+            }
+        }
+    };
+    static constexpr Table table;
+    if (u < 256)
+        return table.rules[u];
+    return u == QChar::LineSeparator ? BreakRules::Spaces : BreakRules::Unicode;
 }
 
 // The wrapped lines of a text in which every character has the same advance, as QTextLayout breaks it

@@ -74,6 +74,7 @@ void LogLayout::refreshMetrics()
     // In 1/64 pixel, truncated as Qt's layout takes them.
     auto fixed = [](qreal value) { return qint64(value * 64); };
     _widths = MonoWidths();
+    _lastWrap = LastWrap();
     _widths.advance = qRound64(metrics.horizontalAdvance(QLatin1Char('0')) * 64);
     _widths.line = _option.wrapMode() == QTextOption::NoWrap || _width <= 0 ? 0 : fixed(lineWidth());
     // The layout weighs a glyph's ink past its advance only when the font's least right bearing could
@@ -145,7 +146,13 @@ bool LogLayout::plainText(const QTextBlock &block, QString *text, BreakRules *ru
 
 qint64 LogLayout::wrapPlain(const QString &text, BreakRules rules, std::vector<int> *starts) const
 {
-    return wrapMonospace(text.constData(), text.size(), _widths, rules, starts);
+    if (_lastWrap.starts.empty() || text != _lastWrap.text) {
+        _lastWrap.text = text;
+        _lastWrap.lines = wrapMonospace(text.constData(), text.size(), _widths, rules, &_lastWrap.starts);
+    }
+    if (starts)
+        *starts = _lastWrap.starts;
+    return _lastWrap.lines;
 }
 
 int LogLayout::countLines(const QTextBlock &block) const

@@ -85,6 +85,15 @@ private:
     bool _givenBack = false;
     mutable std::vector<signed char> _formatPlain; // by format index: -1 not known yet, 0 no, 1 yes
 
+    // The last text wrapped: a block is counted when its text arrives, again when the line end after
+    // it arrives, and once more when it is drawn.
+    struct LastWrap {
+        QString text;
+        qint64 lines = 0;
+        std::vector<int> starts;
+    };
+    mutable LastWrap _lastWrap;
+
     struct StartsEntry {
         int revision;
         int length;
