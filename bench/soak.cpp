@@ -1,7 +1,8 @@
 // bench/soak.cpp — a long run of ordinary use: a device streams about 11.5 KB/s with random pauses while
 // the program sends "55 AA" every 10 ms in loop mode and echoes each send into the log (HEX view,
 // timestamps on). Checks byte-exact accounting both ways and prints resident memory at the start, the
-// middle and the end, the worst event-loop stall, and the totals.
+// middle and the end, its growth per MiB received, per log line and against the log's own text (two
+// bytes a character), the worst event-loop stall, and the totals.
 // Usage: soak [seconds]   (default 600)
 #include "../tests/ptypair.h"
 #include "app/mainwindow.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -139,7 +141,9 @@ int main(int argc, char *argv[])
     const double residentEnd = residentMiB();
     const quint64 rx = w.RxTxCnt[0];
     const quint64 tx = w.RxTxCnt[1];
-    const int logLines = w.txtEdtOutput->document()->blockCount();
+    const int logLines = w.txtEdtOutput->document()->blockCount() - 1; // the last one is empty
+    const double textMiB = 2.0 * double(w.txtEdtOutput->document()->characterCount()) / (1024.0 * 1024.0);
+    const double growthMiB = residentEnd - residentStart;
     w.closePort();
 
     std::printf("soak for %d s at %d B/s with 10 ms periodic send\n", seconds, StreamBytesPerSecond);
@@ -151,6 +155,10 @@ int main(int argc, char *argv[])
     std::printf("  resident memory MiB: start %.1f, middle %.1f, end %.1f\n", residentStart, residentMiddle,
                 residentEnd);
     std::printf("  worst event-loop stall: %.1f ms, %.0f s into the run\n", worstStall, worstStallAt);
-    std::printf("  log lines at the end: %d\n", logLines);
+    std::printf("  log lines at the end: %d, their text %.1f MiB as UTF-16\n", logLines, textMiB);
+    std::printf(
+        "  resident growth: %.1f MiB per MiB received, %.0f bytes per log line, %.2f times the text\n",
+        growthMiB * 1024.0 * 1024.0 / double(std::max<quint64>(rx, 1)),
+        growthMiB * 1024.0 * 1024.0 / std::max(logLines, 1), growthMiB / std::max(textMiB, 1e-9));
     return rxSettled && txSettled && rx == device.written && tx == device.read ? 0 : 1;
 }

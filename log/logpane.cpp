@@ -110,12 +110,18 @@ void MainWindow::appendOutput(const QString &ts_text, const QString &data_text, 
 void MainWindow::insertLine(const QString &ts_text, const QString &data_text, const QColor &color)
 {
     const LogViewHold hold(txtEdtOutput, findHoldsLogView());
-    txtEdtOutput->moveCursor(QTextCursor::End);
-    txtEdtOutput->setTextColor(TS_COLOR);
-    txtEdtOutput->insertPlainText(ts_text);
-    txtEdtOutput->setTextColor(color);
-    txtEdtOutput->insertPlainText(data_text);
-    txtEdtOutput->insertPlainText(QStringLiteral("\n"));
+    QTextCursor cursor(txtEdtOutput->document());
+    cursor.movePosition(QTextCursor::End);
+    // One edit: a cursor placed after each insert would lay the line out and keep that layout's
+    // shaping data for as long as the line lives.
+    cursor.beginEditBlock();
+    QTextCharFormat format;
+    format.setForeground(TS_COLOR);
+    cursor.insertText(ts_text, format);
+    format.setForeground(color);
+    cursor.insertText(data_text, format);
+    cursor.insertText(QStringLiteral("\n"));
+    cursor.endEditBlock();
     txtEdtOutput->moveCursor(QTextCursor::End);
 }
 
