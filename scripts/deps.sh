@@ -6,7 +6,7 @@
 set -euo pipefail
 packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools qtbase5-private-dev libxml2-dev
           xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-inconsolata clang-14 libclang-rt-14-dev
-          clang-format
+          clang-format doctest-dev
           desktop-file-utils appstream dpkg-dev lintian)
 missing=()
 for p in "${packages[@]}"; do

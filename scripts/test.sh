@@ -3,7 +3,8 @@
 # Kolvane twice (plain, and with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors in
 # both) and runs every test in each build. Tests of real window behaviour run on an Xvfb display
 # started here. The plain build is then installed, validated and packaged (scripts/check-package.sh).
-# Last, every fuzz target runs for 50 seconds (tests/fuzz/run.sh). Nothing here needs root but
+# Then every fuzz target runs for 50 seconds (tests/fuzz/run.sh), and last the serial core is built for
+# Windows and tested under Wine (scripts/test-windows.sh). Nothing here needs root but
 # installing missing packages (deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,3 +36,5 @@ cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 bash tests/fuzz/run.sh 50
+
+bash scripts/test-windows.sh

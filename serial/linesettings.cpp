@@ -43,12 +43,9 @@ tcflag_t parityFlags(char parity)
     }
 }
 
-QString systemMessage(const char *what)
+std::string systemMessage(const char *what)
 {
-    return QStringLiteral("%1: [Errno %2] %3")
-        .arg(QString::fromLatin1(what))
-        .arg(errno)
-        .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return std::string(what) + ": [Errno " + std::to_string(errno) + "] " + std::strerror(errno);
 }
 
 // A pty is a bit pipe: its driver forces 8 data bits and no parity whatever is asked.
@@ -61,20 +58,13 @@ bool isPseudoTerminal(int fd)
 
 } // namespace
 
-QString stopBitsProblem(int dataBits, double stopBits)
-{
-    if (stopBits == 1.5 && dataBits != 5)
-        return QStringLiteral("1.5 stop bits need 5 data bits");
-    return QString();
-}
-
 unsigned lineControlFlags(const LineSettings &s)
 {
     return sizeFlag(s.dataBits) | parityFlags(s.parity) | (s.stopBits != 1 ? CSTOPB : 0) |
            (s.rtsCts ? CRTSCTS : 0);
 }
 
-QString applyLineSettings(int fd, const LineSettings &s)
+std::string applyLineSettings(int fd, const LineSettings &s)
 {
     struct termios2 tio;
     if (ioctl(fd, TCGETS2, &tio) < 0)
@@ -106,12 +96,13 @@ QString applyLineSettings(int fd, const LineSettings &s)
         return systemMessage("Could not read the line settings");
     const tcflag_t checked = isPseudoTerminal(fd) ? lineMask & ~(CSIZE | PARENB | PARODD | CMSPAR) : lineMask;
     if ((now.c_cflag & checked) != (line & checked))
-        return QStringLiteral("The device refused the data bits, parity, stop bits or RTS/CTS setting");
+        return "The device refused the data bits, parity, stop bits or RTS/CTS setting";
     // Drivers round the rate to what their clock can divide; a UART tolerates a few per cent.
     const double actual = now.c_ospeed;
     if (std::fabs(actual - s.baud) > 0.03 * s.baud)
-        return QStringLiteral("The device refused baud rate %1 (it uses %2)").arg(s.baud).arg(now.c_ospeed);
-    return QString();
+        return "The device refused baud rate " + std::to_string(s.baud) + " (it uses " +
+               std::to_string(now.c_ospeed) + ")";
+    return std::string();
 }
 
 int lineBaudRate(int fd)

@@ -3,6 +3,7 @@
 // sysfs already holds everything the list shows (device, USB product and ids), costs no dependency and
 // no open of any device; Qt's own port listing would add a module only to read the same files.
 #include "serial/portlist.h"
+#include "serial/core/naturalsort.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,48 +59,11 @@ void readUsbInfo(const QString &devicePath, PortRecord &record)
         record.description = interfaceName;
 }
 
-int compareDigitRuns(const QString &a, int &i, const QString &b, int &j)
-{
-    int ai = i, bj = j;
-    while (ai < a.size() && a[ai].isDigit())
-        ++ai;
-    while (bj < b.size() && b[bj].isDigit())
-        ++bj;
-    // Leading zeros do not change the value.
-    int as = i, bs = j;
-    while (as < ai - 1 && a[as] == QLatin1Char('0'))
-        ++as;
-    while (bs < bj - 1 && b[bs] == QLatin1Char('0'))
-        ++bs;
-    int result = (ai - as) - (bj - bs);
-    for (int k = 0; result == 0 && k < ai - as; ++k)
-        result = a[as + k].unicode() - b[bs + k].unicode();
-    i = ai;
-    j = bj;
-    return result;
-}
-
 } // namespace
 
 bool naturalLess(const QString &a, const QString &b)
 {
-    int i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            const int c = compareDigitRuns(a, i, b, j);
-            if (c != 0)
-                return c < 0;
-            continue;
-        }
-        const QChar ca = a[i].toLower(), cb = b[j].toLower();
-        if (ca != cb)
-            return ca < cb;
-        ++i;
-        ++j;
-    }
-    if ((i < a.size()) != (j < b.size()))
-        return j < b.size(); // the shorter remainder first
-    return a < b;            // equal by value ("ttyS01", "ttyS1"): any fixed order
+    return naturalLess(a.toStdString(), b.toStdString());
 }
 
 QList<PortRecord> listPorts()

@@ -2,7 +2,7 @@
 // opening and closing the port with the switch.
 #include "app/mainwindow.h"
 
-#include "serial/linesettings.h"
+#include "serial/core/lineconfig.h"
 #include "transmit/loopsendthread.h"
 #include "widgets/animationswitchbutton.h"
 #include "widgets/balloontip.h"
@@ -166,7 +166,7 @@ void MainWindow::onStopBitsChanged(const QString &)
 void MainWindow::onDataBitsChanged(const QString &)
 {
     const int bits = getDataBits();
-    const QString problem = stopBitsProblem(bits, getStopBits());
+    const QString problem = QString::fromStdString(serialcore::stopBitsProblem(bits, getStopBits()));
     if (!problem.isEmpty()) {
         showInvalidParameter(portCfgAnchor(cmbStopBits), problem);
         cmbStopBits->setCurrentText(QStringLiteral("1"));

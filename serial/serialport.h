@@ -1,15 +1,17 @@
-// serial/serialport.h — one serial port over POSIX termios. The receiver thread reads and asks for
-// waiting bytes while the GUI thread writes, reconfigures, cancels and closes: settings are atomics,
-// and a pending read or write sleeps in poll() together with a wake-up descriptor that cancel pokes.
+// serial/serialport.h — one serial port, as the rest of the program sees it: Qt types and the program's
+// own failures over the plain C++ serial core (serial/core/), which does the system's part. The
+// receiver thread reads and asks for waiting bytes while the GUI thread writes, reconfigures, cancels
+// and closes: settings are atomics, and the core lets another thread cut a pending read or write short.
 #pragma once
 
 #include "persist/failure.h"
-#include "serial/modemlines.h"
+#include "serial/core/port.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
+#include <memory>
 
 // Any failure of the port: open, read, write, a setting the device refuses.
 class SerialError : public Failure
@@ -56,7 +58,7 @@ public:
     bool xonXoff() const;
     void setReadTimeout(double seconds);
 
-    // Opens exclusively (TIOCEXCL); the system's message on failure ("... Permission denied").
+    // Opens exclusively; the system's message on failure ("... Permission denied").
     void open();
     bool isOpen() const;
     void close();
@@ -78,14 +80,15 @@ public:
     void cancelRead();
     void cancelWrite();
 
-    // The modem lines over TIOCMGET/TIOCMBIS/TIOCMBIC and the break over TIOCSBRK/TIOCCBRK. Safe from
-    // any thread while the port is open; they fail (-1, false) on a closed port.
+    // The modem lines and the break, as the core's backend drives them. Safe from any thread while the
+    // port is open; they fail (-1, false) on a closed port.
     int lines() override;
     bool waitChange() override;
     bool setLines(unsigned mask, bool on) override;
     bool setBreak(bool on) override;
 
 private:
+    LineSettings settings() const;
     void applySettings();
     template <class T, class V> void assign(std::atomic<T> &setting, V value);
 
@@ -97,7 +100,5 @@ private:
     std::atomic<bool> _rtscts{false};
     std::atomic<bool> _xonxoff{false};
     std::atomic<double> _readTimeout{0.5};
-    std::atomic<int> _fd{-1};
-    int _readWake[2] = {-1, -1};
-    int _writeWake[2] = {-1, -1};
+    std::unique_ptr<serialcore::Port> _core;
 };

@@ -1,0 +1,48 @@
+#!/bin/bash
+# Builds the serial core and its tests for Windows with mingw-w64 (linked statically) and runs them
+# under Wine through ctest, against a COM port that Wine maps to a pseudo-terminal played by a native
+# echo device (scripts/wine-com.sh). Installs what is missing first: only that step needs root.
+# Everything else stays in build-windows/ and a temporary Wine prefix that is removed at the end.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake g++ g++-mingw-w64-x86-64-posix wine wine64 doctest-dev)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if ! command -v sudo >/dev/null; then
+            echo "These packages are missing and installing them needs root; ask your administrator for:" >&2
+            echo "    apt-get install ${missing[*]}" >&2
+            exit 1
+        fi
+        as_root=(sudo)
+    fi
+    "${as_root[@]}" apt-get update -qq
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build=$PWD/build-windows
+mkdir -p "$build"
+c++ -std=c++17 -O2 -Wall -Wextra -Werror -I. -o "$build/echodevice" tests/core/echodevice.cpp -lutil
+cmake -S scripts/windows -B "$build" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/windows/mingw-w64.cmake" \
+      -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/wine-com.sh;$build/echodevice" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+# A prefix of our own, made once for the whole run (its first start takes a while).
+prefix_parent=$(mktemp -d)
+export WINEPREFIX=$prefix_parent/prefix
+export WINEDEBUG=-all
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$prefix_parent"' EXIT
+# No Mono and no Gecko: nothing here needs them, and their installers would ask.
+WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+"$wineserver" -w
+
+# One test at a time: each restarts the prefix's wineserver to map its own COM port.
+ctest --test-dir "$build" --output-on-failure -j1

@@ -1,0 +1,188 @@
+// tests/core/tst_core_win32.cpp — what only the Win32 backend does. A pseudo-terminal under Wine has
+// no modem lines, no break and no baud rate, so those are checked at the Win32 call boundary: the
+// port opens the real COM port, but its settings, line and break calls go to a recording fake.
+#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
+#include "serial/core/winport.h"
+#include "serial/core/winportlist.h"
+#include "tests/core/testdevice.h"
+
+#include <doctest/doctest.h>
+
+#include <vector>
+
+using serialcore::WinPort;
+
+namespace
+{
+
+// What the fake saw, and what it answers.
+struct Recorded {
+    std::vector<DCB> states;
+    std::vector<DWORD> escapes;
+    std::vector<bool> breaks;
+    DWORD modemStatus = 0;
+    bool refuse = false;
+};
+Recorded recorded;
+
+BOOL WINAPI fakeGetCommState(HANDLE, LPDCB dcb)
+{
+    *dcb = DCB{};
+    dcb->DCBlength = sizeof *dcb;
+    return TRUE;
+}
+BOOL WINAPI fakeSetCommState(HANDLE, LPDCB dcb)
+{
+    recorded.states.push_back(*dcb);
+    return !recorded.refuse;
+}
+BOOL WINAPI fakeModemStatus(HANDLE, LPDWORD status)
+{
+    *status = recorded.modemStatus;
+    return !recorded.refuse;
+}
+BOOL WINAPI fakeEscape(HANDLE, DWORD function)
+{
+    recorded.escapes.push_back(function);
+    return !recorded.refuse;
+}
+BOOL WINAPI fakeSetBreak(HANDLE)
+{
+    recorded.breaks.push_back(true);
+    return TRUE;
+}
+BOOL WINAPI fakeClearBreak(HANDLE)
+{
+    recorded.breaks.push_back(false);
+    return TRUE;
+}
+
+const serialcore::Win32Calls fakeCalls = {fakeGetCommState, fakeSetCommState, fakeModemStatus,
+                                          fakeEscape,       fakeSetBreak,     fakeClearBreak};
+
+struct FakedPort {
+    TestDevice device;
+    WinPort port{fakeCalls};
+    FakedPort()
+    {
+        recorded = Recorded();
+        port.open(device.portName(), LineSettings());
+    }
+};
+
+} // namespace
+
+TEST_CASE("settings reach the driver as a DCB")
+{
+    struct Row {
+        LineSettings settings;
+        BYTE parity, stopBits;
+    };
+    const Row rows[] = {
+        {{9600, 8, 'N', 1, false, false}, NOPARITY, ONESTOPBIT},
+        {{123457, 7, 'E', 2, false, false}, EVENPARITY, TWOSTOPBITS},
+        {{300, 6, 'O', 1, false, false}, ODDPARITY, ONESTOPBIT},
+        {{1000000, 5, 'M', 1.5, true, false}, MARKPARITY, ONE5STOPBITS},
+        {{57600, 8, 'S', 1, false, true}, SPACEPARITY, ONESTOPBIT},
+    };
+    FakedPort p;
+    for (const Row &row : rows) {
+        CAPTURE(row.settings.baud);
+        p.port.apply(row.settings);
+        const DCB dcb = recorded.states.back();
+        CHECK(dcb.BaudRate == DWORD(row.settings.baud));
+        CHECK(int(dcb.ByteSize) == row.settings.dataBits);
+        CHECK(dcb.Parity == row.parity);
+        CHECK(bool(dcb.fParity) == (row.settings.parity != 'N'));
+        CHECK(dcb.StopBits == row.stopBits);
+        CHECK(bool(dcb.fOutxCtsFlow) == row.settings.rtsCts);
+        CHECK(DWORD(dcb.fRtsControl) ==
+              DWORD(row.settings.rtsCts ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_ENABLE));
+        CHECK(bool(dcb.fOutX) == row.settings.xonXoff);
+        CHECK(bool(dcb.fInX) == row.settings.xonXoff);
+        CHECK(bool(dcb.fBinary));
+        CHECK(!bool(dcb.fAbortOnError));
+    }
+}
+
+TEST_CASE("a refused setting is a failure with the system's message")
+{
+    FakedPort p;
+    recorded.refuse = true;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    CHECK_THROWS_WITH_AS(p.port.apply(LineSettings{12345, 8, 'N', 1, false, false}),
+                         doctest::Contains("Could not apply the line settings: [Error 87]"),
+                         serialcore::PortError);
+}
+
+TEST_CASE("modem lines and break go through the Win32 calls")
+{
+    FakedPort p;
+    recorded.modemStatus = MS_CTS_ON | MS_RLSD_ON;
+    CHECK(p.port.lines() == int(LINE_DTR | LINE_RTS | LINE_CTS | LINE_DCD));
+    recorded.modemStatus = MS_DSR_ON | MS_RING_ON;
+    CHECK(p.port.setLines(LINE_DTR, false));
+    CHECK(p.port.lines() == int(LINE_RTS | LINE_DSR | LINE_RI));
+    CHECK(p.port.setLines(LINE_DTR | LINE_RTS, true));
+    CHECK(recorded.escapes == std::vector<DWORD>{CLRDTR, SETDTR, SETRTS});
+
+    SUBCASE("the lowered DTR stays low across a reconfiguration")
+    {
+        CHECK(p.port.setLines(LINE_DTR, false));
+        p.port.apply(LineSettings{19200, 8, 'N', 1, false, false});
+        CHECK(DWORD(recorded.states.back().fDtrControl) == DWORD(DTR_CONTROL_DISABLE));
+    }
+    SUBCASE("under RTS/CTS the driver owns RTS")
+    {
+        p.port.apply(LineSettings{19200, 8, 'N', 1, true, false});
+        recorded.escapes.clear();
+        CHECK(!p.port.setLines(LINE_RTS, false));
+        CHECK(recorded.escapes.empty());
+    }
+    SUBCASE("break")
+    {
+        CHECK(p.port.setBreak(true));
+        CHECK(p.port.setBreak(false));
+        CHECK(recorded.breaks == std::vector<bool>{true, false});
+    }
+    SUBCASE("a driver that refuses")
+    {
+        recorded.refuse = true;
+        CHECK(p.port.lines() == -1);
+        CHECK(!p.port.setLines(LINE_DTR, true));
+    }
+    p.port.close();
+    CHECK(p.port.lines() == -1);
+    CHECK(!p.port.setBreak(true));
+}
+
+TEST_CASE("port names")
+{
+    CHECK(serialcore::deviceNameFor("COM3") == "\\\\.\\COM3");
+    CHECK(serialcore::deviceNameFor("com12") == "\\\\.\\com12");
+    CHECK(serialcore::deviceNameFor("\\\\.\\COM12") == "\\\\.\\COM12");
+    CHECK(serialcore::deviceNameFor("COM") == "COM");
+    CHECK(serialcore::deviceNameFor("COMx1") == "COMx1");
+
+    // The mapped port opens by either name.
+    TestDevice device;
+    for (const std::string &name : {device.portName(), "\\\\.\\" + device.portName()}) {
+        CAPTURE(name);
+        WinPort port;
+        port.open(name, LineSettings());
+        CHECK(port.isOpen());
+    }
+}
+
+TEST_CASE("the listing shows the mapped port")
+{
+    TestDevice device;
+    const auto ports = serialcore::listWindowsPorts();
+    bool found = false;
+    for (const auto &port : ports) {
+        found = found || port.device == device.portName();
+        CHECK(!port.description.empty());
+        CHECK(!port.hwid.empty());
+    }
+    CHECK(found);
+}
