@@ -281,14 +281,9 @@ int SerialPort::lines()
     return _core->lines();
 }
 
-// TIOCMIWAIT sleeps in the driver until CTS, DSR, DCD or RI changes; a signal ends the sleep with
-// EINTR. Drivers that cannot report changes refuse it at once.
 bool SerialPort::waitChange()
 {
-    const int fd = _fd;
-    if (fd < 0)
-        return false;
-    return ioctl(fd, TIOCMIWAIT, TIOCM_CTS | TIOCM_DSR | TIOCM_CD | TIOCM_RNG) == 0 || errno == EINTR;
+    return _core->waitChange();
 }
 
 bool SerialPort::setLines(unsigned mask, bool on)

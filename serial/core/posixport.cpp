@@ -123,6 +123,7 @@ public:
     int lines() override;
     bool setLines(unsigned mask, bool on) override;
     bool setBreak(bool on) override;
+    bool waitChange() override;
 
 private:
     std::atomic<int> _fd{-1};
@@ -388,6 +389,16 @@ bool PosixPort::setBreak(bool on)
 {
     const int fd = _fd;
     return fd >= 0 && ioctl(fd, on ? TIOCSBRK : TIOCCBRK) == 0;
+}
+
+// TIOCMIWAIT sleeps in the driver until CTS, DSR, DCD or RI changes; a signal ends the sleep with
+// EINTR. Drivers that cannot report changes refuse it at once.
+bool PosixPort::waitChange()
+{
+    const int fd = _fd;
+    if (fd < 0)
+        return false;
+    return ioctl(fd, TIOCMIWAIT, TIOCM_CTS | TIOCM_DSR | TIOCM_CD | TIOCM_RNG) == 0 || errno == EINTR;
 }
 
 } // namespace
