@@ -2,14 +2,17 @@
 // as the program takes them, the real main window shown, timestamps on unless asked otherwise.
 // Prints, per size: throughput from the first byte written to the last byte shown, the time of the
 // first and the last MiB, the worst event-loop stall, resident memory per MiB received, the GUI
-// thread's busy share and the mean chunk size. A reference row shows the same stream in the pane as
-// first written (three insertPlainText calls per chunk, Qt's own document layout), measured in the
-// same run. Finally the CPU cost of an open port with no data.
+// thread's busy share, the CPU seconds of the whole process and the mean chunk size. A reference row shows
+// the same stream in the pane as first written (three insertPlainText calls per chunk, Qt's own document
+// layout), measured in the same run. Finally the CPU cost of an open port with no data.
 //
-// Usage: receive [--mode hex|ascii|hex+ascii] [--mib N]... [--reference|--no-reference] [--source pty|direct]
-//                [--rate KIB_PER_SECOND] [--idle SECONDS] [--accessible] [--log-file PATH] [--no-timestamps]
-//                [--width PIXELS] [N ...]
+// Usage: receive [--mode hex|ascii|hex+ascii] [--mib N]... [--reference|--no-reference]
+//                [--source pty|process|direct] [--no-timestamps] [--rate KIB_PER_SECOND]
+//                [--idle SECONDS] [--accessible] [--log-file PATH] [--width PIXELS] [N ...]
 //   default: HEX, 1 5 20 MiB from the pseudo-terminal, a reference row for the first size, 10 s idle.
+//   --source pty writes the pseudo-terminal from a thread of this process; --source process from a
+//   process of its own, as a device's driver or another program does: the two share the machine's
+//   cores differently, and only the second is what users get.
 //   --source direct posts 4 KiB chunks straight to the window, without the receiver and its waits:
 //   what the pane alone can take.
 //   --rate makes the device send at that pace, as a real line would: the GUI busy share then tells
@@ -39,16 +42,25 @@
 #include <optional>
 #include <thread>
 
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace
 {
 
 const qint64 MiB = 1024 * 1024;
 
+enum class Source { Thread, Process, Direct };
+
 struct Options {
     int mode = VIEWMODE_HEX_UPPERCASE;
-    bool direct = false;
+    Source source = Source::Thread;
     QList<int> sizes;
     int referenceRows = 1; // how many sizes, from the first, also get a reference row
     double idleSeconds = 10;
@@ -66,6 +78,7 @@ struct Result {
     double lastMibMs = 0;
     double residentPerMib = 0;
     double guiBusy = 0;
+    double cpuSeconds = 0;
     double meanChunk = 0;
     double fileLagMs = -1; // no log file
     double lastFileLagMs = -1;
@@ -146,6 +159,45 @@ void connectReference(MainWindow &w)
     });
 }
 
+double monotonicSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Plays the device: writes `data` into the pseudo-terminal's master as fast as it is taken, or at
+// `kibPerSecond` when that is above 0. Runs in a forked child of a process with threads, so only
+// system calls: no allocation, no Qt.
+[[noreturn]] void writeAsDevice(int master, const QByteArray &data, double kibPerSecond)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const char *bytes = data.constData();
+    const size_t total = size_t(data.size());
+    const double start = monotonicSeconds();
+    size_t sent = 0;
+    while (sent < total) {
+        size_t due = total;
+        if (kibPerSecond > 0) {
+            const timespec millisecond{0, 1000000};
+            nanosleep(&millisecond, nullptr);
+            due = std::min(total, size_t((monotonicSeconds() - start) * kibPerSecond * 1024));
+        }
+        while (sent < due) {
+            const ssize_t n = ::write(master, bytes + sent, due - sent);
+            if (n > 0) {
+                sent += size_t(n);
+            } else if (n < 0 && errno == EAGAIN) {
+                pollfd p{master, POLLOUT, 0};
+                poll(&p, 1, -1);
+            } else if (!(n < 0 && errno == EINTR)) {
+                _exit(1);
+            }
+        }
+    }
+    _exit(0);
+}
+
 Result run(int mib, const Options &options, bool reference, const QString &logFile = QString())
 {
     PtyPair pty;
@@ -171,20 +223,27 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     std::atomic<int> chunks{0};
     QObject::connect(
         w.readerThread, &ReaderThread::read, w.readerThread, [&chunks] { ++chunks; }, Qt::DirectConnection);
-    if (!options.direct)
+    const bool direct = options.source == Source::Direct;
+    if (!direct)
         w.onOpen(true);
     const qint64 total = mib * MiB;
     const QByteArray data = makeData(total, options.mode == VIEWMODE_ASCII);
 
     const double residentBefore = residentMiB();
     const double guiBefore = cpuSeconds(RUSAGE_THREAD);
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     StallProbe stalls;
     QVector<qint64> mibDoneNs;
     QElapsedTimer clock;
     clock.start();
     stalls.start();
     std::thread device;
-    if (!options.direct) {
+    pid_t deviceProcess = -1;
+    if (options.source == Source::Process) {
+        deviceProcess = fork();
+        if (deviceProcess == 0)
+            writeAsDevice(pty.masterFd(), data, options.kibPerSecond);
+    } else if (options.source == Source::Thread) {
         device = std::thread([&] {
             if (options.kibPerSecond <= 0) {
                 pty.write(data);
@@ -204,7 +263,7 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     qint64 nextMark = MiB;
     while (qint64(w.RxTxCnt[0]) < total && clock.elapsed() < 600000) {
         // Direct: 4 KiB chunks, at most 4 MiB ahead of the display, as the receiver holds back.
-        while (options.direct && posted < total && posted - qint64(w.RxTxCnt[0]) < 4 * MiB) {
+        while (direct && posted < total && posted - qint64(w.RxTxCnt[0]) < 4 * MiB) {
             const int n = int(std::min<qint64>(4096, total - posted));
             const RxChunk chunk{localTimeOfDayUsec(), data.mid(int(posted), n)};
             // Queued, as the receiver's signal is: each chunk reaches the window as its own event.
@@ -223,8 +282,14 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     const double seconds = clock.nsecsElapsed() / 1e9;
     stalls.stop();
     const double guiSeconds = cpuSeconds(RUSAGE_THREAD) - guiBefore;
+    const double cpuUsed = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     if (device.joinable())
         device.join();
+    if (deviceProcess > 0) {
+        if (qint64(w.RxTxCnt[0]) < total)
+            kill(deviceProcess, SIGKILL); // timed out: its bytes will not be taken
+        waitpid(deviceProcess, nullptr, 0);
+    }
     const double residentAfter = residentMiB();
     w.closePort();
     if (fileLag) {
@@ -242,7 +307,8 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
                                        : r.firstMibMs;
     r.residentPerMib = (residentAfter - residentBefore) / mib;
     r.guiBusy = 100.0 * guiSeconds / seconds;
-    r.meanChunk = options.direct ? 4096.0 : (chunks > 0 ? double(total) / chunks : 0.0);
+    r.cpuSeconds = cpuUsed;
+    r.meanChunk = direct ? 4096.0 : (chunks > 0 ? double(total) / chunks : 0.0);
     if (fileLag) {
         r.fileLagMs = fileLag->worstMs();
         r.lastFileLagMs = fileLag->lastMs();
@@ -285,6 +351,32 @@ int viewModeOption(const QString &option)
     return -1;
 }
 
+const struct {
+    const char *option;
+    const char *label;
+    Source source;
+} SOURCES[] = {
+    {"pty", "pseudo-terminal written by a thread", Source::Thread},
+    {"process", "pseudo-terminal written by another process", Source::Process},
+    {"direct", "direct 4 KiB chunks", Source::Direct},
+};
+
+int sourceOption(const QString &option)
+{
+    for (const auto &source : SOURCES)
+        if (option == QLatin1String(source.option))
+            return int(source.source);
+    return -1;
+}
+
+const char *sourceLabel(Source source)
+{
+    for (const auto &s : SOURCES)
+        if (source == s.source)
+            return s.label;
+    return "?";
+}
+
 const char *viewModeLabel(int mode)
 {
     for (const auto &view : VIEW_MODES)
@@ -295,8 +387,9 @@ const char *viewModeLabel(int mode)
 
 void printRow(const char *label, int mib, const Result &r)
 {
-    std::printf("%-10s %5d %8.2f %12.1f %12.1f %11.1f %9.1f %9.2f %9.0f", label, mib, r.mibPerSecond,
-                r.firstMibMs, r.lastMibMs, r.worstStallMs, r.residentPerMib, r.guiBusy, r.meanChunk);
+    std::printf("%-10s %5d %8.2f %12.1f %12.1f %11.1f %9.1f %9.2f %7.2f %9.0f", label, mib, r.mibPerSecond,
+                r.firstMibMs, r.lastMibMs, r.worstStallMs, r.residentPerMib, r.guiBusy, r.cpuSeconds,
+                r.meanChunk);
     if (r.fileLagMs >= 0)
         std::printf(" %11.1f %11.1f", r.fileLagMs, r.lastFileLagMs);
     std::printf("\n");
@@ -342,7 +435,12 @@ int main(int argc, char *argv[])
             options.sizes << next.toInt();
             ++i;
         } else if (a == QLatin1String("--source")) {
-            options.direct = next == QLatin1String("direct");
+            const int source = sourceOption(next);
+            if (source < 0) {
+                std::fprintf(stderr, "unknown source %s\n", qPrintable(next));
+                return 2;
+            }
+            options.source = Source(source);
             ++i;
         } else if (a == QLatin1String("--rate")) {
             options.kibPerSecond = next.toDouble();
@@ -374,17 +472,16 @@ int main(int argc, char *argv[])
     if (options.sizes.isEmpty())
         options.sizes = {1, 5, 20};
     std::printf("view %s, timestamps %s, source %s", viewModeLabel(options.mode),
-                options.timestamps ? "on" : "off",
-                options.direct ? "direct 4 KiB chunks" : "pseudo-terminal");
+                options.timestamps ? "on" : "off", sourceLabel(options.source));
     if (options.width > 0)
         std::printf(", window %d px wide", options.width);
-    if (options.kibPerSecond > 0 && !options.direct)
+    if (options.kibPerSecond > 0 && options.source != Source::Direct)
         std::printf(" at %.0f KiB/s", options.kibPerSecond);
     const bool accessible = options.accessible ? waitForAccessibility() : QAccessible::isActive();
     std::printf(", accessibility %s\n",
                 accessible ? "on" : (options.accessible ? "OFF (no accessibility bus answered)" : "off"));
-    std::printf("%-10s %5s %8s %12s %12s %11s %9s %9s %9s", "pane", "MiB", "MiB/s", "first MiB ms",
-                "last MiB ms", "stall ms", "RSS/MiB", "GUI busy%", "chunk B");
+    std::printf("%-10s %5s %8s %12s %12s %11s %9s %9s %7s %9s", "pane", "MiB", "MiB/s", "first MiB ms",
+                "last MiB ms", "stall ms", "RSS/MiB", "GUI busy%", "CPU s", "chunk B");
     if (!options.logFile.isEmpty())
         std::printf(" %11s %11s", "file lag ms", "at end ms");
     std::printf("\n");
