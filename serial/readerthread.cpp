@@ -21,12 +21,23 @@ const double BACKLOG_PAUSE = 0.005;
 // returns that much found the buffer full: more bytes are already waiting behind it, so the wait that
 // lets a burst gather is skipped. The chunk still closes after the wait time of quiet or past 4096 bytes.
 const int DRIVER_BUFFER_FULL = 4095;
-// How often, in parts of the wait, the receiver looks at the driver's buffer while it waits, and how
-// fast a device must be to make it look: one that sends this much in a wait may fill the buffer before
-// the wait is over. Slower streams sleep the wait in one piece, as cheap as ever.
+// How often, in parts of the wait, the receiver looks at the driver's buffer while it waits once a few
+// bytes are there, and how fast a device must be to make it look: one that sends this much in a wait
+// may fill the buffer before the wait is over. Slower streams sleep the wait in one piece, as cheap as
+// ever.
 const int WAIT_LOOKS = 8;
 const double WAIT_LOOK_MIN = 0.0005;
 const int FAST_BYTES_PER_WAIT = 1024;
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double secondsUntil(std::chrono::steady_clock::time_point end)
+{
+    return -secondsSince(end);
+}
 
 // The waits while one chunk gathers.
 struct Waits {
@@ -36,21 +47,27 @@ struct Waits {
     bool fastDevice; // the previous chunk came at FAST_BYTES_PER_WAIT or more
 
     // Sleeps the wait time. For a fast device (or after a large read) the sleep ends early once the
-    // driver holds enough bytes to carry the chunk past 4096, or a full buffer: waiting on would not
-    // change where the chunk ends, it would only hold the device back (a pseudo-terminal or a USB port
-    // buffers a few KiB).
+    // driver holds enough bytes to carry the chunk past 4096, or holds a full buffer less what the
+    // last read took from it: waiting on would not change where the chunk ends, it would only hold
+    // the device back (a pseudo-terminal or a USB port buffers a few KiB). A one-byte first read, which
+    // a busy device meets whenever the receiver comes back before the driver refilled its buffer,
+    // leaves 4094 bytes: they count as full. The receiver wakes with the first byte and then looks:
+    // a buffer refills within microseconds of a read, far sooner than a look would notice.
     void gather(int lastRead, int chunkSize)
     {
         if (!fastDevice && lastRead < FAST_BYTES_PER_WAIT) {
             port.waitCancellable(w);
             return;
         }
-        const int enough = std::min(DRIVER_BUFFER_FULL, CHUNK_LIMIT + 1 - chunkSize);
+        const int enough = std::max(1, std::min(DRIVER_BUFFER_FULL - lastRead, CHUNK_LIMIT + 1 - chunkSize));
         const double look = std::max(WAIT_LOOK_MIN, w / WAIT_LOOKS);
-        for (double left = w; left > 0 && alive; left -= look) {
-            port.waitCancellable(std::min(look, left));
-            if (port.bytesWaiting() >= enough)
+        const auto end =
+            std::chrono::steady_clock::now() +
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(w));
+        for (double left = w; left > 0 && alive; left = secondsUntil(end)) {
+            if (!port.waitForBytes(left) || port.bytesWaiting() >= enough)
                 return;
+            port.waitCancellable(std::min(look, secondsUntil(end)));
         }
     }
 
@@ -63,11 +80,6 @@ struct Waits {
         return true;
     }
 };
-
-double secondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 } // namespace
 

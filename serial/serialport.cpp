@@ -238,6 +238,15 @@ void SerialPort::waitCancellable(double seconds)
     _core->waitCancellable(seconds);
 }
 
+bool SerialPort::waitForBytes(double seconds)
+{
+    try {
+        return _core->waitForBytes(seconds);
+    } catch (const serialcore::PortError &e) {
+        throw converted(e);
+    }
+}
+
 void SerialPort::write(const QByteArray &bytes, qsizetype *sent, const std::atomic<bool> *stop)
 {
     const double bitsPerChar = 1 + _dataBits + (_parity == 'N' ? 0 : 1) + _stopBits;

@@ -70,6 +70,9 @@ public:
     QByteArray read(int n);
     // Sleeps up to `seconds`, returning early when cancelRead() is called. Used between reads.
     void waitCancellable(double seconds);
+    // Sleeps up to `seconds` until a byte is waiting (or the device is gone, which bytesWaiting()
+    // then reports); true when it woke for the port, false when the time ran out or on cancelRead().
+    bool waitForBytes(double seconds);
     // Writes all bytes or throws. Bounded: fails with a "timed out" message after twice the line time
     // of the data plus one second; cancelWrite() makes it fail at once. `sent`, when given, counts the
     // bytes that went out, also when it throws. A writer on another thread passes `stop`, which its

@@ -63,6 +63,7 @@ private slots:
     void readWaitsForTimeout();
     void cancelStopsPendingReadAndWait();
     void cancelBeforeReadStillStopsIt();
+    void waitForBytesWakesWithTheFirstByte();
     void writeReachesDevice();
     void vanishingDeviceFails();
     void writeTimesOutWhenDeviceHoldsBack();
@@ -404,6 +405,41 @@ void TestSerialPort::cancelBeforeReadStillStopsIt()
     timer.start();
     port.read(5);
     QVERIFY(timer.elapsed() >= 250);
+}
+
+// The receiver's early wake: a byte ends the wait at once and stays to be read; a quiet port sleeps the
+// whole time; a cancel ends it as it ends a read.
+void TestSerialPort::waitForBytesWakesWithTheFirstByte()
+{
+    PtyPair pty;
+    SerialPort port;
+    port.setPortName(pty.slavePath());
+    port.open();
+    QElapsedTimer timer;
+
+    timer.start();
+    QVERIFY(!port.waitForBytes(0.3));
+    QVERIFY(timer.elapsed() >= 250);
+
+    timer.start();
+    auto woken = std::async(std::launch::async, [&port] { return port.waitForBytes(10); });
+    QTest::qWait(100);
+    QVERIFY(pty.write("b"));
+    QVERIFY(woken.wait_for(std::chrono::seconds(2)) == std::future_status::ready);
+    QVERIFY(woken.get());
+    QVERIFY(timer.elapsed() < 2000);
+    QCOMPARE(port.bytesWaiting(), 1);
+    QVERIFY(port.waitForBytes(10)); // a byte already waiting: no sleep at all
+    QCOMPARE(port.read(1), QByteArray("b"));
+
+    timer.start();
+    auto cancelled = std::async(std::launch::async, [&port] { return port.waitForBytes(10); });
+    QTest::qWait(100);
+    port.cancelRead();
+    QVERIFY(cancelled.wait_for(std::chrono::seconds(2)) == std::future_status::ready);
+    QVERIFY(!cancelled.get());
+    QVERIFY(timer.elapsed() < 2000);
+    QVERIFY(port.isOpen());
 }
 
 void TestSerialPort::writeReachesDevice()

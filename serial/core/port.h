@@ -39,6 +39,9 @@ public:
     virtual std::size_t read(std::uint8_t *buffer, std::size_t n, double timeout) = 0;
     // Sleeps up to `seconds`, returning early when cancelRead() is called.
     virtual void waitCancellable(double seconds) = 0;
+    // Sleeps up to `seconds` until a byte is waiting (or the device is gone, which bytesWaiting() then
+    // reports); true when it woke for the port, false when the time ran out or on cancelRead().
+    virtual bool waitForBytes(double seconds) = 0;
     // Writes all bytes within `timeout` seconds or throws ("Write timeout", "Write cancelled",
     // DeviceGone). `sent` counts the bytes that went out, also when it throws. A writer cancelled from
     // another thread passes `stop`, which its canceller sets before cancelWrite().

@@ -115,6 +115,7 @@ public:
     int bytesWaiting() override;
     std::size_t read(std::uint8_t *buffer, std::size_t n, double timeout) override;
     void waitCancellable(double seconds) override;
+    bool waitForBytes(double seconds) override;
     void write(const std::uint8_t *bytes, std::size_t n, double timeout, std::size_t *sent,
                const std::atomic<bool> *stop) override;
     std::size_t writeAvailable(const std::uint8_t *bytes, std::size_t n) override;
@@ -298,6 +299,21 @@ void PosixPort::waitCancellable(double seconds)
         if (r == 0 || errno != EINTR)
             return;
     }
+}
+
+bool PosixPort::waitForBytes(double seconds)
+{
+    const int fd = _fd;
+    if (fd < 0)
+        throw notOpen();
+    pollfd fds[2] = {{fd, POLLIN, 0}, {_readWake[0], POLLIN, 0}};
+    if (pollPortAndWake(fds, seconds) < 0)
+        throw PortError("read failed: " + errnoText(errno), errno);
+    if (fds[1].revents & POLLIN) {
+        drain(_readWake[0]);
+        return false;
+    }
+    return fds[0].revents != 0;
 }
 
 void PosixPort::write(const std::uint8_t *bytes, std::size_t n, double timeout, std::size_t *sent,

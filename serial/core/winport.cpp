@@ -302,6 +302,20 @@ void WinPort::waitCancellable(double seconds)
     WaitForSingleObject(_readCancel, toMilliseconds(seconds));
 }
 
+// The driver's queue is looked at each millisecond: a comm-event wait would set the handle's event
+// mask, which every other wait on the handle shares.
+bool WinPort::waitForBytes(double seconds)
+{
+    const ULONGLONG end = GetTickCount64() + toMilliseconds(seconds);
+    for (;;) {
+        if (bytesWaiting() > 0)
+            return true;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end || WaitForSingleObject(_readCancel, 1) == WAIT_OBJECT_0)
+            return false;
+    }
+}
+
 // One overlapped write, waited for up to waitMs; cancelled when the wait ends first. Returns the bytes
 // that went out.
 std::size_t WinPort::writeSome(HANDLE handle, const std::uint8_t *bytes, std::size_t n, DWORD waitMs,

@@ -48,6 +48,7 @@ public:
     int bytesWaiting() override;
     std::size_t read(std::uint8_t *buffer, std::size_t n, double timeout) override;
     void waitCancellable(double seconds) override;
+    bool waitForBytes(double seconds) override;
     void write(const std::uint8_t *bytes, std::size_t n, double timeout, std::size_t *sent,
                const std::atomic<bool> *stop) override;
     std::size_t writeAvailable(const std::uint8_t *bytes, std::size_t n) override;
