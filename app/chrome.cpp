@@ -12,6 +12,15 @@
 namespace
 {
 
+QPoint globalPoint(const QMouseEvent *event)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return event->globalPosition().toPoint();
+#else
+    return event->globalPos();
+#endif
+}
+
 // Where each title button sits: x counted back from the window's right edge, so the buttons follow
 // the width; the three window buttons fill the 34-pixel strip and end flush with the right edge.
 struct TitleButtonPlace {
@@ -141,10 +150,10 @@ void MainWindow::mousePressEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         if (_resizeArea == NoEdge) {
             _isDragging = true;
-            _dragPos = event->globalPos() - pos();
+            _dragPos = globalPoint(event) - pos();
         } else if (!_isResizing) {
             _isResizing = true;
-            _resizePos = event->globalPos();
+            _resizePos = globalPoint(event);
             _resizeRect = geometry();
         }
     }
@@ -161,10 +170,10 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
         }
         if (event->buttons() == Qt::LeftButton) {
             if (_isDragging)
-                move(event->globalPos() - _dragPos);
+                move(globalPoint(event) - _dragPos);
             else if (_isResizing)
                 setGeometry(
-                    resizedRect(_resizeRect, _resizeArea, event->globalPos() - _resizePos, minimumSize()));
+                    resizedRect(_resizeRect, _resizeArea, globalPoint(event) - _resizePos, minimumSize()));
         }
     }
     event->accept();

@@ -52,7 +52,7 @@ bool LineMatcher::matchesAt(const QChar *at) const
 template <typename Found> void LineMatcher::each(const QString &text, int from, int until, Found found) const
 {
     const int n = _needle.size();
-    until = std::min(until, text.size() - n + 1);
+    until = std::min<int>(until, text.size() - n + 1);
     if (n == 0 || from >= until)
         return;
     const QChar *data = text.constData();
@@ -98,13 +98,13 @@ void LogSearch::setQuery(const QString &needle, Qt::CaseSensitivity cs)
 
 int LogSearch::lastStart() const
 {
-    return _needle.isEmpty() ? 0 : std::max(0, _text.length() - _needle.size() + 1);
+    return _needle.isEmpty() ? 0 : std::max<int>(0, _text.length() - _needle.size() + 1);
 }
 
 template <typename Found> int LogSearch::scan(int from, int limit, Found found) const
 {
     const SearchLine line = _text.lineAt(from);
-    const int to = std::min({line.start + line.text.size() + 1, limit, from + _piece});
+    const int to = std::min<int>({int(line.start + line.text.size() + 1), limit, from + _piece});
     _matcher.each(line.text, from - line.start, to - line.start, [&](int at) { found(line.start + at); });
     return to;
 }

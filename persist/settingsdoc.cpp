@@ -2,13 +2,12 @@
 // that stops at the first sign of a DTD, so no entity is ever declared, expanded or fetched.
 #include "persist/settingsdoc.h"
 
-#include <QTextCodec>
-
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -174,13 +173,18 @@ int deepestPath()
     return deepest;
 }
 
-// QString::fromUtf8 drops a U+FEFF at the start as if it were a byte-order mark; text that starts
-// with one (a send text, say) must keep it.
+// QString::fromUtf8 may drop a U+FEFF at the start as if it were a byte-order mark (Qt 5 does); text
+// that starts with one (a send text, say) must keep it, so those are decoded here.
 QString fromUtf8Exact(const char *utf8, int size)
 {
-    static QTextCodec *const codec = QTextCodec::codecForMib(106);
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    return codec->toUnicode(utf8, size, &state);
+    static const char BOM[] = "\xEF\xBB\xBF";
+    QString text;
+    while (size >= 3 && std::memcmp(utf8, BOM, 3) == 0) {
+        text += QChar(0xFEFF);
+        utf8 += 3;
+        size -= 3;
+    }
+    return text + QString::fromUtf8(utf8, size);
 }
 
 QString fromUtf8Exact(const xmlChar *utf8)

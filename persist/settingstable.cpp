@@ -38,7 +38,7 @@ struct AsInteger {
         const qlonglong number = text.trimmed().toLongLong(&ok);
         if (!ok)
             return std::nullopt;
-        return static_cast<int>(qBound<qlonglong>(INT_MIN, number, INT_MAX));
+        return static_cast<int>(qBound(qlonglong(INT_MIN), number, qlonglong(INT_MAX)));
     }
     static QString print(std::optional<int> value) { return value ? QString::number(*value) : QString(); }
 };

@@ -169,7 +169,7 @@ void TestLogSearch::piecesGiveTheSameAnswers()
     QCOMPARE(search.count(), starts.size());
     for (int i = 1; i <= starts.size(); ++i) // once round and on to the first again
         QCOMPARE(step(search, LogSearch::Forward),
-                 qMakePair(starts.at(i % starts.size()), i % starts.size() + 1));
+                 qMakePair(starts.at(i % starts.size()), int(i % starts.size()) + 1));
     for (int i = starts.size() - 1; i >= 0; --i) // back from the first: the last, then down
         QCOMPARE(step(search, LogSearch::Backward), qMakePair(starts.at(i), i + 1));
     // From a place rather than a match: the first at or after it.

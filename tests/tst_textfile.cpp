@@ -4,7 +4,9 @@
 #include <QtTest>
 
 #include <QTemporaryDir>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
+#endif
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,8 +35,10 @@ private:
 
 void TestTextFile::initTestCase()
 {
-    // The test machine's locale may be C; the program runs in a UTF-8 locale on Linux.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // The test machine's locale may be C; the program runs in a UTF-8 locale on Linux (Qt 6 assumes one).
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+#endif
     QVERIFY(_dir.isValid());
     write("plain.txt", "x");
     QCOMPARE(mkfifo(QFile::encodeName(_dir.filePath("pipe")).constData(), 0600), 0);

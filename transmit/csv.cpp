@@ -118,11 +118,11 @@ void appendField(QString &out, const QString &field)
     out += QUOTE;
     int from = 0;
     for (int q = field.indexOf(QUOTE); q >= 0; q = field.indexOf(QUOTE, from)) {
-        out += field.midRef(from, q + 1 - from);
+        out.append(field.constData() + from, q + 1 - from);
         out += QUOTE; // doubled
         from = q + 1;
     }
-    out += field.midRef(from);
+    out.append(field.constData() + from, field.size() - from);
     out += QUOTE;
 }
 

@@ -58,7 +58,7 @@ QByteArray string_to_hex(const QString &hexstring)
         if (value < 0) {
             QString group = hexstring.mid(at[0], len[0]);
             if (count == 2)
-                group += hexstring.midRef(at[1], len[1]);
+                group += hexstring.mid(at[1], len[1]);
             notHex(group);
         }
         bytes.append(char(value));

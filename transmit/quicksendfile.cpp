@@ -5,12 +5,12 @@
 #include "persist/configpath.h"
 #include "persist/savefile.h"
 #include "transmit/quicksendrows.h"
+#include "transmit/localeencoding.h"
 #include "transmit/textfile.h"
 
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QTextCodec>
 
 void MainWindow::openQuickSend()
 {
@@ -30,17 +30,14 @@ void MainWindow::loadStoredQuickSend()
 
 void MainWindow::saveQuickSend()
 {
-    QTextCodec *codec = QTextCodec::codecForLocale();
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader); // no byte-order mark
-    const QString text = quickSendRowsToCsv(quickSendRows);
-    const QByteArray bytes = codec->fromUnicode(text.constData(), text.size(), &state);
-    if (state.invalidChars > 0) {
+    const std::optional<QByteArray> bytes = encodeLocale(quickSendRowsToCsv(quickSendRows));
+    if (!bytes) {
         KOLVANE_DIAG(QStringLiteral("QuickSend.csv: the table holds characters that %1 cannot encode")
-                         .arg(QString::fromLatin1(codec->name())));
+                         .arg(localeEncodingName()));
         return;
     }
     QString error;
-    if (!saveFileAtomically(get_config_path(QStringLiteral("QuickSend.csv")), bytes, &error))
+    if (!saveFileAtomically(get_config_path(QStringLiteral("QuickSend.csv")), *bytes, &error))
         KOLVANE_DIAG(QStringLiteral("QuickSend.csv: %1").arg(error));
 }
 

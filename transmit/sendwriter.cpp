@@ -18,7 +18,7 @@ SendWriter::~SendWriter()
 
 qsizetype SendWriter::pieceSize(int baud)
 {
-    return qBound<qsizetype>(64, baud / 100, 64 * 1024);
+    return qBound(qsizetype(64), qsizetype(baud / 100), qsizetype(64 * 1024));
 }
 
 qsizetype SendWriter::send(quint64 id, const QByteArray &bytes)
@@ -91,7 +91,7 @@ void SendWriter::run()
             _running = true;
             _stop = false;
             if (job.breakMs > 0) {
-                holdBreak(job.breakMs, lock);
+                holdBreak(job.breakMs);
             } else {
                 lock.unlock();
                 write(job);
@@ -123,21 +123,22 @@ void SendWriter::write(const Job &job)
     emit finished(job.id, false, QString());
 }
 
-// Called and returning with the lock held; the device is called without it, so cancel() can come in.
-void SendWriter::holdBreak(int ms, QMutexLocker &lock)
+// Called and returning with _mutex held (by run()'s locker); the device is called without it, so cancel()
+// can come in.
+void SendWriter::holdBreak(int ms)
 {
-    lock.unlock();
+    _mutex.unlock();
     const bool started = _port.setBreak(true);
-    lock.relock();
+    _mutex.lock();
     if (!started) {
         emit breakDone(QStringLiteral("The device did not take the break."));
         return;
     }
     const QDeadlineTimer deadline(ms, Qt::PreciseTimer);
     while (!_stop && !deadline.hasExpired())
-        _breakWake.wait(lock.mutex(), deadline);
-    lock.unlock();
+        _breakWake.wait(&_mutex, deadline);
+    _mutex.unlock();
     const bool ended = _port.setBreak(false);
-    lock.relock();
+    _mutex.lock();
     emit breakDone(ended ? QString() : QStringLiteral("The device did not end the break."));
 }

@@ -53,7 +53,7 @@ private:
         int breakMs;        // a break instead of bytes
     };
     void write(const Job &job);
-    void holdBreak(int ms, QMutexLocker &lock);
+    void holdBreak(int ms);
 
     SerialPort &_port;
     mutable QMutex _mutex;

@@ -1,9 +1,10 @@
 // transmit/textfile.cpp — reading whole files the way the quick-send table needs them.
 #include "transmit/textfile.h"
 
+#include "transmit/localeencoding.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QTextCodec>
 
 #include <cerrno>
 #include <cstring>
@@ -14,35 +15,6 @@ namespace
 [[noreturn]] void fail(const QString &reason, const QString &path)
 {
     throw FileError(QStringLiteral("%1: '%2'").arg(reason, path));
-}
-
-// Where the first bad sequence starts, for the message. Only runs once decoding has failed: blocks
-// find the region, then characters are fed one at a time from the last clean boundary before it.
-int firstBadOffset(QTextCodec *codec, const QByteArray &bytes, bool *truncated)
-{
-    constexpr int BLOCK = 64 * 1024;
-    int cleanAt = 0;
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    for (int from = 0; from < bytes.size(); from += BLOCK) {
-        codec->toUnicode(bytes.constData() + from, qMin(BLOCK, bytes.size() - from), &state);
-        if (state.invalidChars > 0)
-            break;
-        if (state.remainingChars == 0)
-            cleanAt = qMin(from + BLOCK, bytes.size());
-    }
-    QTextCodec::ConverterState fine(QTextCodec::IgnoreHeader);
-    int boundary = cleanAt;
-    for (int i = cleanAt; i < bytes.size(); ++i) {
-        codec->toUnicode(bytes.constData() + i, 1, &fine);
-        if (fine.invalidChars > 0) {
-            *truncated = false;
-            return boundary;
-        }
-        if (fine.remainingChars == 0)
-            boundary = i + 1;
-    }
-    *truncated = true;
-    return boundary;
 }
 
 } // namespace
@@ -67,20 +39,16 @@ QByteArray readWholeFile(const QString &path)
 
 QString decodeLocaleStrict(const QByteArray &bytes)
 {
-    QTextCodec *codec = QTextCodec::codecForLocale();
-    // IgnoreHeader keeps a byte-order mark in the text as U+FEFF instead of dropping it.
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars == 0 && state.remainingChars == 0)
-        return text;
-    bool truncated = false;
-    const int at = firstBadOffset(codec, bytes, &truncated);
+    LocaleDecoding decoded = decodeLocale(bytes);
+    if (decoded.badAt < 0)
+        return std::move(decoded.text);
+    const int at = decoded.badAt;
     const QString byte =
         QString::number(uchar(bytes.at(qMin(at, bytes.size() - 1))), 16).rightJustified(2, '0');
-    throw FileError(
-        QStringLiteral("'%1' codec can't decode byte 0x%2 in position %3: %4")
-            .arg(QString::fromLatin1(codec->name()), byte, QString::number(at),
-                 truncated ? QStringLiteral("unexpected end of data") : QStringLiteral("invalid data")));
+    throw FileError(QStringLiteral("'%1' codec can't decode byte 0x%2 in position %3: %4")
+                        .arg(localeEncodingName(), byte, QString::number(at),
+                             decoded.truncated ? QStringLiteral("unexpected end of data")
+                                               : QStringLiteral("invalid data")));
 }
 
 QString normalizeLineEnds(const QString &text)
