@@ -65,29 +65,41 @@ QString errnoText(int error)
 
 // Answers the next file dialog with `path`, as a user typing it and pressing Save. A dialog that is
 // still open a few seconds after the answer is cancelled, so that a fault fails the case instead of
-// leaving the test in the dialog's loop; the result says whether that happened.
-std::shared_ptr<bool> answerFileDialog(const QString &path)
+// leaving the test in the dialog's loop. The watch ends with the object: one left running by an
+// earlier case would see a later case's dialog as overdue and cancel it.
+class FileDialogAnswer
 {
-    auto cancelled = std::make_shared<bool>(false);
-    auto *timer = new QTimer;
-    QElapsedTimer clock;
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, path, cancelled, clock]() mutable {
+public:
+    explicit FileDialogAnswer(const QString &path) : _path(path)
+    {
+        QObject::connect(&_timer, &QTimer::timeout, &_timer, [this] { look(); });
+        _timer.start(10);
+    }
+
+    bool cancelled() const { return _cancelled; }
+
+private:
+    void look()
+    {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog) {
-            if (clock.isValid()) // answered and closed
-                timer->deleteLater();
-        } else if (!clock.isValid()) {
-            clock.start();
-            dialog->selectFile(path);
+            if (_clock.isValid()) // answered and closed
+                _timer.stop();
+        } else if (!_clock.isValid()) {
+            _clock.start();
+            dialog->selectFile(_path);
             static_cast<QDialog *>(dialog)->accept(); // the dialog's own checks still run
-        } else if (clock.elapsed() > 5000) {
-            *cancelled = true;
+        } else if (_clock.elapsed() > 5000) {
+            _cancelled = true;
             dialog->reject();
         }
-    });
-    timer->start(10);
-    return cancelled;
-}
+    }
+
+    const QString _path;
+    QTimer _timer;
+    QElapsedTimer _clock;
+    bool _cancelled = false;
+};
 
 // A small tmpfs, so that a disk can be filled or made read-only. Needs root.
 class SmallDisk
@@ -291,9 +303,9 @@ void TestLogFile::menuStartsStopsAndLoggingResumesAtStart()
         QVERIFY(!w.actionStop_logging_to_file->isEnabled());
         QVERIFY(w.lblLogFile->isHidden());
 
-        const auto cancelled = answerFileDialog(path);
+        const FileDialogAnswer answer(path);
         w.actionLog_to_file->trigger();
-        QVERIFY(!*cancelled);
+        QVERIFY(!answer.cancelled());
         QVERIFY(w._logFile);
         QVERIFY(w.actionLog_to_file->isChecked());
         QVERIFY(w.actionStop_logging_to_file->isEnabled());
@@ -351,9 +363,9 @@ void TestLogFile::refusedAtChoice()
     QFETCH(QString, path);
     QFETCH(QString, reason);
     MainWindow w;
-    const auto cancelled = answerFileDialog(path);
+    const FileDialogAnswer answer(path);
     w.actionLog_to_file->trigger();
-    QVERIFY(!*cancelled);
+    QVERIFY(!answer.cancelled());
     QVERIFY(!w._logFile);
     QVERIFY(!w.actionLog_to_file->isChecked());
     QVERIFY(w.lblLogFile->isHidden());
