@@ -11,8 +11,8 @@
 //                [--idle SECONDS] [--accessible] [--log-file PATH] [--width PIXELS] [N ...]
 //   default: HEX, 1 5 20 MiB from the pseudo-terminal, a reference row for the first size, 10 s idle.
 //   --source pty writes the pseudo-terminal from a thread of this process; --source process from a
-//   process of its own, as a device's driver or another program does: the two share the machine's
-//   cores differently, and only the second is what users get.
+//   process of its own (bench/feeder), as a device's driver or another program does: the two share the
+//   machine's cores differently, and only the second is what users get.
 //   --source direct posts 4 KiB chunks straight to the window, without the receiver and its waits:
 //   what the pane alone can take.
 //   --rate makes the device send at that pace, as a real line would: the GUI busy share then tells
@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -42,12 +43,11 @@
 #include <optional>
 #include <thread>
 
-#include <cerrno>
 #include <csignal>
 #include <ctime>
 
-#include <poll.h>
-#include <sys/prctl.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -159,44 +159,65 @@ void connectReference(MainWindow &w)
     });
 }
 
-double monotonicSeconds()
+// Plays the device from a process of its own (bench/feeder beside this program): the bytes go to a
+// file it reads, and it writes them into the pseudo-terminal's master once told to go, as fast as they
+// are taken or at `kibPerSecond` when that is above 0. Started before the clock, so that its start
+// is not counted.
+class DeviceProcess
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
-}
-
-// Plays the device: writes `data` into the pseudo-terminal's master as fast as it is taken, or at
-// `kibPerSecond` when that is above 0. Runs in a forked child of a process with threads, so only
-// system calls: no allocation, no Qt.
-[[noreturn]] void writeAsDevice(int master, const QByteArray &data, double kibPerSecond)
-{
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const char *bytes = data.constData();
-    const size_t total = size_t(data.size());
-    const double start = monotonicSeconds();
-    size_t sent = 0;
-    while (sent < total) {
-        size_t due = total;
-        if (kibPerSecond > 0) {
-            const timespec millisecond{0, 1000000};
-            nanosleep(&millisecond, nullptr);
-            due = std::min(total, size_t((monotonicSeconds() - start) * kibPerSecond * 1024));
+public:
+    DeviceProcess(int master, const QByteArray &data, double kibPerSecond)
+    {
+        if (!_data.open() || _data.write(data) != data.size() || !_data.flush() ||
+            pipe2(_go, O_CLOEXEC) != 0) {
+            std::fprintf(stderr, "cannot prepare the device process\n");
+            return;
         }
-        while (sent < due) {
-            const ssize_t n = ::write(master, bytes + sent, due - sent);
-            if (n > 0) {
-                sent += size_t(n);
-            } else if (n < 0 && errno == EAGAIN) {
-                pollfd p{master, POLLOUT, 0};
-                poll(&p, 1, -1);
-            } else if (!(n < 0 && errno == EINTR)) {
-                _exit(1);
-            }
+        const QByteArray program = QFile::encodeName(QCoreApplication::applicationDirPath() + "/feeder");
+        const QByteArray file = QFile::encodeName(_data.fileName());
+        const QByteArray rate = QByteArray::number(kibPerSecond);
+        char *const argv[] = {const_cast<char *>(program.constData()), const_cast<char *>(file.constData()),
+                              const_cast<char *>(rate.constData()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, _go[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, master, STDOUT_FILENO);
+        if (posix_spawn(&_pid, program.constData(), &actions, nullptr, argv, environ) != 0) {
+            std::fprintf(stderr, "cannot start %s\n", program.constData());
+            _pid = -1;
         }
+        posix_spawn_file_actions_destroy(&actions);
     }
-    _exit(0);
-}
+
+    ~DeviceProcess()
+    {
+        for (int fd : _go)
+            if (fd >= 0)
+                close(fd);
+    }
+
+    void go()
+    {
+        if (_pid > 0 && ::write(_go[1], "g", 1) != 1)
+            std::fprintf(stderr, "the device process did not start writing\n");
+    }
+
+    // Ends it: at once when its bytes will not be taken.
+    void finish(bool allTaken)
+    {
+        if (_pid <= 0)
+            return;
+        if (!allTaken)
+            kill(_pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+        _pid = -1;
+    }
+
+private:
+    QTemporaryFile _data;
+    int _go[2] = {-1, -1};
+    pid_t _pid = -1;
+};
 
 Result run(int mib, const Options &options, bool reference, const QString &logFile = QString())
 {
@@ -229,6 +250,9 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     const qint64 total = mib * MiB;
     const QByteArray data = makeData(total, options.mode == VIEWMODE_ASCII);
 
+    std::optional<DeviceProcess> deviceProcess;
+    if (options.source == Source::Process)
+        deviceProcess.emplace(pty.masterFd(), data, options.kibPerSecond);
     const double residentBefore = residentMiB();
     const double guiBefore = cpuSeconds(RUSAGE_THREAD);
     const double cpuBefore = cpuSeconds(RUSAGE_SELF);
@@ -238,11 +262,8 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     clock.start();
     stalls.start();
     std::thread device;
-    pid_t deviceProcess = -1;
-    if (options.source == Source::Process) {
-        deviceProcess = fork();
-        if (deviceProcess == 0)
-            writeAsDevice(pty.masterFd(), data, options.kibPerSecond);
+    if (deviceProcess) {
+        deviceProcess->go();
     } else if (options.source == Source::Thread) {
         device = std::thread([&] {
             if (options.kibPerSecond <= 0) {
@@ -285,11 +306,8 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     const double cpuUsed = cpuSeconds(RUSAGE_SELF) - cpuBefore;
     if (device.joinable())
         device.join();
-    if (deviceProcess > 0) {
-        if (qint64(w.RxTxCnt[0]) < total)
-            kill(deviceProcess, SIGKILL); // timed out: its bytes will not be taken
-        waitpid(deviceProcess, nullptr, 0);
-    }
+    if (deviceProcess)
+        deviceProcess->finish(qint64(w.RxTxCnt[0]) >= total);
     const double residentAfter = residentMiB();
     w.closePort();
     if (fileLag) {
