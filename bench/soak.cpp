@@ -3,7 +3,8 @@
 // timestamps on). Checks byte-exact accounting both ways and prints resident memory at the start, the
 // middle and the end, its growth per MiB received, per log line and against the log's own text (two
 // bytes a character), the worst event-loop stall, and the totals.
-// Usage: soak [seconds]   (default 600)
+// Usage: soak [--log-file PATH] [seconds]   (default 600)
+//   --log-file also appends the log to PATH (emptied first), as "Log to file" does: its memory counts.
 #include "../tests/ptypair.h"
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
@@ -88,7 +89,14 @@ int main(int argc, char *argv[])
 {
     BenchSetup setup;
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? QByteArray(argv[1]).toInt() : 600;
+    int seconds = 600;
+    QString logFile;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--log-file") == 0 && i + 1 < argc)
+            logFile = QString::fromLocal8Bit(argv[++i]);
+        else
+            seconds = QByteArray(argv[i]).toInt();
+    }
 
     PtyPair pty;
     MainWindow w;
@@ -101,6 +109,13 @@ int main(int argc, char *argv[])
     w.rdoHEX->setChecked(true);
     w.txtEdtInput->setPlainText(QStringLiteral("55 AA"));
     w.spnPeriod->setValue(10);
+    if (!logFile.isEmpty()) {
+        QFile::remove(logFile);
+        if (!w.startLogFile(logFile)) {
+            std::fprintf(stderr, "cannot log to %s\n", qPrintable(logFile));
+            return 1;
+        }
+    }
     w.onOpen(true);
     if (!w.serialport.isOpen()) {
         std::fprintf(stderr, "the port did not open\n");
@@ -146,7 +161,8 @@ int main(int argc, char *argv[])
     const double growthMiB = residentEnd - residentStart;
     w.closePort();
 
-    std::printf("soak for %d s at %d B/s with 10 ms periodic send\n", seconds, StreamBytesPerSecond);
+    std::printf("soak for %d s at %d B/s with 10 ms periodic send%s\n", seconds, StreamBytesPerSecond,
+                logFile.isEmpty() ? "" : qPrintable(QStringLiteral(", logging to ") + logFile));
     std::printf("  device wrote %llu bytes, RX counter %llu: %s\n", (unsigned long long)device.written.load(),
                 (unsigned long long)rx, rxSettled && rx == device.written ? "exact" : "MISMATCH");
     std::printf("  TX counter %llu bytes, device read %llu: %s (%llu sends)\n", (unsigned long long)tx,
