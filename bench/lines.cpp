@@ -6,6 +6,7 @@
 // change to its lamp.
 // Usage: lines [seconds]   (default 60, for each CPU figure)
 #include "../tests/ptypair.h"
+#include "app/application.h"
 #include "app/mainwindow.h"
 #include "benchsupport.h"
 #include "serial/modemwatch.h"
@@ -123,7 +124,7 @@ void printWatch(const char *what, const WatchFigures &figures)
 int main(int argc, char **argv)
 {
     BenchSetup setup;
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 60;
 
     PtyPair pty;

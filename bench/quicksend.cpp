@@ -11,6 +11,7 @@
 //   0 rows: no QuickSend.csv, the table's defaults. --accessible turns Qt's AT-SPI bridge on
 //   (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1), as a screen reader would; run it under
 //   bench/a11y-session.sh, e.g. DISPLAY=:1 bench/a11y-session.sh build/bench/quicksend --accessible
+#include "app/application.h"
 #include "app/mainwindow.h"
 #include "benchsupport.h"
 
@@ -125,7 +126,7 @@ int main(int argc, char *argv[])
             accessible = true;
     if (accessible)
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     int child = -1;
     int timeoutSeconds = 60;

@@ -25,6 +25,7 @@
 //   --no-timestamps shows the chunks without their times; --width gives the window that width (a narrow
 //   one wraps the log's lines more often).
 #include "../tests/ptypair.h"
+#include "app/application.h"
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
 #include "benchsupport.h"
@@ -435,7 +436,7 @@ int main(int argc, char *argv[])
         if (qstrcmp(argv[i], "--accessible") == 0)
             qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     }
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     Options options;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {

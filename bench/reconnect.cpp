@@ -2,6 +2,7 @@
 // device's return the port is open again, and what a wait costs in CPU (against a quiet open port).
 // Usage: reconnect [cycles] [seconds of each CPU measurement]   (default 20 and 10)
 #include "../tests/ptypair.h"
+#include "app/application.h"
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
 #include "benchsupport.h"
@@ -42,7 +43,7 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
 int main(int argc, char *argv[])
 {
     BenchSetup setup;
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     const int cycles = argc > 1 ? QByteArray(argv[1]).toInt() : 20;
     const int seconds = argc > 2 ? QByteArray(argv[2]).toInt() : 10;
 

@@ -9,6 +9,7 @@
 // Usage: search [--mib N] [--shape chunks|lines]
 //   default: 100 MiB of text as 4 KiB chunks in the HEX view (a fast device). --shape lines shows one
 //   short ASCII line per chunk (a slow device), a million paragraphs and more for 100 MiB.
+#include "app/application.h"
 #include "app/mainwindow.h"
 #include "benchsupport.h"
 #include "widgets/findbar.h"
@@ -85,7 +86,7 @@ void waitUntil(const std::function<bool()> &done)
 int main(int argc, char **argv)
 {
     BenchSetup setup;
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     qint64 mib = 100;
     bool lines = false;
     const QStringList args = app.arguments();

@@ -5,6 +5,7 @@
 // by default keeps the run under 20 s, --file-kb 1000 sends 1 MB in about 90 s).
 // Usage: send [--file-kb N] [seconds]   (defaults 200 and 10)
 #include "../tests/ptypair.h"
+#include "app/application.h"
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
 #include "benchsupport.h"
@@ -111,7 +112,7 @@ qint64 worstStallMs(MainWindow &w, const std::function<void()> &startSend, qint6
 int main(int argc, char *argv[])
 {
     BenchSetup setup;
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     int seconds = 10;
     int fileKb = 200;
     const QStringList args = QCoreApplication::arguments();

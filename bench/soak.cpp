@@ -6,6 +6,7 @@
 // Usage: soak [--log-file PATH] [seconds]   (default 600)
 //   --log-file also appends the log to PATH (emptied first), as "Log to file" does: its memory counts.
 #include "../tests/ptypair.h"
+#include "app/application.h"
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
 #include "benchsupport.h"
@@ -88,7 +89,7 @@ template <typename Done> bool waitFor(Done done, int timeoutMs)
 int main(int argc, char *argv[])
 {
     BenchSetup setup;
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     int seconds = 600;
     QString logFile;
     for (int i = 1; i < argc; ++i) {
