@@ -3,6 +3,7 @@
 // screen are marked.
 #include "app/mainwindow.h"
 #include "log/documenttext.h"
+#include "log/linechange.h"
 #include "log/matchhighlight.h"
 #include "widgets/findbar.h"
 
@@ -84,7 +85,7 @@ void MainWindow::onFindClosed()
 
 void MainWindow::onLogChanged(int position, int removed, int added)
 {
-    _logSearch->textChanged(position, removed, added);
+    _logSearch->textChanged(changeStart(txtEdtOutput->document(), position, removed, added), removed, added);
     if (_logSearch->needle().isEmpty())
         return;
     _searchTimer->start(); // the count takes in the new text; the counter follows

@@ -1,5 +1,6 @@
 // log/logannouncer.cpp — the log pane's text events for a screen reader, a few a second at most.
 #include "log/logannouncer.h"
+#include "log/linechange.h"
 
 #include <QAccessible>
 #include <QTextDocument>
@@ -40,8 +41,9 @@ void LogAnnouncer::cutQtTextEvents()
                             _control, _qtHandler);
 }
 
-void LogAnnouncer::contentsChange(int from, int removed, int added)
+void LogAnnouncer::contentsChange(int position, int removed, int added)
 {
+    const int from = changeStart(_pane->document(), position, removed, added);
     // Reconnected by a clear, Qt's handler comes after this one, which cuts it before it is called.
     cutQtTextEvents();
     if (!QAccessible::isActive()) {

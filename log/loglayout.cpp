@@ -1,6 +1,7 @@
 // log/loglayout.cpp — the log pane's document layout: counted heights for plain blocks, real layouts
 // only for the blocks on screen.
 #include "log/loglayout.h"
+#include "log/linechange.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -473,9 +474,10 @@ bool LogLayout::isSimpleDocument() const
     return doc->rootFrame()->childFrames().isEmpty() && root.border() == 0 && root.padding() == 0;
 }
 
-void LogLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+void LogLayout::documentChanged(int position, int charsRemoved, int charsAdded)
 {
     QTextDocument *doc = document();
+    const int from = changeStart(doc, position, charsRemoved, charsAdded);
     if (_givenBack)
         return;
     if (!isSimpleDocument()) {

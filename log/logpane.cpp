@@ -50,12 +50,35 @@ void MainWindow::showWholeBacklog()
     readerThread->chunkShown(batch.bytes);
 }
 
+namespace
+{
+
+// Leaves `cursor`, which is in an edit, where a new line of the log goes. The pane's cursor stands on
+// the empty last line, and Qt gives the line its cursor stands on a layout that the line then keeps
+// for as long as it lives: text put into the last line would cost over 400 bytes a line for it. So
+// the new line is made in front of the last one, by ending the line before anew, and only the empty
+// last line ever has such a layout. The text is the same either way. Only placed, never moved: a
+// cursor's move lays out the line it leaves.
+void openLineBeforeLast(QTextCursor &cursor)
+{
+    const int end = cursor.document()->characterCount() - 1;
+    cursor.setPosition(end);
+    if (end > 0 && cursor.block().length() == 1) {
+        cursor.setPosition(end - 1);
+        cursor.insertText(QStringLiteral("\n"));
+        return;
+    }
+    cursor.insertText(QStringLiteral("\n"));
+    cursor.setPosition(end);
+}
+
+} // namespace
+
 // Chunks in one edit block, with one scroll and one label refit for them all.
 void MainWindow::showChunks(const RxChunk *first, const RxChunk *end)
 {
     const LogViewHold hold(txtEdtOutput, findHoldsLogView());
     QTextCursor cursor(txtEdtOutput->document());
-    cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
     QTextCharFormat tsFormat;
     tsFormat.setForeground(TS_COLOR);
@@ -76,10 +99,10 @@ void MainWindow::showChunks(const RxChunk *first, const RxChunk *end)
             leftOut = true; // counted, not shown
             continue;
         }
+        openLineBeforeLast(cursor);
         if (!ts.isEmpty())
             cursor.insertText(ts, tsFormat);
         cursor.insertText(text, rxFormat);
-        cursor.insertText(QStringLiteral("\n"));
     }
     cursor.endEditBlock();
     txtEdtOutput->moveCursor(QTextCursor::End);
@@ -111,16 +134,13 @@ void MainWindow::insertLine(const QString &ts_text, const QString &data_text, co
 {
     const LogViewHold hold(txtEdtOutput, findHoldsLogView());
     QTextCursor cursor(txtEdtOutput->document());
-    cursor.movePosition(QTextCursor::End);
-    // One edit: a cursor placed after each insert would lay the line out and keep that layout's
-    // shaping data for as long as the line lives.
     cursor.beginEditBlock();
+    openLineBeforeLast(cursor);
     QTextCharFormat format;
     format.setForeground(TS_COLOR);
     cursor.insertText(ts_text, format);
     format.setForeground(color);
     cursor.insertText(data_text, format);
-    cursor.insertText(QStringLiteral("\n"));
     cursor.endEditBlock();
     txtEdtOutput->moveCursor(QTextCursor::End);
 }

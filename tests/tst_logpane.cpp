@@ -2,6 +2,8 @@
 // the counters label, clearing and saving.
 #include "windowfixture.h"
 
+#include "log/linechange.h"
+
 #include <QClipboard>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -44,6 +46,8 @@ private slots:
     void saveWritesUtf8WithLineFeeds();
     void hexAsciiRowsSavedAndCopiedWithLineFeeds();
     void timestampToggleFollowsTheButton();
+    void linesOpenedBeforeTheLastAreTakenAsAppended_data();
+    void linesOpenedBeforeTheLastAreTakenAsAppended();
 };
 
 void TestLogPane::chunkLineByViewMode_data()
@@ -227,6 +231,36 @@ void TestLogPane::timestampToggleFollowsTheButton()
     w.onTimestamp();
     QVERIFY(!w._is_timestamp);
     QVERIFY(w.btnTimestamp->styleSheet().contains(QLatin1String("transparent")));
+}
+
+// Lines go in front of the log's empty last line, by ending the line before anew. The text is what an
+// append gives, and the change is taken as one at the end; a change that really alters a line is not.
+void TestLogPane::linesOpenedBeforeTheLastAreTakenAsAppended_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<int>("start");
+    QTest::newRow("a line opened before the last") << "ab\n" << 2 << "\ncd" << 3;
+    QTest::newRow("the first line of an empty log") << "" << 0 << "ab\n" << 0;
+    QTest::newRow("a line end typed mid-line") << "abc\n" << 1 << "\n" << 1;
+    QTest::newRow("text typed at a line's end") << "ab\n" << 2 << "x\n" << 2;
+    QTest::newRow("a line end typed at a line's end") << "ab\ncd" << 2 << "\n" << 3;
+}
+
+void TestLogPane::linesOpenedBeforeTheLastAreTakenAsAppended()
+{
+    QFETCH(QString, before);
+    QFETCH(int, at);
+    QFETCH(QString, inserted);
+    QFETCH(int, start);
+    QTextDocument doc;
+    doc.setPlainText(before);
+    QTextCursor cursor(&doc);
+    cursor.setPosition(at);
+    cursor.insertText(inserted);
+    QCOMPARE(changeStart(&doc, at, 0, int(inserted.size())), start);
+    QCOMPARE(changeStart(&doc, at, 1, int(inserted.size())), at); // a replacement starts where it starts
 }
 
 QTEST_MAIN(TestLogPane)
