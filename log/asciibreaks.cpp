@@ -136,6 +136,54 @@ constexpr CharTable CHARS;
 // The class before a character when a space, a separator or nothing stands there.
 constexpr int NO_CLASS = -1;
 
+// Letters (and the symbols that count as letters), digits and spaces: the bulk of a hex column and of
+// most text. Between them no break falls; only the number machine moves.
+enum Word : unsigned char { NOT_WORD, SPACE, WORD_DIGIT, WORD_LETTER };
+
+struct WordTable {
+    Word word[128] = {};
+    constexpr WordTable()
+    {
+        word[' '] = SPACE;
+        for (ushort u = 0x21; u < 0x7F; ++u) {
+            if (kindOf(u) == DIGIT)
+                word[u] = WORD_DIGIT;
+            else if (classOf(u) == AL && kindOf(u) == OTHER)
+                word[u] = WORD_LETTER;
+        }
+    }
+};
+constexpr WordTable WORDS;
+
+Word wordOf(ushort u)
+{
+    return u < 0x80 ? WORDS.word[u] : NOT_WORD;
+}
+
+// Skips the letters, digits and spaces from i on, after a letter or digit has left the number machine
+// at last (OTHER or DIGIT). A letter after a digit ends the number and takes back the breaks inside
+// it, of which only those before clean can be set. Returns where the run ends.
+int skipWords(const QChar *text, int i, int length, int clean, Kind *last, int *numberStart, char *out)
+{
+    for (;;) {
+        const Word keep = *last == DIGIT ? WORD_DIGIT : WORD_LETTER;
+        Word w = NOT_WORD;
+        while (i < length && ((w = wordOf(text[i].unicode())) == keep || w == SPACE))
+            ++i;
+        if (i == length || w == NOT_WORD)
+            return i;
+        if (*last == DIGIT) {
+            if (*numberStart + 1 < clean)
+                std::fill(out + *numberStart + 1, out + clean, 0);
+            *last = OTHER;
+        } else {
+            *numberStart = i;
+            *last = DIGIT;
+        }
+        ++i;
+    }
+}
+
 } // namespace
 
 void asciiLineBreaks(const QChar *text, int length, std::vector<char> *breaks)
@@ -187,6 +235,15 @@ void asciiLineBreaks(const QChar *text, int length, std::vector<char> *breaks)
         if (before != NO_CLASS && (BREAK_BEFORE[before] & (1u << cls)))
             out[i] = 1;
         before = cls;
+        if (cls == NU || (cls == AL && kind == OTHER)) {
+            // No break falls in the run that follows: past it, the class before is its last one's.
+            const int end = skipWords(text, i + 1, length, i + 1, &last, &numberStart, out);
+            if (end > i + 1)
+                before = wordOf(text[end - 1].unicode()) == SPACE        ? NO_CLASS
+                         : wordOf(text[end - 1].unicode()) == WORD_DIGIT ? NU
+                                                                         : AL;
+            i = end - 1;
+        }
     }
     if (STEPS[last][OTHER] == End)
         std::fill(out + numberStart + 1, out + length, 0);

@@ -101,7 +101,9 @@ void TestAsciiBreaks::longTextsBreakAsQt_data()
         const char *name;
         const char *alphabet;
     } mixes[] = {{"numbers and symbols", "0123456789$%+-.,:/()[]{}<=>~ab "},
-                 {"numbers across line ends", "09$%(-)].,/|!a \x01"}};
+                 {"numbers across line ends", "09$%(-)].,/|!a \x01"},
+                 // Long runs of letters, digits and spaces, the symbols that count as letters among them.
+                 {"numbers among words", "0123456789abcXYZ#&*@^_`      $%(-)/.,\x01"}};
     for (const auto &mix : mixes) {
         const char *alphabet = mix.alphabet;
         QRandomGenerator generator(11);
