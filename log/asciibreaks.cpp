@@ -160,28 +160,34 @@ Word wordOf(ushort u)
     return u < 0x80 ? WORDS.word[u] : NOT_WORD;
 }
 
-// Skips the letters, digits and spaces from i on, after a letter or digit has left the number machine
-// at last (OTHER or DIGIT). A letter after a digit ends the number and takes back the breaks inside
-// it, of which only those before clean can be set. Returns where the run ends.
-int skipWords(const QChar *text, int i, int length, int clean, Kind *last, int *numberStart, char *out)
+// Skips the letters, digits and spaces from i on, after a letter or digit that left the number
+// machine at last (OTHER or DIGIT). No break falls among them, and the machine's path through them
+// needs no step per character: the run's first letter after a digit ends the number and takes back
+// the breaks inside it (the run has none), and a digit after the run's last letter starts the number
+// under way at its end. Returns where the run ends.
+int skipWords(const QChar *text, int i, int length, Kind *last, int *numberStart, char *out)
 {
-    for (;;) {
-        const Word keep = *last == DIGIT ? WORD_DIGIT : WORD_LETTER;
-        Word w = NOT_WORD;
-        while (i < length && ((w = wordOf(text[i].unicode())) == keep || w == SPACE))
-            ++i;
-        if (i == length || w == NOT_WORD)
-            return i;
-        if (*last == DIGIT) {
-            if (*numberStart + 1 < clean)
-                std::fill(out + *numberStart + 1, out + clean, 0);
-            *last = OTHER;
-        } else {
-            *numberStart = i;
+    int end = i;
+    while (end < length && wordOf(text[end].unicode()) != NOT_WORD)
+        ++end;
+    int afterLetter = end;
+    while (afterLetter > i && wordOf(text[afterLetter - 1].unicode()) != WORD_LETTER)
+        --afterLetter;
+    if (afterLetter > i) {
+        if (*last == DIGIT)
+            std::fill(out + *numberStart + 1, out + i, 0);
+        *last = OTHER;
+    }
+    if (*last == OTHER) {
+        int digit = afterLetter;
+        while (digit < end && text[digit] == QLatin1Char(' '))
+            ++digit;
+        if (digit < end) {
+            *numberStart = digit;
             *last = DIGIT;
         }
-        ++i;
     }
+    return end;
 }
 
 } // namespace
@@ -237,7 +243,7 @@ void asciiLineBreaks(const QChar *text, int length, std::vector<char> *breaks)
         before = cls;
         if (cls == NU || (cls == AL && kind == OTHER)) {
             // No break falls in the run that follows: past it, the class before is its last one's.
-            const int end = skipWords(text, i + 1, length, i + 1, &last, &numberStart, out);
+            const int end = skipWords(text, i + 1, length, &last, &numberStart, out);
             if (end > i + 1)
                 before = wordOf(text[end - 1].unicode()) == SPACE        ? NO_CLASS
                          : wordOf(text[end - 1].unicode()) == WORD_DIGIT ? NU

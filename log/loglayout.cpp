@@ -75,7 +75,6 @@ void LogLayout::refreshMetrics()
     // In 1/64 pixel, truncated as Qt's layout takes them.
     auto fixed = [](qreal value) { return qint64(value * 64); };
     _widths = MonoWidths();
-    _lastWrap = LastWrap();
     _widths.advance = qRound64(metrics.horizontalAdvance(QLatin1Char('0')) * 64);
     _widths.line = _option.wrapMode() == QTextOption::NoWrap || _width <= 0 ? 0 : fixed(lineWidth());
     // The layout weighs a glyph's ink past its advance only when the font's least right bearing could
@@ -145,24 +144,14 @@ bool LogLayout::plainText(const QTextBlock &block, QString *text, BreakRules *ru
     return true;
 }
 
-qint64 LogLayout::wrapPlain(const QString &text, BreakRules rules, std::vector<int> *starts) const
-{
-    if (_lastWrap.starts.empty() || text != _lastWrap.text) {
-        _lastWrap.text = text;
-        _lastWrap.lines = wrapMonospace(text.constData(), text.size(), _widths, rules, &_lastWrap.starts);
-    }
-    if (starts)
-        *starts = _lastWrap.starts;
-    return _lastWrap.lines;
-}
-
 int LogLayout::countLines(const QTextBlock &block) const
 {
     QString text;
     BreakRules rules = BreakRules::Unicode;
     if (!plainText(block, &text, &rules))
         return -1;
-    return int(std::min<qint64>(wrapPlain(text, rules, nullptr), INT_MAX / 2));
+    return int(
+        std::min<qint64>(wrapMonospace(text.constData(), text.size(), _widths, rules, nullptr), INT_MAX / 2));
 }
 
 std::vector<int> LogLayout::lineStarts(const QTextBlock &block) const
@@ -171,7 +160,7 @@ std::vector<int> LogLayout::lineStarts(const QTextBlock &block) const
     BreakRules rules = BreakRules::Unicode;
     std::vector<int> starts;
     if (plainText(block, &text, &rules))
-        wrapPlain(text, rules, &starts);
+        wrapMonospace(text.constData(), text.size(), _widths, rules, &starts);
     return starts;
 }
 

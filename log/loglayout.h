@@ -50,7 +50,6 @@ private:
     // Whether the format (by its index in the document) changes nothing but colours; remembered.
     bool plainFormat(int index) const;
     bool plainText(const QTextBlock &block, QString *text, BreakRules *rules) const;
-    qint64 wrapPlain(const QString &text, BreakRules rules, std::vector<int> *starts) const;
     QRectF blockRect(int number) const;
     // Draws the lines of a plain block that meet the clip, each shaped on its own.
     bool drawPlain(QPainter *painter, const PaintContext &context, const QTextBlock &block,
@@ -84,15 +83,6 @@ private:
     mutable bool _announcePending = false;
     bool _givenBack = false;
     mutable std::vector<signed char> _formatPlain; // by format index: -1 not known yet, 0 no, 1 yes
-
-    // The last text wrapped: a block is counted when its text arrives, again when the line end after
-    // it arrives, and once more when it is drawn.
-    struct LastWrap {
-        QString text;
-        qint64 lines = 0;
-        std::vector<int> starts;
-    };
-    mutable LastWrap _lastWrap;
 
     struct StartsEntry {
         int revision;
