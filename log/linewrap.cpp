@@ -44,14 +44,17 @@ void forEachPiece(const QChar *text, int begin, int end, BreakRules rules,
         split(begin, end);
         return;
     case BreakRules::Ascii: {
+        // One pass for both kinds of break: after a run of spaces and where the rules put one.
+        const char *breaks = asciiBreaks.data();
         int start = begin;
         for (int i = begin + 1; i < end; ++i) {
-            if (asciiBreaks[size_t(i)]) {
-                split(start, i);
+            if (breaks[i] || (text[i - 1] == QLatin1Char(' ') && text[i] != QLatin1Char(' '))) {
+                piece(start, i);
                 start = i;
             }
         }
-        split(start, end);
+        if (start < end)
+            piece(start, end);
         return;
     }
     case BreakRules::Unicode:

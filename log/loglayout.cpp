@@ -21,6 +21,14 @@ namespace
 // Blocks whose shaped data is kept for drawing; older ones give their glyphs back.
 const size_t KEPT_LAYOUTS = 48;
 
+// A character's bits in the check of a block's text: that it is plain, and the break rules it needs.
+const unsigned char PLAIN_CHAR = 0x80;
+
+unsigned char rulesBit(BreakRules rules)
+{
+    return (unsigned char)(1u << int(rules));
+}
+
 bool plainCharFormat(const QTextFormat &format)
 {
     const auto properties = format.properties();
@@ -80,7 +88,7 @@ void LogLayout::refreshMetrics()
     // The layout weighs a glyph's ink past its advance only when the font's least right bearing could
     // reach past the edge: a glyph whose ink reaches further goes to a real layout.
     const qint64 mostInk = -std::min<qint64>(0, fixed(metrics.minRightBearing()));
-    _plain.reset();
+    _charBits.fill(0);
     for (int c = 0x20; c <= 0xFF && _widths.advance > 0; ++c) {
         if ((c >= 0x7F && c <= 0xA0) || c == 0xAD)
             continue; // controls, the no-break space and the soft hyphen have rules of their own
@@ -88,7 +96,7 @@ void LogLayout::refreshMetrics()
         const qint64 ink = -std::min<qint64>(0, fixed(metrics.rightBearing(ch)));
         if (metrics.inFont(ch) && qRound64(metrics.horizontalAdvance(ch) * 64) == _widths.advance &&
             ink <= mostInk) {
-            _plain.set(size_t(c));
+            _charBits[size_t(c)] = PLAIN_CHAR | rulesBit(breakRules(ushort(c)));
             _widths.overhang[size_t(c)] = ink;
             _widths.maxOverhang = std::max(_widths.maxOverhang, ink);
         }
@@ -133,14 +141,22 @@ bool LogLayout::plainText(const QTextBlock &block, QString *text, BreakRules *ru
         if (!plainFormat(it.fragment().charFormatIndex()))
             return false;
     *text = block.text();
-    BreakRules needed = BreakRules::Spaces;
+    // One look-up per character and no branch on what it finds: every character must be plain, and
+    // the text needs the most of their rules.
+    const unsigned char separator = PLAIN_CHAR | rulesBit(breakRules(QChar::LineSeparator));
+    unsigned every = PLAIN_CHAR;
+    unsigned any = 0;
     for (const QChar ch : qAsConst(*text)) {
         const ushort u = ch.unicode();
-        if (u > 0xFF ? u != QChar::LineSeparator : !_plain[u])
-            return false;
-        needed = std::max(needed, breakRules(u));
+        const unsigned bits = u <= 0xFF ? _charBits[u] : u == QChar::LineSeparator ? separator : 0;
+        every &= bits;
+        any |= bits;
     }
-    *rules = needed;
+    if (!every)
+        return false;
+    *rules = any & rulesBit(BreakRules::Unicode) ? BreakRules::Unicode
+             : any & rulesBit(BreakRules::Ascii) ? BreakRules::Ascii
+                                                 : BreakRules::Spaces;
     return true;
 }
 

@@ -16,7 +16,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
-#include <bitset>
+#include <array>
 #include <deque>
 #include <vector>
 
@@ -72,10 +72,12 @@ private:
     QFont _font;
     QTextOption _option;
     double _width = -1;
-    MonoWidths _widths;      // the fixed advance, the ink past it, and the line's width
-    double _lineStep = 0;    // from one line's top to the next, as Qt's own layout steps
-    double _lineHeight = 0;  // one line of the font, as a real layout makes it; never below the step
-    std::bitset<256> _plain; // Latin-1 characters of the fixed advance, with no wrapping rule of their own
+    MonoWidths _widths;     // the fixed advance, the ink past it, and the line's width
+    double _lineStep = 0;   // from one line's top to the next, as Qt's own layout steps
+    double _lineHeight = 0; // one line of the font, as a real layout makes it; never below the step
+    // By Latin-1 character: PLAIN_CHAR when it has the fixed advance and no wrapping rule of its own,
+    // with the bit of the break rules it needs; 0 for any other.
+    std::array<unsigned char, 256> _charBits{};
     mutable HeightIndex _heights;
     mutable std::vector<char> _laidOut; // the block has a real layout of the present width
     mutable std::deque<int> _kept;      // blocks laid out for drawing, oldest first
