@@ -245,6 +245,13 @@ void TestLogLayout::hexAsciiRowsBreakAsQt_data()
     QTest::newRow("numbers, stamped") << stamp << numbers;
     QTest::newRow("numbers, no stamp") << QString() << numbers;
     QTest::newRow("short last row") << stamp << numbers.left(21);
+    // Device text: long runs of letters, digits and spaces in the text column, numbers that run on
+    // from one row into the next.
+    const QByteArray device(
+        "I (12345) app: sensor=17, value=3.25 W (12346) wifi: rssi=-67dBm at 0x3FFB0000 "
+        "ok 1234567890123456789012345678901234567890 abcdefghijklmnopqrstuvwxyz 7a8b9c\r\n");
+    QTest::newRow("device text, stamped") << stamp << device.repeated(2);
+    QTest::newRow("device text, no stamp") << QString() << device.repeated(2);
 }
 
 void TestLogLayout::hexAsciiRowsBreakAsQt()
