@@ -2,6 +2,8 @@
 // so the error log can show where a failure came from, not only where it was caught.
 #pragma once
 
+#include "persist/stacktrace.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -13,7 +15,7 @@ public:
     explicit Failure(const QString &message);
 
     QString message() const { return QString::fromUtf8(what()); }
-    // The stack at construction, outermost call first, one frame per line, each line ending in '\n'.
+    // The stack at construction, as captureStackTrace gives it.
     const std::string &trace() const { return _trace; }
     // The name under which the error log shows the failure's type.
     virtual const char *typeName() const { return "Failure"; }
@@ -21,9 +23,6 @@ public:
 private:
     std::string _trace;
 };
-
-// The current call stack as text, outermost call first; `skip` drops that many innermost frames.
-std::string captureStackTrace(int skip = 0);
 
 // One line on stdout, flushed at once, in the local encoding: every diagnostic goes out through it.
 void printDiagnosticLine(const QString &text);

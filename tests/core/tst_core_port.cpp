@@ -218,6 +218,43 @@ TEST_CASE("cancelling from another thread")
     }
 }
 
+TEST_CASE("waiting for bytes: wakes when they come, false when the time runs out or on a cancel")
+{
+    OpenPort p;
+    SUBCASE("bytes arrive while it waits")
+    {
+        auto waiter = std::async(std::launch::async, [&] { return p.port->waitForBytes(30.0); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto start = std::chrono::steady_clock::now();
+        p.port->write(bytesOf("x"), 2.0);
+        CHECK(waiter.get());
+        CHECK(secondsSince(start) < 10.0);
+        CHECK(p.port->read(1, 1.0) == bytesOf("x"));
+    }
+    SUBCASE("bytes already waiting")
+    {
+        p.port->write(bytesOf("xy"), 2.0);
+        REQUIRE(waitForBytes(*p.port, 2) == 2);
+        CHECK(p.port->waitForBytes(0));
+        CHECK(p.port->read(2, 1.0) == bytesOf("xy"));
+    }
+    SUBCASE("nothing comes")
+    {
+        const auto start = std::chrono::steady_clock::now();
+        CHECK_FALSE(p.port->waitForBytes(0.4));
+        CHECK(secondsSince(start) >= 0.3);
+    }
+    SUBCASE("a cancel from another thread")
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto waiter = std::async(std::launch::async, [&] { return p.port->waitForBytes(30.0); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        p.port->cancelRead();
+        CHECK_FALSE(waiter.get());
+        CHECK(secondsSince(start) < 10.0);
+    }
+}
+
 // Runs on its own: under Wine the device of a whole test run is gone after it.
 TEST_CASE("vanish: the device hanging up is a DeviceGone failure")
 {
