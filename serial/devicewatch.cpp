@@ -7,16 +7,28 @@
 
 #include <utility>
 
+#ifdef _WIN32
+#include "serial/core/winportaccess.h"
+#else
 #include <sys/stat.h>
+#endif
 
 const QString SERIAL_BY_ID_DIR = QStringLiteral("/dev/serial/by-id");
 
 NodeId nodeAt(const QString &path)
 {
+#ifdef _WIN32
+    // A COM port has no file system node: it is there while the system maps it, and a device that
+    // returns gets its old name back.
+    if (path.isEmpty() || !serialcore::isComPortPresent(path.toStdString()))
+        return {};
+    return {0, 0, true};
+#else
     struct stat st;
     if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     return {st.st_dev, st.st_ino, true};
+#endif
 }
 
 DeviceIdentity identifyDevice(const QString &path, const QString &byIdDir)

@@ -1,9 +1,30 @@
-// serial/portlist.cpp — the serial ports present, read from sysfs.
+// serial/portlist.cpp — the serial ports present: read from sysfs on Linux, from the serial core's
+// COM port listing on Windows.
 //
 // sysfs already holds everything the list shows (device, USB product and ids), costs no dependency and
 // no open of any device; Qt's own port listing would add a module only to read the same files.
 #include "serial/portlist.h"
 #include "serial/core/naturalsort.h"
+
+bool naturalLess(const QString &a, const QString &b)
+{
+    return naturalLess(a.toStdString(), b.toStdString());
+}
+
+#ifdef _WIN32
+
+#include "serial/core/winportlist.h"
+
+QList<PortRecord> listPorts()
+{
+    QList<PortRecord> ports;
+    for (const serialcore::PortInfo &port : serialcore::listWindowsPorts())
+        ports.append({QString::fromStdString(port.device), QString::fromStdString(port.description),
+                      QString::fromStdString(port.hwid)});
+    return ports;
+}
+
+#else
 
 #include <QDir>
 #include <QFile>
@@ -61,11 +82,6 @@ void readUsbInfo(const QString &devicePath, PortRecord &record)
 
 } // namespace
 
-bool naturalLess(const QString &a, const QString &b)
-{
-    return naturalLess(a.toStdString(), b.toStdString());
-}
-
 QList<PortRecord> listPorts()
 {
     return listPorts(QStringLiteral("/sys/class/tty"), QStringLiteral("/dev"));
@@ -95,3 +111,5 @@ QList<PortRecord> listPorts(const QString &ttyClassDir, const QString &devDir)
               [](const PortRecord &x, const PortRecord &y) { return naturalLess(x.device, y.device); });
     return ports;
 }
+
+#endif

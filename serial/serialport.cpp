@@ -2,7 +2,9 @@
 // program's own messages, turns the core's failures into SerialError, and leaves every system call to
 // the core's backend.
 #include "serial/serialport.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "serial/core/winportaccess.h"
+#else
 #include "serial/permissionhint.h"
 #endif
 
@@ -29,6 +31,17 @@ std::uint8_t *bytesOf(QByteArray &data)
 const std::uint8_t *bytesOf(const QByteArray &data)
 {
     return reinterpret_cast<const std::uint8_t *>(data.constData());
+}
+
+// The line shown under a refused open: on Linux why the account may not open the device, on Windows
+// that another program holds the port. Empty when the error is of another kind.
+QString refusalHint(int code, const QString &port)
+{
+#ifdef _WIN32
+    return QString::fromStdString(serialcore::openRefusalHint(unsigned(code), port.toStdString()));
+#else
+    return permissionHint(code, port, deviceAccess(port));
+#endif
 }
 
 } // namespace
@@ -188,11 +201,9 @@ void SerialPort::open()
         _core->open(QFile::encodeName(_name).toStdString(), settings());
     } catch (const serialcore::PortError &e) {
         QString message = QString::fromUtf8(e.what());
-#ifndef _WIN32
-        const QString hint = permissionHint(e.code(), _name, deviceAccess(_name));
+        const QString hint = refusalHint(e.code(), _name);
         if (!hint.isEmpty())
             message += QLatin1Char('\n') + hint;
-#endif
         throw SerialError(message);
     }
 }

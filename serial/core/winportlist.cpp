@@ -30,7 +30,9 @@ std::string utf8(const wchar_t *text, std::size_t length)
     return out;
 }
 
-std::vector<std::string> mappedPorts()
+} // namespace
+
+std::vector<std::string> mappedPortNames()
 {
     std::vector<std::string> names;
     HKEY key;
@@ -51,6 +53,9 @@ std::vector<std::string> mappedPorts()
     RegCloseKey(key);
     return names;
 }
+
+namespace
+{
 
 std::string deviceProperty(HDEVINFO set, SP_DEVINFO_DATA &info, DWORD property)
 {
@@ -100,7 +105,7 @@ std::vector<PortInfo> listWindowsPorts()
 {
     const std::map<std::string, PortInfo> described = describedPorts();
     std::vector<PortInfo> ports;
-    for (const std::string &name : mappedPorts()) {
+    for (const std::string &name : mappedPortNames()) {
         const auto found = described.find(name);
         PortInfo port = found != described.end() ? found->second : PortInfo{name, "", ""};
         if (port.description.empty())

@@ -16,5 +16,7 @@ struct PortInfo {
 // Every port the system maps (HARDWARE\DEVICEMAP\SERIALCOMM), with the friendly name and hardware id
 // SetupAPI knows for it, sorted naturally (COM9 before COM10).
 std::vector<PortInfo> listWindowsPorts();
+// The names the device map holds ("COM3"), unsorted and without descriptions.
+std::vector<std::string> mappedPortNames();
 
 } // namespace serialcore

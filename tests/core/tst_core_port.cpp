@@ -54,6 +54,13 @@ int waitForBytes(serialcore::Port &port, int n)
     return waiting;
 }
 
+// Under Wine one device serves a whole run: bytes an earlier case left unread still wait in the port.
+void drain(serialcore::Port &port)
+{
+    while (!port.read(256, 0.3).empty()) {
+    }
+}
+
 struct OpenPort {
     TestDevice device;
     std::unique_ptr<serialcore::Port> port = serialcore::makeSystemPort();
@@ -221,6 +228,7 @@ TEST_CASE("cancelling from another thread")
 TEST_CASE("waiting for bytes: wakes when they come, false when the time runs out or on a cancel")
 {
     OpenPort p;
+    drain(*p.port);
     SUBCASE("bytes arrive while it waits")
     {
         auto waiter = std::async(std::launch::async, [&] { return p.port->waitForBytes(30.0); });

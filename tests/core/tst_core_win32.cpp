@@ -3,6 +3,7 @@
 // port opens the real COM port, but its settings, line and break calls go to a recording fake.
 #define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
 #include "serial/core/winport.h"
+#include "serial/core/winportaccess.h"
 #include "serial/core/winportlist.h"
 #include "tests/core/testdevice.h"
 
@@ -185,4 +186,28 @@ TEST_CASE("the listing shows the mapped port")
         CHECK(!port.hwid.empty());
     }
     CHECK(found);
+}
+
+TEST_CASE("presence, the busy probe and the hint for a refused open")
+{
+    TestDevice device;
+    const std::string name = device.portName();
+    for (const std::string &present : {name, "\\\\.\\" + name, std::string("com") + name.substr(3)}) {
+        CAPTURE(present);
+        CHECK(serialcore::isComPortPresent(present));
+    }
+    CHECK_FALSE(serialcore::isComPortPresent("COM199"));
+    CHECK_FALSE(serialcore::isComPortPresent(""));
+
+    // Wine lets a second program open a held COM port, so "held elsewhere" is not seen here.
+    CHECK_FALSE(serialcore::isComPortInUse(name));
+    CHECK(serialcore::isComPortInUse("COM199"));
+    CHECK(serialcore::isComPortInUse(""));
+    WinPort port; // the probe left nothing open behind it
+    port.open(name, LineSettings());
+    CHECK(port.isOpen());
+
+    CHECK(serialcore::openRefusalHint(ERROR_ACCESS_DENIED, "COM3") ==
+          "COM3 is open in another program: close it there, then open it here.");
+    CHECK(serialcore::openRefusalHint(ERROR_FILE_NOT_FOUND, "COM3").empty());
 }
