@@ -49,8 +49,11 @@ std::string captureStackTrace(int skip)
     void *frames[62];
     const USHORT count = CaptureStackBackTrace(DWORD(1 + skip), 62, frames, nullptr);
     std::string out = "  (function names are not available on Windows: each frame is module+offset)\n";
-    // The innermost call comes first; the log wants the outermost first.
-    for (int i = int(count) - 1; i >= 0; --i)
-        out += "  " + frameText(frames[i]) + "\n";
+    // The innermost call comes first; the log wants the outermost first. A walk past the stack's end
+    // can give null frames (Wine does), and GetModuleHandleEx takes null for the executable.
+    for (int i = int(count) - 1; i >= 0; --i) {
+        if (frames[i])
+            out += "  " + frameText(frames[i]) + "\n";
+    }
     return out;
 }

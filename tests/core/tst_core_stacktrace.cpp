@@ -52,15 +52,28 @@ std::string exePath()
     return out;
 }
 
-// Whether `line` is "  <this exe>+0x<offset>" with the offset inside the first 512 bytes of `function`.
-bool isFrameIn(const std::string &line, const void *function)
+// The offset of a line "  <this exe>+0x<offset>", or -1 for a line of another module.
+long long exeOffset(const std::string &line)
 {
     const std::string prefix = "  " + exePath() + "+0x";
     if (line.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    const std::uintptr_t offset = std::stoull(line.substr(prefix.size()), nullptr, 16);
-    const std::uintptr_t start = std::uintptr_t(function) - std::uintptr_t(GetModuleHandleW(nullptr));
+        return -1;
+    return std::stoll(line.substr(prefix.size()), nullptr, 16);
+}
+
+// Whether `line` is a frame of this exe inside the first 512 bytes of `function`.
+bool isFrameIn(const std::string &line, const void *function)
+{
+    const long long start = (long long)(std::uintptr_t(function) - std::uintptr_t(GetModuleHandleW(nullptr)));
+    const long long offset = exeOffset(line);
     return offset > start && offset < start + 512;
+}
+
+long long exeImageSize()
+{
+    const auto *base = reinterpret_cast<const char *>(GetModuleHandleW(nullptr));
+    const auto *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+    return reinterpret_cast<const IMAGE_NT_HEADERS *>(base + dos->e_lfanew)->OptionalHeader.SizeOfImage;
 }
 #else
 bool isFrameIn(const std::string &line, const char *functionName)
@@ -84,6 +97,11 @@ TEST_CASE("every line is an indented frame, the outermost first")
     }
 #ifdef _WIN32
     CHECK(lines.front() == "  (function names are not available on Windows: each frame is module+offset)");
+    // Every frame of this exe lies inside its image (a null frame would not).
+    for (const std::string &line : lines) {
+        CAPTURE(line);
+        CHECK(exeOffset(line) < exeImageSize());
+    }
 #endif
 }
 
