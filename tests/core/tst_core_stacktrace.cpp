@@ -78,7 +78,8 @@ long long exeImageSize()
 #else
 bool isFrameIn(const std::string &line, const char *functionName)
 {
-    return line.find(std::string(": ") + functionName + "(") != std::string::npos;
+    // "binary: traceFromHere[abi:cxx11](int)+0x9": the name may carry an ABI tag.
+    return line.find(std::string(": ") + functionName) != std::string::npos;
 }
 #endif
 
