@@ -21,11 +21,8 @@ int excerptStart(const QString &tail)
 LogAnnouncer::LogAnnouncer(QTextEdit *pane) : QObject(pane), _pane(pane)
 {
     for (QObject *child : pane->children()) {
-        if (child->inherits("QWidgetTextControl")) {
+        if (child->inherits("QWidgetTextControl"))
             _control = child;
-            const QMetaObject *meta = child->metaObject();
-            _qtHandler = meta->method(meta->indexOfSlot("_q_contentsChanged(int,int,int)"));
-        }
     }
     _timer.setSingleShot(true);
     connect(&_timer, &QTimer::timeout, this, &LogAnnouncer::announce);
@@ -35,10 +32,10 @@ LogAnnouncer::LogAnnouncer(QTextEdit *pane) : QObject(pane), _pane(pane)
 
 void LogAnnouncer::cutQtTextEvents()
 {
-    // An invalid method would cut every handler of the control: only the one that sends text events.
-    if (_control && _qtHandler.isValid())
-        QObject::disconnect(_pane->document(), QMetaMethod::fromSignal(&QTextDocument::contentsChange),
-                            _control, _qtHandler);
+    // The control's one handler of this signal is the one that sends text events. Qt 5 connects it as
+    // a named slot, Qt 6 as a private member function that no name reaches, so it is cut by receiver.
+    if (_control)
+        QObject::disconnect(_pane->document(), &QTextDocument::contentsChange, _control, nullptr);
 }
 
 void LogAnnouncer::contentsChange(int position, int removed, int added)

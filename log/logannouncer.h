@@ -6,7 +6,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QMetaMethod>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -37,7 +36,6 @@ private:
 
     QTextEdit *_pane;
     QPointer<QObject> _control; // the pane's QWidgetTextControl
-    QMetaMethod _qtHandler;
     // New text not yet told of, as document positions; empty when _start == _end.
     int _start = 0;
     int _end = 0;
