@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <QRadioButton>
+#include <QThreadPool>
 
 #include <sys/ioctl.h>
 
@@ -18,8 +19,11 @@
 namespace
 {
 
+// Qt 6 draws some images on its global thread pool, whose idle threads keep a descriptor each until
+// they expire; they are no descriptors of ours, so they are ended before counting.
 int openDescriptors()
 {
+    QThreadPool::globalInstance()->waitForDone();
     return int(
         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
