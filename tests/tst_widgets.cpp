@@ -95,7 +95,8 @@ void TestWidgets::switchOtherButtonsChangeNothing()
     sw->grab();
     QSignalSpy spy(sw, &AnimationSwitchButton::stateChanged);
 
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), button, button, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), sw->mapToGlobal(QPoint(5, 5)), button, button,
+                      Qt::NoModifier);
     press.ignore();
     QApplication::sendEvent(sw, &press);
     QVERIFY(press.isAccepted());
@@ -302,7 +303,8 @@ void TestWidgets::tableConsumesMoves()
 
     const QPoint cell = table->visualRect(table->model()->index(1, 1)).center();
     for (Qt::MouseButtons held : {Qt::MouseButtons(Qt::NoButton), Qt::MouseButtons(Qt::LeftButton)}) {
-        QMouseEvent move(QEvent::MouseMove, cell, Qt::NoButton, held, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, cell, table->viewport()->mapToGlobal(cell), Qt::NoButton, held,
+                         Qt::NoModifier);
         move.ignore();
         QApplication::sendEvent(table->viewport(), &move);
         QVERIFY(move.isAccepted());
