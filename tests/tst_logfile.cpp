@@ -9,6 +9,7 @@
 #include "widgets/logfileindicator.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTextTable>
 
 #include <sys/mount.h>
@@ -87,7 +88,13 @@ private:
                 _timer.stop();
         } else if (!_clock.isValid()) {
             _clock.start();
-            dialog->selectFile(_path);
+            // Typed into the name field, as a user does. selectFile leaves that field alone while it has
+            // the focus, which on a busy machine it may already have: the dialog then took the folder
+            // and stayed open.
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(_path);
+            else
+                dialog->selectFile(_path);
             static_cast<QDialog *>(dialog)->accept(); // the dialog's own checks still run
         } else if (_clock.elapsed() > 5000) {
             _cancelled = true;
