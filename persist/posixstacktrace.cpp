@@ -40,9 +40,19 @@ std::string captureStackTrace(int skip)
     std::vector<void *> frames(128);
     const int count = backtrace(frames.data(), static_cast<int>(frames.size()));
     char **symbols = backtrace_symbols(frames.data(), count);
+    // The caller's frame is the one this call returns to. Normally it comes right after this
+    // function's own, but under AddressSanitizer backtrace() is an interceptor with a frame of its own.
+    const void *caller = __builtin_return_address(0);
+    int first = 1;
+    for (int i = 0; i < count; ++i) {
+        if (frames[size_t(i)] == caller) {
+            first = i;
+            break;
+        }
+    }
     std::string out;
     // backtrace lists the innermost call first; the log wants the outermost first.
-    for (int i = count - 1; i >= 1 + skip; --i)
+    for (int i = count - 1; i >= first + skip; --i)
         out += "  " + (symbols ? readableFrame(symbols[i]) : std::string("??")) + "\n";
     std::free(symbols);
     return out;
