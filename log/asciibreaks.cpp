@@ -144,7 +144,7 @@ struct WordTable {
     Word word[128] = {};
     constexpr WordTable()
     {
-        word[' '] = SPACE;
+        word[int(' ')] = SPACE;
         for (ushort u = 0x21; u < 0x7F; ++u) {
             if (kindOf(u) == DIGIT)
                 word[u] = WORD_DIGIT;
