@@ -86,7 +86,9 @@ void LogLayout::refreshMetrics()
     _widths.advance = qRound64(metrics.horizontalAdvance(QLatin1Char('0')) * 64);
     _widths.line = _option.wrapMode() == QTextOption::NoWrap || _width <= 0 ? 0 : fixed(lineWidth());
     // The layout weighs a glyph's ink past its advance only when the font's least right bearing could
-    // reach past the edge: a glyph whose ink reaches further goes to a real layout.
+    // reach past the edge. A glyph may reach further than that bound says (a small font's glyph bearings
+    // come rounded to whole pixels, its least one does not), and then counts as reaching only as far as the
+    // bound: where the bound fits, its own ink is never looked at.
     const qint64 mostInk = -std::min<qint64>(0, fixed(metrics.minRightBearing()));
     _charBits.fill(0);
     for (int c = 0x20; c <= 0xFF && _widths.advance > 0; ++c) {
@@ -94,11 +96,10 @@ void LogLayout::refreshMetrics()
             continue; // controls, the no-break space and the soft hyphen have rules of their own
         const QChar ch(c);
         const qint64 ink = -std::min<qint64>(0, fixed(metrics.rightBearing(ch)));
-        if (metrics.inFont(ch) && qRound64(metrics.horizontalAdvance(ch) * 64) == _widths.advance &&
-            ink <= mostInk) {
+        if (metrics.inFont(ch) && qRound64(metrics.horizontalAdvance(ch) * 64) == _widths.advance) {
             _charBits[size_t(c)] = PLAIN_CHAR | rulesBit(breakRules(ushort(c)));
-            _widths.overhang[size_t(c)] = ink;
-            _widths.maxOverhang = std::max(_widths.maxOverhang, ink);
+            _widths.overhang[size_t(c)] = std::min(ink, mostInk);
+            _widths.maxOverhang = std::max(_widths.maxOverhang, _widths.overhang[size_t(c)]);
         }
     }
     // The line metrics a real layout gives, so counted and laid-out blocks agree.

@@ -1,11 +1,11 @@
 #!/bin/bash
 # Installs what is missing, checks that every C++ file is in the committed clang-format style, builds
-# Kolvane twice (plain, and with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors in
-# both) and runs every test in each build. Tests of real window behaviour run on an Xvfb display
-# started here. The plain build is then installed, validated and packaged (scripts/check-package.sh).
-# Then every fuzz target runs for 50 seconds (tests/fuzz/run.sh), and last the serial core is built for
-# Windows and tested under Wine (scripts/test-windows.sh). Nothing here needs root but
-# installing missing packages (deps.sh).
+# Kolvane three times (plain, plain with Qt 6, and with AddressSanitizer and UndefinedBehaviorSanitizer;
+# warnings as errors in all) and runs every test in each build. Tests of real window behaviour run on
+# an Xvfb display started here. The plain build is then installed, validated and packaged
+# (scripts/check-package.sh). Then every fuzz target runs for 50 seconds (tests/fuzz/run.sh), and last
+# the serial core is built for Windows and tested under Wine (scripts/test-windows.sh). Nothing here
+# needs root but installing missing packages (deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -27,6 +27,10 @@ cmake -S . -B build -DKOLVANE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 bash scripts/check-package.sh build
+
+cmake -S . -B build-qt6 -DKOLVANE_QT_MAJOR=6 -DKOLVANE_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-qt6 -j"$jobs"
+ctest --test-dir build-qt6 --output-on-failure -j"$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
