@@ -159,9 +159,13 @@ private slots:
 void TestLogLayout::initTestCase()
 {
     useTemporaryHome();
-    // Both signs of leading must be tried: scripts/deps.sh installs a font that has the positive one.
+    // Both signs of leading must be tried where the system has them: scripts/deps.sh installs a font
+    // with a positive one. Qt 5 gives DejaVu Sans Mono a negative one; Qt 6 rounds it to 0 and gives no
+    // packaged monospace font a negative leading, so there the negative case runs only if one turns up.
     QFont font;
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QVERIFY2(findLeading(-1, &font), "no installed monospace font has a negative leading");
+#endif
     QVERIFY2(findLeading(1, &font), "no installed monospace font has a positive leading");
 }
 
