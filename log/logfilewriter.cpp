@@ -4,17 +4,11 @@
 #include "log/savedlog.h"
 #include "persist/except_logger.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -24,64 +18,19 @@ const qint64 WRITE_PIECE = 1024 * 1024;
 // Characters each of the two buffers holds from the start: what a fast stream brings in a write's time.
 const int INITIAL_BUFFER = 1024 * 1024;
 
-QString kindRefusal(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return QStringLiteral("It is a folder, not a file");
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("It is a device, not a file");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("It is a pipe, not a file");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("It is a socket, not a file");
-    return QString();
-}
-
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 } // namespace
-
-QString logFileRefusal(const QString &path)
-{
-    if (path.isEmpty())
-        return QStringLiteral("No file was named");
-    struct stat info {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return QString(); // created when opened; a missing folder fails there, with its own reason
-    return kindRefusal(info.st_mode);
-}
 
 std::unique_ptr<LogFileWriter> LogFileWriter::open(const QString &path, QString *error)
 {
-    QString refusal = logFileRefusal(path);
-    if (refusal.isEmpty()) {
-        // Not blocking: a pipe put in the file's place since it was looked at must not hang the window.
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-        struct stat info {
-        };
-        if (fd < 0) {
-            refusal = errnoText(errno);
-        } else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            refusal = kindRefusal(info.st_mode);
-            if (refusal.isEmpty())
-                refusal = QStringLiteral("It is not a file");
-            ::close(fd);
-        } else {
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            return std::unique_ptr<LogFileWriter>(new LogFileWriter(fd, QFileInfo(path).absoluteFilePath()));
-        }
-    }
-    if (error)
-        *error = refusal;
-    return nullptr;
+    std::unique_ptr<AppendFile> file = AppendFile::open(path, error);
+    if (!file)
+        return nullptr;
+    return std::unique_ptr<LogFileWriter>(
+        new LogFileWriter(std::move(file), QFileInfo(path).absoluteFilePath()));
 }
 
-LogFileWriter::LogFileWriter(int fd, const QString &path) : _fd(fd), _path(path)
+LogFileWriter::LogFileWriter(std::unique_ptr<AppendFile> file, const QString &path)
+    : _file(std::move(file)), _path(path)
 {
     _pending.reserve(INITIAL_BUFFER);
     start();
@@ -95,7 +44,6 @@ LogFileWriter::~LogFileWriter()
         _wake.wakeOne();
     }
     wait();
-    ::close(_fd);
 }
 
 void LogFileWriter::appendLine(const QString &ts, const QString &text)
@@ -167,11 +115,10 @@ bool LogFileWriter::write(const QByteArray &bytes)
     const char *data = bytes.constData();
     qint64 left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(_fd, data, size_t(std::min(left, WRITE_PIECE)));
-        if (n < 0 && errno == EINTR)
-            continue;
+        QString error;
+        const qint64 n = _file->write(data, std::min(left, WRITE_PIECE), &error);
         if (n <= 0) {
-            fail(n < 0 ? errnoText(errno) : QStringLiteral("The file takes no more data"));
+            fail(n < 0 ? error : QStringLiteral("The file takes no more data"));
             return false;
         }
         data += n;
@@ -180,9 +127,7 @@ bool LogFileWriter::write(const QByteArray &bytes)
             return false;
     }
     // Writing on to a deleted file would succeed and keep nothing.
-    struct stat info {
-    };
-    if (::fstat(_fd, &info) == 0 && info.st_nlink == 0) {
+    if (_file->deleted()) {
         fail(QStringLiteral("The file was deleted"));
         return false;
     }

@@ -3,16 +3,14 @@
 // encodes it and writes it, so neither the receiver nor the window ever waits for the disk.
 #pragma once
 
+#include "log/appendfile.h"
+
 #include <QMutex>
 #include <QString>
 #include <QThread>
 #include <QWaitCondition>
 
 #include <memory>
-
-// Why a path may not be logged to: it is a folder, a device, a pipe or a socket. Empty for a regular
-// file or a path that does not exist yet. Symbolic links are followed.
-QString logFileRefusal(const QString &path);
 
 class LogFileWriter : public QThread
 {
@@ -46,11 +44,11 @@ protected:
     void run() override;
 
 private:
-    LogFileWriter(int fd, const QString &path);
+    LogFileWriter(std::unique_ptr<AppendFile> file, const QString &path);
     bool write(const QByteArray &bytes);
     void fail(const QString &reason);
 
-    const int _fd;
+    const std::unique_ptr<AppendFile> _file;
     const QString _path;
     mutable QMutex _mutex;
     QWaitCondition _wake;

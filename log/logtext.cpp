@@ -2,6 +2,7 @@
 #include "log/logtext.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
 namespace
@@ -69,6 +70,19 @@ void twoDigits(QChar *out, int value)
 {
     out[0] = digit(value / 10);
     out[1] = digit(value % 10);
+}
+
+// The broken-down local time, by the system's thread-safe call: Windows names it localtime_s and
+// swaps its arguments.
+tm localTime(time_t secs)
+{
+    tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &secs);
+#else
+    localtime_r(&secs, &local);
+#endif
+    return local;
 }
 
 } // namespace
@@ -172,14 +186,13 @@ QString timestampText(qint64 usecOfDay)
 
 qint64 localTimeOfDayUsec()
 {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const time_t secs = now.tv_sec;
-    tm local{};
-    localtime_r(&secs, &local);
+    const qint64 usec = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    const tm local = localTime(time_t(usec / 1000000));
     // A leap second (tm_sec 60) would read as the next midnight; keep it inside its minute.
     const int sec = local.tm_sec > 59 ? 59 : local.tm_sec;
-    return ((local.tm_hour * 60LL + local.tm_min) * 60 + sec) * 1000000 + now.tv_nsec / 1000;
+    return ((local.tm_hour * 60LL + local.tm_min) * 60 + sec) * 1000000 + usec % 1000000;
 }
 
 QString rxTxText(quint64 rx, quint64 tx)

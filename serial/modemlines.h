@@ -20,8 +20,9 @@ public:
     virtual ~ModemLines() = default;
     // The lines that are on, or -1 when the port is closed or its device has no modem lines.
     virtual int lines() = 0;
-    // Sleeps until an input line changes, or until a signal reaches the calling thread. False when the
-    // device cannot wait for a change (or has gone): the caller then reads the lines on a period.
+    // Sleeps until an input line changes, or until a ThreadWake made on the calling thread ends the
+    // sleep (serial/core/threadwake.h). False when the device cannot wait for a change (or has gone):
+    // the caller then reads the lines on a period.
     virtual bool waitChange() { return false; }
     // Raises (on) or drops the output lines in `mask`; false when the device refuses.
     virtual bool setLines(unsigned mask, bool on) = 0;

@@ -1,6 +1,6 @@
 // serial/modemwatch.h — watches the input lines of the open port on a thread of its own and posts each
-// change. Where the driver reports changes (TIOCMIWAIT), the thread sleeps until one comes, so a quiet
-// port costs nothing; a signal ends that sleep, from join() to stop the thread and from a timer every
+// change. Where the driver reports changes (TIOCMIWAIT, WaitCommEvent), the thread sleeps until one comes, so
+// a quiet port costs nothing; a ThreadWake ends that sleep, from join() to stop the thread and on a period of
 // RECHECK_MS so that a change between a reading and the next sleep still shows. A device that cannot
 // report changes is read every WATCH_PERIOD_MS instead.
 #pragma once
@@ -11,7 +11,10 @@
 #include <QThread>
 #include <QWaitCondition>
 
-#include <pthread.h>
+namespace serialcore
+{
+class ThreadWake;
+}
 
 class ModemWatch : public QThread
 {
@@ -43,6 +46,5 @@ private:
     QMutex _mutex;
     QWaitCondition _wake;
     bool _alive = false;
-    bool _sleeping = false; // in the driver's wait: only a signal wakes it
-    pthread_t _thread = {};
+    serialcore::ThreadWake *_sleeping = nullptr; // set while in the driver's wait: only it ends the wait
 };

@@ -1,5 +1,6 @@
 // tests/tst_portlist.cpp — natural order of device names, the sysfs port listing and the busy probe,
 // all of them read only.
+#include "serial/locktable.h"
 #include "serial/portlist.h"
 #include "serial/portprobe.h"
 #include "serial/serialport.h"

@@ -8,6 +8,9 @@
 //
 // Writes are overlapped as well and bounded by our own wait, not by COMMTIMEOUTS, so a cancel or the
 // bound cuts them short at once and the bytes that went out are known.
+//
+// A change of the input lines is waited for with WaitCommEvent, whose mask is set once at open so
+// that the driver keeps a change that comes while nobody waits: the next wait then returns at once.
 #include "serial/core/winport.h"
 
 #include <algorithm>
@@ -65,8 +68,9 @@ BOOL WINAPI escape(HANDLE handle, DWORD function)
 
 const Win32Calls &systemCalls()
 {
-    static const Win32Calls calls = {GetCommState, SetCommState, GetCommModemStatus,
-                                     escape,       SetCommBreak, ClearCommBreak};
+    static const Win32Calls calls = {GetCommState, SetCommState,  GetCommModemStatus,
+                                     escape,       SetCommBreak,  ClearCommBreak,
+                                     SetCommMask,  WaitCommEvent, CancelIoEx};
     return calls;
 }
 
@@ -169,14 +173,14 @@ std::string systemMessage(DWORD error)
 
 WinPort::WinPort(const Win32Calls &calls)
     : _calls(calls), _readCancel(makeEvent(false)), _writeCancel(makeEvent(false)),
-      _readDone(makeEvent(true)), _writeDone(makeEvent(true))
+      _readDone(makeEvent(true)), _writeDone(makeEvent(true)), _changeDone(makeEvent(true))
 {
 }
 
 WinPort::~WinPort()
 {
     close();
-    for (HANDLE event : {_readCancel, _writeCancel, _readDone, _writeDone})
+    for (HANDLE event : {_readCancel, _writeCancel, _readDone, _writeDone, _changeDone})
         CloseHandle(event);
 }
 
@@ -226,6 +230,9 @@ void WinPort::open(const std::string &name, const LineSettings &settings)
         applyTo(handle, settings);
         _readTimeoutMs = MAXDWORD - 1;
         setReadTimeout(handle, 0);
+        // A driver without modem lines may refuse: its waitChange() then fails and the lines are read
+        // on a period.
+        _calls.setCommMask(handle, EV_CTS | EV_DSR | EV_RLSD | EV_RING);
     } catch (const PortError &e) {
         CloseHandle(handle);
         throw failed(e.what(), DWORD(e.code()));
@@ -302,8 +309,8 @@ void WinPort::waitCancellable(double seconds)
     WaitForSingleObject(_readCancel, toMilliseconds(seconds));
 }
 
-// The driver's queue is looked at each millisecond: a comm-event wait would set the handle's event
-// mask, which every other wait on the handle shares.
+// The driver's queue is looked at each millisecond: a comm-event wait would need the handle's one
+// event mask, which the wait for modem-line changes holds.
 bool WinPort::waitForBytes(double seconds)
 {
     const ULONGLONG end = GetTickCount64() + toMilliseconds(seconds);
@@ -395,6 +402,30 @@ int WinPort::lines()
         return -1;
     // The outputs cannot be read back from a Windows driver; they are what we last set.
     return inputLinesOf(status) | (_dtr ? int(LINE_DTR) : 0) | (_rts && !_rtsCts ? int(LINE_RTS) : 0);
+}
+
+// The wait is alertable: the ThreadWake of the waiting thread ends it with an APC, and the pending
+// WaitCommEvent is then cancelled, as a signal ends TIOCMIWAIT on POSIX.
+bool WinPort::waitChange()
+{
+    const HANDLE handle = _handle;
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = _changeDone;
+    ResetEvent(_changeDone);
+    DWORD events = 0;
+    if (_calls.waitCommEvent(handle, &events, &overlapped))
+        return true;
+    if (GetLastError() != ERROR_IO_PENDING)
+        return false;
+    if (WaitForSingleObjectEx(_changeDone, INFINITE, TRUE) != WAIT_OBJECT_0)
+        _calls.cancelIo(handle, &overlapped);
+    DWORD ignored = 0;
+    // Not alertable: the wait must not end before the driver has let go of `overlapped`.
+    if (GetOverlappedResult(handle, &overlapped, &ignored, TRUE))
+        return true;
+    return GetLastError() == ERROR_OPERATION_ABORTED;
 }
 
 bool WinPort::setLines(unsigned mask, bool on)

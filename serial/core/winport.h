@@ -1,6 +1,7 @@
 // serial/core/winport.h — the core's Win32 backend: a COM port over overlapped I/O. The handful of
 // calls that talk to the UART's settings and lines go through Win32Calls, so a test can see exactly
-// what reaches the driver (a pseudo-terminal under Wine has no modem lines, break or baud rate).
+// what reaches the driver (a pseudo-terminal under Wine has no modem lines, break or baud rate) and
+// play the driver's report of a line change.
 #pragma once
 
 #include "serial/core/port.h"
@@ -17,6 +18,9 @@ struct Win32Calls {
     BOOL(WINAPI *escapeCommFunction)(HANDLE, DWORD);
     BOOL(WINAPI *setCommBreak)(HANDLE);
     BOOL(WINAPI *clearCommBreak)(HANDLE);
+    BOOL(WINAPI *setCommMask)(HANDLE, DWORD);
+    BOOL(WINAPI *waitCommEvent)(HANDLE, LPDWORD, LPOVERLAPPED);
+    BOOL(WINAPI *cancelIo)(HANDLE, LPOVERLAPPED);
 };
 
 // The system's own functions.
@@ -55,6 +59,7 @@ public:
     void cancelRead() override;
     void cancelWrite() override;
     int lines() override;
+    bool waitChange() override;
     bool setLines(unsigned mask, bool on) override;
     bool setBreak(bool on) override;
 
@@ -72,6 +77,7 @@ private:
     HANDLE _writeCancel;
     HANDLE _readDone;
     HANDLE _writeDone;
+    HANDLE _changeDone;
     DWORD _readTimeoutMs = MAXDWORD - 1; // none applied yet
     std::atomic<bool> _dtr{true};
     std::atomic<bool> _rts{true};

@@ -1,7 +1,9 @@
 // tests/core/tst_core_win32.cpp — what only the Win32 backend does. A pseudo-terminal under Wine has
 // no modem lines, no break and no baud rate, so those are checked at the Win32 call boundary: the
-// port opens the real COM port, but its settings, line and break calls go to a recording fake.
+// port opens the real COM port, but its settings, line and break calls go to a recording fake, which
+// also plays the driver's report of a line change.
 #define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
+#include "serial/core/threadwake.h"
 #include "serial/core/winport.h"
 #include "serial/core/winportaccess.h"
 #include "serial/core/winportlist.h"
@@ -9,6 +11,8 @@
 
 #include <doctest/doctest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using serialcore::WinPort;
@@ -23,8 +27,13 @@ struct Recorded {
     std::vector<bool> breaks;
     DWORD modemStatus = 0;
     bool refuse = false;
+    DWORD commMask = 0;
+    bool waitRefused = false;
+    int cancels = 0;
 };
 Recorded recorded;
+// The change wait the fake holds pending; the waiting thread and the test both reach it.
+std::atomic<OVERLAPPED *> pendingWait{nullptr};
 
 BOOL WINAPI fakeGetCommState(HANDLE, LPDCB dcb)
 {
@@ -58,8 +67,49 @@ BOOL WINAPI fakeClearBreak(HANDLE)
     return TRUE;
 }
 
-const serialcore::Win32Calls fakeCalls = {fakeGetCommState, fakeSetCommState, fakeModemStatus,
-                                          fakeEscape,       fakeSetBreak,     fakeClearBreak};
+BOOL WINAPI fakeSetCommMask(HANDLE, DWORD mask)
+{
+    recorded.commMask = mask;
+    return TRUE;
+}
+
+// Status codes of an overlapped operation, as the driver leaves them in OVERLAPPED::Internal.
+const ULONG_PTR STATUS_PENDING_CODE = 0x103;
+const ULONG_PTR STATUS_ACCESS_DENIED_CODE = 0xC0000022;
+const ULONG_PTR STATUS_CANCELLED_CODE = 0xC0000120;
+
+BOOL WINAPI fakeWaitCommEvent(HANDLE, LPDWORD, LPOVERLAPPED overlapped)
+{
+    if (recorded.waitRefused) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    overlapped->Internal = STATUS_PENDING_CODE;
+    pendingWait = overlapped;
+    SetLastError(ERROR_IO_PENDING);
+    return FALSE;
+}
+
+// Completes the pending wait as the driver would, with `status`.
+void endPendingWait(ULONG_PTR status)
+{
+    OVERLAPPED *overlapped = pendingWait.exchange(nullptr);
+    if (!overlapped)
+        return;
+    overlapped->Internal = status;
+    SetEvent(overlapped->hEvent);
+}
+
+BOOL WINAPI fakeCancelIo(HANDLE, LPOVERLAPPED)
+{
+    ++recorded.cancels;
+    endPendingWait(STATUS_CANCELLED_CODE);
+    return TRUE;
+}
+
+const serialcore::Win32Calls fakeCalls = {fakeGetCommState, fakeSetCommState,  fakeModemStatus,
+                                          fakeEscape,       fakeSetBreak,      fakeClearBreak,
+                                          fakeSetCommMask,  fakeWaitCommEvent, fakeCancelIo};
 
 struct FakedPort {
     TestDevice device;
@@ -67,6 +117,7 @@ struct FakedPort {
     FakedPort()
     {
         recorded = Recorded();
+        pendingWait = nullptr;
         port.open(device.portName(), LineSettings());
     }
 };
@@ -155,6 +206,100 @@ TEST_CASE("modem lines and break go through the Win32 calls")
     p.port.close();
     CHECK(p.port.lines() == -1);
     CHECK(!p.port.setBreak(true));
+}
+
+// Runs waitChange() on a thread of its own that holds a ThreadWake with `periodMs`, as the modem-line
+// watch does; `during` runs once the wait is pending. The result, or "stuck" when the wait did not end.
+std::string waitOnAThread(WinPort &port, int periodMs, void (*during)(serialcore::ThreadWake &))
+{
+    std::atomic<serialcore::ThreadWake *> wake{nullptr};
+    std::atomic<int> result{-1};
+    std::thread sleeper([&] {
+        serialcore::ThreadWake own(periodMs);
+        wake = &own;
+        result = port.waitChange() ? 1 : 0;
+        while (wake) // the other thread may still be waking us
+            Sleep(1);
+    });
+    for (int i = 0; i < 5000 && (!pendingWait || !wake) && result < 0; ++i)
+        Sleep(1);
+    if (pendingWait && wake)
+        during(*wake);
+    for (int i = 0; i < 5000 && result < 0; ++i)
+        Sleep(1);
+    const int ended = result;
+    endPendingWait(0); // frees a stuck sleeper
+    wake = nullptr;
+    sleeper.join();
+    return ended < 0 ? "stuck" : ended ? "true" : "false";
+}
+
+TEST_CASE("waiting for a line change: the driver's report, a wake and the period end it")
+{
+    FakedPort p;
+    CHECK(recorded.commMask == DWORD(EV_CTS | EV_DSR | EV_RLSD | EV_RING));
+
+    SUBCASE("the driver reports a change")
+    {
+        CHECK(waitOnAThread(p.port, 3600 * 1000, [](serialcore::ThreadWake &) { endPendingWait(0); }) ==
+              "true");
+        CHECK(recorded.cancels == 0);
+    }
+    SUBCASE("a wake from another thread cancels the pending wait")
+    {
+        CHECK(waitOnAThread(p.port, 3600 * 1000, [](serialcore::ThreadWake &w) { w.wake(); }) == "true");
+        CHECK(recorded.cancels == 1);
+    }
+    SUBCASE("the periodic wake")
+    {
+        CHECK(waitOnAThread(p.port, 20, [](serialcore::ThreadWake &) {}) == "true");
+        CHECK(recorded.cancels == 1);
+    }
+    SUBCASE("the wait fails: the device has gone")
+    {
+        CHECK(waitOnAThread(p.port, 3600 * 1000, [](serialcore::ThreadWake &) {
+                  endPendingWait(STATUS_ACCESS_DENIED_CODE);
+              }) == "false");
+    }
+    SUBCASE("a driver that cannot wait for changes")
+    {
+        recorded.waitRefused = true;
+        CHECK(!p.port.waitChange());
+    }
+    SUBCASE("a closed port")
+    {
+        p.port.close();
+        CHECK(!p.port.waitChange());
+    }
+}
+
+// Wine's driver has no modem lines on a pseudo-terminal: the wait is refused, or it pends until a wake
+// ends it. Either way the watch is not stuck.
+TEST_CASE("waiting for a line change on the mapped port ends")
+{
+    TestDevice device;
+    WinPort port;
+    port.open(device.portName(), LineSettings());
+    std::atomic<serialcore::ThreadWake *> wake{nullptr};
+    std::atomic<bool> ended{false};
+    std::thread sleeper([&] {
+        serialcore::ThreadWake own(3600 * 1000);
+        wake = &own;
+        port.waitChange();
+        ended = true;
+        while (wake)
+            Sleep(1);
+    });
+    for (int i = 0; i < 5000 && !ended; ++i) {
+        if (i >= 200 && wake) // a pending wait by now
+            wake.load()->wake();
+        Sleep(1);
+    }
+    CHECK(ended);
+    if (!ended)
+        port.close(); // ends the pending wait, so that the test fails instead of hanging
+    wake = nullptr;
+    sleeper.join();
 }
 
 TEST_CASE("port names")
