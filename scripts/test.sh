@@ -4,8 +4,9 @@
 # warnings as errors in all) and runs every test in each build. Tests of real window behaviour run on
 # an Xvfb display started here. The plain build is then installed, validated and packaged
 # (scripts/check-package.sh). Then every fuzz target runs for 50 seconds (tests/fuzz/run.sh), and last
-# the serial core is built for Windows and tested under Wine (scripts/test-windows.sh). Nothing here
-# needs root but installing missing packages (deps.sh).
+# the serial core is built for Windows and tested under Wine (scripts/test-windows.sh), and the rest of
+# the program's Windows sources are compiled for syntax against Qt's headers
+# (scripts/windows/check-syntax.sh). Nothing here needs root but installing missing packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -42,3 +43,4 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs"
 bash tests/fuzz/run.sh 50
 
 bash scripts/test-windows.sh
+bash scripts/windows/check-syntax.sh
