@@ -4,6 +4,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <climits>
 
 namespace
 {
@@ -15,11 +16,8 @@ struct Piece {
     int stop;
 };
 
-// Calls place for each piece of text[begin, end), in order. asciiBreaks, for BreakRules::Ascii, holds
-// the breaks asciiLineBreaks found in the whole text.
-template <typename Place>
-void forEachPiece(const QChar *text, int begin, int end, BreakRules rules,
-                  const std::vector<char> &asciiBreaks, Place place)
+// Calls place for each piece of text[begin, end), in order, where QTextBoundaryFinder finds the breaks.
+template <typename Place> void forEachUnicodePiece(const QChar *text, int begin, int end, Place place)
 {
     auto piece = [&](int start, int stop) {
         int wordEnd = stop;
@@ -39,27 +37,6 @@ void forEachPiece(const QChar *text, int begin, int end, BreakRules rules,
         if (start < stop)
             piece(start, stop);
     };
-    switch (rules) {
-    case BreakRules::Spaces:
-        split(begin, end);
-        return;
-    case BreakRules::Ascii: {
-        // One pass for both kinds of break: after a run of spaces and where the rules put one.
-        const char *breaks = asciiBreaks.data();
-        int start = begin;
-        for (int i = begin + 1; i < end; ++i) {
-            if (breaks[i] || (text[i - 1] == QLatin1Char(' ') && text[i] != QLatin1Char(' '))) {
-                piece(start, i);
-                start = i;
-            }
-        }
-        if (start < end)
-            piece(start, end);
-        return;
-    }
-    case BreakRules::Unicode:
-        break;
-    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text + begin, end - begin);
     int start = begin;
     for (int pos = finder.toNextBoundary(); pos != -1; pos = finder.toNextBoundary()) {
@@ -116,6 +93,31 @@ public:
             }
             _closed = true;
         }
+    }
+
+    // Where a word may end and surely fit on the present line, ink and all, or -1 when the line has no
+    // word yet or is closed: the pieces before it need no look of their own.
+    int surelyFitsUpTo() const
+    {
+        if (_closed || _words == 0)
+            return -1;
+        const qint64 lineStart = _lastEnd - _used;
+        const qint64 room = _w.line <= 0 ? qint64(INT_MAX) : (_w.line - _w.maxOverhang) / _w.advance;
+        return int(std::min<qint64>(INT_MAX, lineStart + room));
+    }
+
+    // Takes the pieces up to stop, a break no further than surelyFitsUpTo(), in one step: each fits
+    // and none has spaces wider than a line, so only the last one's end is left of them.
+    void takeUpTo(int stop)
+    {
+        const qint64 lineStart = _lastEnd - _used;
+        int wordEnd = stop;
+        while (_text[wordEnd - 1] == QLatin1Char(' '))
+            --wordEnd;
+        _used = wordEnd - lineStart;
+        ++_words;
+        _lastEnd = wordEnd;
+        _pending = stop - wordEnd;
     }
 
     // The paragraph's end: forced says a forced break ends it. Returns its lines; closed tells whether
@@ -191,6 +193,40 @@ private:
     bool _closed = false;
 };
 
+// Lays out text[begin, end) piece by piece, where a line may break after a run of spaces and, when
+// breaks is given, where it says. Pieces that surely fit on the present line are skipped over: only
+// the break nearest before that point is looked for, and the pieces near the line's end are placed.
+void wrapPieces(const QChar *text, int begin, int end, const char *breaks, SegmentWrap &segment)
+{
+    auto isBreak = [&](int i) {
+        return (text[i - 1] == QLatin1Char(' ') && text[i] != QLatin1Char(' ')) || (breaks && breaks[i]);
+    };
+    int start = begin;
+    while (start < end) {
+        int stop = start + 1;
+        while (stop < end && !isBreak(stop))
+            ++stop;
+        const int wordEnd = [&] {
+            int at = stop;
+            while (at > start && text[at - 1] == QLatin1Char(' '))
+                --at;
+            return at;
+        }();
+        segment.place(Piece{start, wordEnd, stop});
+        start = stop;
+        const int fits = segment.surelyFitsUpTo();
+        if (fits <= start)
+            continue;
+        int skipTo = std::min(fits, end);
+        while (skipTo > start && skipTo < end && !isBreak(skipTo))
+            --skipTo;
+        if (skipTo > start) {
+            segment.takeUpTo(skipTo);
+            start = skipTo;
+        }
+    }
+}
+
 } // namespace
 
 qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, BreakRules rules,
@@ -211,11 +247,14 @@ qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, Br
         if (widths.line <= 0 || n * widths.advance + widths.maxOverhang <= widths.line) {
             lines += 1; // fits whole, spaces, ink and all
         } else {
-            if (rules == BreakRules::Ascii && asciiBreaks.empty())
-                asciiLineBreaks(text, length, &asciiBreaks);
             SegmentWrap segment(text, widths, starts);
-            forEachPiece(text, begin, end, rules, asciiBreaks,
-                         [&](const Piece &piece) { segment.place(piece); });
+            if (rules == BreakRules::Unicode) {
+                forEachUnicodePiece(text, begin, end, [&](const Piece &piece) { segment.place(piece); });
+            } else {
+                if (rules == BreakRules::Ascii && asciiBreaks.empty())
+                    asciiLineBreaks(text, length, &asciiBreaks);
+                wrapPieces(text, begin, end, asciiBreaks.empty() ? nullptr : asciiBreaks.data(), segment);
+            }
             lines += segment.finish(forced, &closed);
         }
         if (!forced)
