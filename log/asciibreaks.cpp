@@ -190,67 +190,152 @@ int skipWords(const QChar *text, int i, int length, Kind *last, int *numberStart
     return end;
 }
 
-} // namespace
-
-void asciiLineBreaks(const QChar *text, int length, std::vector<char> *breaks)
-{
-    breaks->assign(size_t(length) + 1, 0);
-    char *out = breaks->data();
+// Where the break pass stands: the number under way, the class before, and whether the next character
+// follows a mandatory break.
+struct Machine {
     Kind last = OTHER;
     int numberStart = 0;
     int before = NO_CLASS;
     // The first character of the text and the one after each separator follow a mandatory break:
     // neither rule looks at them.
     bool afterBreak = true;
-    for (int i = 0; i < length; ++i) {
+};
+
+// Marks breaks from text[i] on. Stops at the first position at or after until where no number is under
+// way, so that nothing after it takes back a break before it, or at the text's end. Returns where it
+// stopped.
+int runBreaks(const QChar *text, int length, int i, int until, Machine &m, char *out)
+{
+    for (; i < length; ++i) {
+        if (i >= until && m.last == OTHER)
+            return i;
         const ushort u = text[i].unicode();
         if (u == QChar::LineSeparator) {
-            afterBreak = true;
-            before = NO_CLASS;
+            m.afterBreak = true;
+            m.before = NO_CLASS;
             continue;
         }
         if (u == ' ') {
-            afterBreak = false;
-            before = NO_CLASS;
+            m.afterBreak = false;
+            m.before = NO_CLASS;
             continue;
         }
         const unsigned char info = CHARS.info[u & 0x7F];
         const int cls = info & 0x0F;
-        if (afterBreak) {
-            afterBreak = false;
-            before = cls;
+        if (m.afterBreak) {
+            m.afterBreak = false;
+            m.before = cls;
             continue;
         }
         const Kind kind = Kind(info >> 4);
-        switch (STEPS[last][kind]) {
+        switch (STEPS[m.last][kind]) {
         case End:
-            std::fill(out + numberStart + 1, out + i, 0);
-            last = OTHER;
+            std::fill(out + m.numberStart + 1, out + i, 0);
+            m.last = OTHER;
             break;
         case Idle:
-            last = OTHER;
+            m.last = OTHER;
             break;
         case Begin:
-            numberStart = i;
-            last = kind;
+            m.numberStart = i;
+            m.last = kind;
             break;
         case Go:
-            last = kind;
+            m.last = kind;
             break;
         }
-        if (before != NO_CLASS && (BREAK_BEFORE[before] & (1u << cls)))
+        if (m.before != NO_CLASS && (BREAK_BEFORE[m.before] & (1u << cls)))
             out[i] = 1;
-        before = cls;
+        m.before = cls;
         if (cls == NU || (cls == AL && kind == OTHER)) {
             // No break falls in the run that follows: past it, the class before is its last one's.
-            const int end = skipWords(text, i + 1, length, &last, &numberStart, out);
+            const int end = skipWords(text, i + 1, length, &m.last, &m.numberStart, out);
             if (end > i + 1)
-                before = wordOf(text[end - 1].unicode()) == SPACE        ? NO_CLASS
-                         : wordOf(text[end - 1].unicode()) == WORD_DIGIT ? NU
-                                                                         : AL;
+                m.before = wordOf(text[end - 1].unicode()) == SPACE        ? NO_CLASS
+                           : wordOf(text[end - 1].unicode()) == WORD_DIGIT ? NU
+                                                                           : AL;
             i = end - 1;
         }
     }
-    if (STEPS[last][OTHER] == End)
-        std::fill(out + numberStart + 1, out + length, 0);
+    if (STEPS[m.last][OTHER] == End)
+        std::fill(out + m.numberStart + 1, out + length, 0);
+    m.last = OTHER;
+    return length;
+}
+
+// How far past a place asked about the pass goes on: a wrap asks next about the places after it.
+constexpr int LOOK_AHEAD = 8;
+
+static_assert(OTHER == 0 && NO_CLASS == -1, "AsciiBreakFinder starts as at the text's start");
+
+// Whether the pass looks at text[i] and leaves no number under way after it, whatever came before: a
+// letter, a quote, '!', '?' or '|' that does not follow a separator.
+bool endsAnyNumber(const QChar *text, int i)
+{
+    const ushort u = text[i].unicode();
+    return i > 0 && u > ' ' && u < 0x7F && text[i - 1] != QChar(QChar::LineSeparator) &&
+           Kind(CHARS.info[u] >> 4) == OTHER;
+}
+
+} // namespace
+
+void asciiLineBreaks(const QChar *text, int length, std::vector<char> *breaks)
+{
+    breaks->assign(size_t(length) + 1, 0);
+    Machine machine;
+    runBreaks(text, length, 0, length, machine, breaks->data());
+}
+
+AsciiBreakFinder::AsciiBreakFinder(const QChar *text, int length)
+    : _text(text), _length(length), _breaks(size_t(length) + 1, 0)
+{
+}
+
+bool AsciiBreakFinder::mayBreak(int i) const
+{
+    if (i <= 0 || i >= _length)
+        return false;
+    const ushort before = _text[i - 1].unicode();
+    const ushort after = _text[i].unicode();
+    if (before <= ' ' || before >= 0x7F || after <= ' ' || after >= 0x7F)
+        return false; // spaces, separators and anything the pass does not know
+    return BREAK_BEFORE[CHARS.info[before] & 0x0F] & (1u << (CHARS.info[after] & 0x0F));
+}
+
+bool AsciiBreakFinder::find(int i)
+{
+    const bool ahead = i >= _hi;
+    // From the nearest character before i after which no number is under way, or from where the pass
+    // stands (ahead) or from the text's start (behind).
+    int from = i - 1;
+    const int floor = ahead ? _hi : 0;
+    while (from >= floor && !endsAnyNumber(_text, from))
+        --from;
+    Machine machine;
+    int start = 0;
+    if (from >= floor) {
+        machine.last = OTHER;
+        machine.before = CHARS.info[_text[from].unicode()] & 0x0F;
+        machine.afterBreak = false;
+        start = from + 1;
+    } else if (ahead) {
+        machine.last = Kind(_last);
+        machine.numberStart = _numberStart;
+        machine.before = _before;
+        machine.afterBreak = _afterBreak;
+        start = _hi;
+    }
+    // Behind, the pass runs up to the known part and joins it: there it stands as it stood there.
+    const int stop = runBreaks(_text, _length, start, ahead ? std::min(_length, i + LOOK_AHEAD) : _lo,
+                               machine, _breaks.data());
+    if (ahead ? start > _hi : true)
+        _lo = start;
+    if (ahead || stop > _hi) {
+        _hi = stop < _length ? stop : _length + 1;
+        _last = machine.last;
+        _numberStart = machine.numberStart;
+        _before = machine.before;
+        _afterBreak = machine.afterBreak;
+    }
+    return _breaks[size_t(i)] != 0;
 }

@@ -19,3 +19,36 @@ constexpr bool isPrintableAscii(ushort u)
 // a separator; it is 0 at every other position (breaks after spaces and at separators are the wrap's
 // own business). breaks gets length + 1 entries.
 void asciiLineBreaks(const QChar *text, int length, std::vector<char> *breaks);
+
+// The breaks of asciiLineBreaks, worked out only around the places asked about: a wrap needs them near
+// the ends of its lines alone. The pass starts at the nearest character before that leaves no number
+// under way and goes on until no number is, so that every break it marks is final.
+class AsciiBreakFinder
+{
+public:
+    AsciiBreakFinder(const QChar *text, int length);
+    // breaks[i] of asciiLineBreaks, for 0 <= i <= length.
+    bool at(int i)
+    {
+        if (i >= _lo && i < _hi)
+            return _breaks[size_t(i)] != 0;
+        return mayBreak(i) && find(i);
+    }
+
+private:
+    // Whether the classes of the two characters allow a break between them at all (most pairs, such
+    // as letters and digits, never do): only then is the pass run.
+    bool mayBreak(int i) const;
+    bool find(int i);
+
+    const QChar *_text;
+    int _length;
+    std::vector<char> _breaks;
+    int _lo = 0; // the breaks in [_lo, _hi) are known
+    int _hi = 0;
+    // Where the pass stands at _hi: as at the text's start at first.
+    unsigned char _last = 0; // the kind last taken into a number, none
+    int _numberStart = 0;
+    int _before = -1; // no class
+    bool _afterBreak = true;
+};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 namespace
 {
@@ -193,13 +194,14 @@ private:
     bool _closed = false;
 };
 
-// Lays out text[begin, end) piece by piece, where a line may break after a run of spaces and, when
-// breaks is given, where it says. Pieces that surely fit on the present line are skipped over: only
-// the break nearest before that point is looked for, and the pieces near the line's end are placed.
-void wrapPieces(const QChar *text, int begin, int end, const char *breaks, SegmentWrap &segment)
+// Lays out text[begin, end) piece by piece, where a line may break after a run of spaces and where
+// ruleBreak(i) says it may break before text[i]. Pieces that surely fit on the present line are skipped over:
+// only the break nearest before that point is looked for, and the pieces near the line's end are placed.
+template <typename RuleBreak>
+void wrapPieces(const QChar *text, int begin, int end, RuleBreak ruleBreak, SegmentWrap &segment)
 {
     auto isBreak = [&](int i) {
-        return (text[i - 1] == QLatin1Char(' ') && text[i] != QLatin1Char(' ')) || (breaks && breaks[i]);
+        return (text[i - 1] == QLatin1Char(' ') && text[i] != QLatin1Char(' ')) || ruleBreak(i);
     };
     int start = begin;
     while (start < end) {
@@ -232,7 +234,7 @@ void wrapPieces(const QChar *text, int begin, int end, const char *breaks, Segme
 qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, BreakRules rules,
                      std::vector<int> *starts)
 {
-    std::vector<char> asciiBreaks; // found once a paragraph needs them, for the whole text
+    std::optional<AsciiBreakFinder> asciiBreaks; // made once a paragraph needs them
 
     if (starts)
         starts->assign(1, 0);
@@ -250,10 +252,14 @@ qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, Br
             SegmentWrap segment(text, widths, starts);
             if (rules == BreakRules::Unicode) {
                 forEachUnicodePiece(text, begin, end, [&](const Piece &piece) { segment.place(piece); });
+            } else if (rules == BreakRules::Ascii) {
+                if (!asciiBreaks)
+                    asciiBreaks.emplace(text, length);
+                wrapPieces(
+                    text, begin, end, [&](int i) { return asciiBreaks->at(i); }, segment);
             } else {
-                if (rules == BreakRules::Ascii && asciiBreaks.empty())
-                    asciiLineBreaks(text, length, &asciiBreaks);
-                wrapPieces(text, begin, end, asciiBreaks.empty() ? nullptr : asciiBreaks.data(), segment);
+                wrapPieces(
+                    text, begin, end, [](int) { return false; }, segment);
             }
             lines += segment.finish(forced, &closed);
         }

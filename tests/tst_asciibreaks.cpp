@@ -8,6 +8,8 @@
 #include <QTextBoundaryFinder>
 #include <QtTest>
 
+#include <functional>
+
 namespace
 {
 
@@ -68,6 +70,8 @@ private slots:
     void shortTextsBreakAsQt();
     void longTextsBreakAsQt_data();
     void longTextsBreakAsQt();
+    void finderAgreesWithWholePass_data();
+    void finderAgreesWithWholePass();
 };
 
 void TestAsciiBreaks::shortTextsBreakAsQt()
@@ -135,6 +139,44 @@ void TestAsciiBreaks::longTextsBreakAsQt()
         const int at = firstDifference(text);
         if (at >= 0)
             QFAIL(qPrintable(describe(text, at)));
+    }
+}
+
+void TestAsciiBreaks::finderAgreesWithWholePass_data()
+{
+    longTextsBreakAsQt_data();
+    // Numbers that run on for thousands of characters, with nothing in them that ends one.
+    QTest::newRow("one long number") << QStringList{QStringLiteral("x 12 34.5 6/7 ").repeated(400) + "a"};
+}
+
+// Asked in any order, a few places or every one, the finder says what the whole pass marks.
+void TestAsciiBreaks::finderAgreesWithWholePass()
+{
+    QFETCH(QStringList, texts);
+    QString joined = texts.join(SEP);
+    if (joined.size() > 200000)
+        joined.truncate(200000);
+    std::vector<char> whole;
+    asciiLineBreaks(joined.constData(), joined.size(), &whole);
+    const int n = joined.size();
+    QRandomGenerator generator(3);
+    const struct {
+        const char *name;
+        std::function<int(int)> position; // the k-th place asked about, or -1 when done
+    } orders[] = {
+        {"every place", [n](int k) { return k <= n ? k : -1; }},
+        {"backwards", [n](int k) { return k <= n ? n - k : -1; }},
+        {"strides", [n](int k) { return k * 37 <= n ? k * 37 : -1; }},
+        {"at random", [n, &generator](int k) { return k < 3 * n ? int(generator.bounded(n + 1)) : -1; }},
+        {"near line ends",
+         [n](int k) { return (k / 4) * 71 - k % 4 <= n ? std::max(0, (k / 4) * 71 - k % 4) : -1; }},
+    };
+    for (const auto &order : orders) {
+        AsciiBreakFinder finder(joined.constData(), n);
+        for (int k = 0, i = order.position(0); i >= 0; i = order.position(++k))
+            if (finder.at(i) != (whole[size_t(i)] != 0))
+                QFAIL(qPrintable(QStringLiteral("%1: %2").arg(
+                    order.name, describe(joined.mid(std::max(0, i - 30), 60), std::min(i, 30)))));
     }
 }
 
