@@ -279,6 +279,16 @@ bool endsAnyNumber(const QChar *text, int i)
 
 } // namespace
 
+// Spaces, separators and anything the pass does not know never break here. Worked out by the compiler.
+const AsciiBreakFinder::PairTable AsciiBreakFinder::PAIRS = [] {
+    PairTable table{};
+    for (ushort before = 0x21; before < 0x7F; ++before)
+        for (ushort after = 0x21; after < 0x7F; ++after)
+            if (BREAK_BEFORE[CHARS.info[before] & 0x0F] & (1u << (CHARS.info[after] & 0x0F)))
+                table.after[before][after >> 6] |= std::uint64_t(1) << (after & 63);
+    return table;
+}();
+
 void asciiLineBreaks(const QChar *text, int length, std::vector<char> *breaks)
 {
     breaks->assign(size_t(length) + 1, 0);
@@ -289,17 +299,6 @@ void asciiLineBreaks(const QChar *text, int length, std::vector<char> *breaks)
 AsciiBreakFinder::AsciiBreakFinder(const QChar *text, int length)
     : _text(text), _length(length), _breaks(size_t(length) + 1, 0)
 {
-}
-
-bool AsciiBreakFinder::mayBreak(int i) const
-{
-    if (i <= 0 || i >= _length)
-        return false;
-    const ushort before = _text[i - 1].unicode();
-    const ushort after = _text[i].unicode();
-    if (before <= ' ' || before >= 0x7F || after <= ' ' || after >= 0x7F)
-        return false; // spaces, separators and anything the pass does not know
-    return BREAK_BEFORE[CHARS.info[before] & 0x0F] & (1u << (CHARS.info[after] & 0x0F));
 }
 
 bool AsciiBreakFinder::find(int i)

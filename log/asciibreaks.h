@@ -6,6 +6,7 @@
 
 #include <QChar>
 
+#include <cstdint>
 #include <vector>
 
 // Whether a character is printable ASCII: the characters asciiLineBreaks knows.
@@ -37,9 +38,23 @@ public:
 
 private:
     // Whether the classes of the two characters allow a break between them at all (most pairs, such
-    // as letters and digits, never do): only then is the pass run.
-    bool mayBreak(int i) const;
+    // as letters and digits, never do): only then is the pass run. Asked at nearly every character the
+    // wrap looks at, so a table answers it inline.
+    bool mayBreak(int i) const
+    {
+        if (i <= 0 || i >= _length)
+            return false;
+        const ushort before = _text[i - 1].unicode();
+        const ushort after = _text[i].unicode();
+        return before < 0x80 && after < 0x80 && (PAIRS.after[before][after >> 6] >> (after & 63) & 1);
+    }
     bool find(int i);
+
+    // By the character before and the one after, both below 128: a bit set where mayBreak holds.
+    struct PairTable {
+        std::uint64_t after[128][2];
+    };
+    static const PairTable PAIRS;
 
     const QChar *_text;
     int _length;

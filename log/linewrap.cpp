@@ -53,8 +53,8 @@ template <typename Place> void forEachUnicodePiece(const QChar *text, int begin,
 class SegmentWrap
 {
 public:
-    SegmentWrap(const QChar *text, const MonoWidths &widths, std::vector<int> *starts)
-        : _text(text), _w(widths), _starts(starts)
+    SegmentWrap(const QChar *text, int begin, const MonoWidths &widths, std::vector<int> *starts)
+        : _text(text), _w(widths), _starts(starts), _lineStart(begin)
     {
     }
 
@@ -96,30 +96,44 @@ public:
         }
     }
 
-    // Where a word may end and surely fit on the present line, ink and all, or -1 when the line has no
-    // word yet or is closed: the pieces before it need no look of their own.
+    // Where a word may end and surely fit on the present line, ink and all, or -1 when the line is
+    // closed: the pieces before it need no look of their own.
     int surelyFitsUpTo() const
     {
-        if (_closed || _words == 0)
+        if (_closed)
             return -1;
-        const qint64 lineStart = _lastEnd - _used;
         const qint64 room = _w.line <= 0 ? qint64(INT_MAX) : (_w.line - _w.maxOverhang) / _w.advance;
-        return int(std::min<qint64>(INT_MAX, lineStart + room));
+        return int(std::min<qint64>(INT_MAX, _lineStart + room));
     }
 
     // Takes the pieces up to stop, a break no further than surelyFitsUpTo(), in one step: each fits
-    // and none has spaces wider than a line, so only the last one's end is left of them.
-    void takeUpTo(int stop)
+    // and none has spaces wider than a line, so only the last one's end is left of them. Spaces alone
+    // are left to place(): they may open the paragraph. Returns whether it took them.
+    bool takeUpTo(int stop)
     {
-        const qint64 lineStart = _lastEnd - _used;
         int wordEnd = stop;
-        while (_text[wordEnd - 1] == QLatin1Char(' '))
+        while (wordEnd > _lineStart && _text[wordEnd - 1] == QLatin1Char(' '))
             --wordEnd;
-        _used = wordEnd - lineStart;
+        if (wordEnd == _lineStart)
+            return false;
+        _used = wordEnd - _lineStart;
         ++_words;
         _lastEnd = wordEnd;
         _pending = stop - wordEnd;
+        return true;
     }
+
+    // Past this, a word can no longer end on the present line; INT_MAX while a word that does not fit
+    // might still shorten the line instead of starting the next (its first word, wider than the line).
+    int fitsNoWordPast() const
+    {
+        if (_closed || _words == 0 || _w.line <= 0 || _used * _w.advance + _w.maxOverhang > _w.line)
+            return INT_MAX;
+        return int(std::min<qint64>(INT_MAX, _lineStart + _w.line / _w.advance));
+    }
+
+    // The piece at start, found to end past fitsNoWordPast(), opens the next line.
+    void breakBefore(int start) { newLine(start); }
 
     // The paragraph's end: forced says a forced break ends it. Returns its lines; closed tells whether
     // its last line ended after a run of spaces wider than a line: what follows, even a forced break,
@@ -153,6 +167,7 @@ private:
         ++_lines;
         if (_starts)
             _starts->push_back(start);
+        _lineStart = start;
         _used = _pending = _lead = 0;
         _words = 0;
         _closed = false;
@@ -173,6 +188,7 @@ private:
         ++_lines;
         _firstStart += kept;
         _firstLength -= kept;
+        _lineStart = int(_firstStart);
         if (_starts)
             _starts->push_back(int(_firstStart));
         _lead = 0;
@@ -190,24 +206,49 @@ private:
     int _words = 0;      // words taken on the line
     qint64 _firstStart = 0;
     qint64 _firstLength = 0;
-    int _lastEnd = 0; // where the last word taken ends
+    int _lastEnd = 0;   // where the last word taken ends
+    int _lineStart = 0; // where the present line starts
     bool _closed = false;
 };
 
 // Lays out text[begin, end) piece by piece, where a line may break after a run of spaces and where
 // ruleBreak(i) says it may break before text[i]. Pieces that surely fit on the present line are skipped over:
-// only the break nearest before that point is looked for, and the pieces near the line's end are placed.
+// only the break nearest before that point is looked for. Near the line's end pieces are placed one by
+// one, and a piece is followed only as far as the line could hold it.
 template <typename RuleBreak>
 void wrapPieces(const QChar *text, int begin, int end, RuleBreak ruleBreak, SegmentWrap &segment)
 {
+    // The rules never break after a space: only the end of a run of spaces does.
     auto isBreak = [&](int i) {
-        return (text[i - 1] == QLatin1Char(' ') && text[i] != QLatin1Char(' ')) || ruleBreak(i);
+        return text[i - 1] == QLatin1Char(' ') ? text[i] != QLatin1Char(' ') : ruleBreak(i);
     };
     int start = begin;
+    int looked = -1; // the last line end looked back from: a line is skipped over once
     while (start < end) {
+        const int fits = segment.surelyFitsUpTo();
+        if (fits > start && fits != looked) {
+            looked = fits;
+            int skipTo = std::min(fits, end);
+            while (skipTo > start && skipTo < end && !isBreak(skipTo))
+                --skipTo;
+            if (skipTo > start && segment.takeUpTo(skipTo)) {
+                start = skipTo;
+                continue;
+            }
+        }
+        const int limit = segment.fitsNoWordPast();
         int stop = start + 1;
-        while (stop < end && !isBreak(stop))
-            ++stop;
+        bool tooLong = false;
+        for (; stop < end && !isBreak(stop); ++stop) {
+            if (stop > limit && text[stop - 1] != QLatin1Char(' ')) {
+                tooLong = true;
+                break;
+            }
+        }
+        if (tooLong) {
+            segment.breakBefore(start);
+            continue;
+        }
         const int wordEnd = [&] {
             int at = stop;
             while (at > start && text[at - 1] == QLatin1Char(' '))
@@ -216,16 +257,6 @@ void wrapPieces(const QChar *text, int begin, int end, RuleBreak ruleBreak, Segm
         }();
         segment.place(Piece{start, wordEnd, stop});
         start = stop;
-        const int fits = segment.surelyFitsUpTo();
-        if (fits <= start)
-            continue;
-        int skipTo = std::min(fits, end);
-        while (skipTo > start && skipTo < end && !isBreak(skipTo))
-            --skipTo;
-        if (skipTo > start) {
-            segment.takeUpTo(skipTo);
-            start = skipTo;
-        }
     }
 }
 
@@ -249,7 +280,7 @@ qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, Br
         if (widths.line <= 0 || n * widths.advance + widths.maxOverhang <= widths.line) {
             lines += 1; // fits whole, spaces, ink and all
         } else {
-            SegmentWrap segment(text, widths, starts);
+            SegmentWrap segment(text, begin, widths, starts);
             if (rules == BreakRules::Unicode) {
                 forEachUnicodePiece(text, begin, end, [&](const Piece &piece) { segment.place(piece); });
             } else if (rules == BreakRules::Ascii) {
