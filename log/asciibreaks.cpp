@@ -264,7 +264,7 @@ int runBreaks(const QChar *text, int length, int i, int until, Machine &m, char 
 }
 
 // How far past a place asked about the pass goes on: a wrap asks next about the places after it.
-constexpr int LOOK_AHEAD = 8;
+constexpr int LOOK_AHEAD = 2;
 
 static_assert(OTHER == 0 && NO_CLASS == -1, "AsciiBreakFinder starts as at the text's start");
 
@@ -282,10 +282,20 @@ bool endsAnyNumber(const QChar *text, int i)
 // Spaces, separators and anything the pass does not know never break here. Worked out by the compiler.
 const AsciiBreakFinder::PairTable AsciiBreakFinder::PAIRS = [] {
     PairTable table{};
-    for (ushort before = 0x21; before < 0x7F; ++before)
-        for (ushort after = 0x21; after < 0x7F; ++after)
-            if (BREAK_BEFORE[CHARS.info[before] & 0x0F] & (1u << (CHARS.info[after] & 0x0F)))
-                table.after[before][after >> 6] |= std::uint64_t(1) << (after & 63);
+    // A group per class, and one more for the letters that count as infixes in numbers.
+    static_assert(BA + 3 <= GROUPS, "a group for each class");
+    for (ushort u = 0x21; u < 0x7F; ++u)
+        table.group[u] = (unsigned char)(classOf(u) == AL && kindOf(u) != OTHER ? BA + 2 : classOf(u) + 1);
+    for (ushort before = 0x21; before < 0x7F; ++before) {
+        for (ushort after = 0x21; after < 0x7F; ++after) {
+            if (!(BREAK_BEFORE[classOf(before)] & bit(classOf(after))))
+                continue;
+            table.rule[table.group[before]][table.group[after]] = kindOf(after) == OTHER ? Pair::Always
+                                                                  : kindOf(before) == OTHER
+                                                                      ? Pair::UnlessAfterSeparator
+                                                                      : Pair::AfterPass;
+        }
+    }
     return table;
 }();
 
@@ -296,13 +306,14 @@ void asciiLineBreaks(const QChar *text, int length, std::vector<char> *breaks)
     runBreaks(text, length, 0, length, machine, breaks->data());
 }
 
-AsciiBreakFinder::AsciiBreakFinder(const QChar *text, int length)
-    : _text(text), _length(length), _breaks(size_t(length) + 1, 0)
+AsciiBreakFinder::AsciiBreakFinder(const QChar *text, int length) : _text(text), _length(length)
 {
 }
 
 bool AsciiBreakFinder::find(int i)
 {
+    if (_breaks.empty())
+        _breaks.assign(size_t(_length) + 1, 0); // most texts never get here
     const bool ahead = i >= _hi;
     // From the nearest character before i after which no number is under way, or from where the pass
     // stands (ahead) or from the text's start (behind).

@@ -6,7 +6,6 @@
 
 #include <QChar>
 
-#include <cstdint>
 #include <vector>
 
 // Whether a character is printable ASCII: the characters asciiLineBreaks knows.
@@ -33,33 +32,48 @@ public:
     {
         if (i >= _lo && i < _hi)
             return _breaks[size_t(i)] != 0;
-        return mayBreak(i) && find(i);
-    }
-
-private:
-    // Whether the classes of the two characters allow a break between them at all (most pairs, such
-    // as letters and digits, never do): only then is the pass run. Asked at nearly every character the
-    // wrap looks at, so a table answers it inline.
-    bool mayBreak(int i) const
-    {
         if (i <= 0 || i >= _length)
             return false;
         const ushort before = _text[i - 1].unicode();
         const ushort after = _text[i].unicode();
-        return before < 0x80 && after < 0x80 && (PAIRS.after[before][after >> 6] >> (after & 63) & 1);
+        if ((before | after) >= 0x80)
+            return false;
+        switch (PAIRS.rule[PAIRS.group[before]][PAIRS.group[after]]) {
+        case Pair::Never:
+            return false;
+        case Pair::Always:
+            return true;
+        case Pair::UnlessAfterSeparator:
+            if (i < 2 || _text[i - 2] != QChar(QChar::LineSeparator))
+                return true;
+            break;
+        case Pair::AfterPass:
+            break;
+        }
+        return find(i);
     }
-    bool find(int i);
 
-    // By the character before and the one after, both below 128: a bit set where mayBreak holds.
+private:
+    // What the classes of two characters say of a break between them. Most pairs, such as letters and
+    // digits, never break. A pair with a character that no number takes in breaks for sure, unless the
+    // one before follows a separator: the number rule does not see it there. Only the rest needs the
+    // pass. Asked at nearly every character the wrap looks at, so a table answers it inline.
+    enum class Pair : unsigned char { Never, Always, UnlessAfterSeparator, AfterPass };
+    // Characters of one line-break class, and of one kind in the number rule, answer alike: a small
+    // table of their groups stays in the cache.
+    static constexpr int GROUPS = 16;
     struct PairTable {
-        std::uint64_t after[128][2];
+        unsigned char group[128]; // 0 for spaces, controls and DEL
+        Pair rule[GROUPS][GROUPS];
     };
     static const PairTable PAIRS;
 
+    bool find(int i);
+
     const QChar *_text;
     int _length;
-    std::vector<char> _breaks;
-    int _lo = 0; // the breaks in [_lo, _hi) are known
+    std::vector<char> _breaks; // made at the first pass
+    int _lo = 0;               // the breaks in [_lo, _hi) are known
     int _hi = 0;
     // Where the pass stands at _hi: as at the text's start at first.
     unsigned char _last = 0; // the kind last taken into a number, none

@@ -1,5 +1,6 @@
 // log/linewrap.cpp — line breaks of monospace text without shaping it.
 #include "log/linewrap.h"
+#include "log/unitscan.h"
 
 #include <QTextBoundaryFinder>
 
@@ -49,12 +50,25 @@ template <typename Place> void forEachUnicodePiece(const QChar *text, int begin,
         split(start, end);
 }
 
+// How many characters a line holds: surely, whatever ink its last one has, and at most, with none.
+// Worked out once per text: the divisions cost more than the rest of a short paragraph's wrap.
+struct LineChars {
+    explicit LineChars(const MonoWidths &w)
+        : surely(w.line <= 0 || w.advance <= 0 ? qint64(INT_MAX) : (w.line - w.maxOverhang) / w.advance),
+          most(w.line <= 0 || w.advance <= 0 ? qint64(INT_MAX) : w.line / w.advance)
+    {
+    }
+    qint64 surely;
+    qint64 most;
+};
+
 // One paragraph between forced breaks, laid out greedily as QTextLine does it, piece by piece.
 class SegmentWrap
 {
 public:
-    SegmentWrap(const QChar *text, int begin, const MonoWidths &widths, std::vector<int> *starts)
-        : _text(text), _w(widths), _starts(starts), _lineStart(begin)
+    SegmentWrap(const QChar *text, int begin, const MonoWidths &widths, const LineChars &chars,
+                std::vector<int> *starts)
+        : _text(text), _w(widths), _chars(chars), _starts(starts), _lineStart(begin)
     {
     }
 
@@ -102,8 +116,7 @@ public:
     {
         if (_closed)
             return -1;
-        const qint64 room = _w.line <= 0 ? qint64(INT_MAX) : (_w.line - _w.maxOverhang) / _w.advance;
-        return int(std::min<qint64>(INT_MAX, _lineStart + room));
+        return int(std::min<qint64>(INT_MAX, _lineStart + _chars.surely));
     }
 
     // Takes the pieces up to stop, a break no further than surelyFitsUpTo(), in one step: each fits
@@ -129,7 +142,7 @@ public:
     {
         if (_closed || _words == 0 || _w.line <= 0 || _used * _w.advance + _w.maxOverhang > _w.line)
             return INT_MAX;
-        return int(std::min<qint64>(INT_MAX, _lineStart + _w.line / _w.advance));
+        return int(std::min<qint64>(INT_MAX, _lineStart + _chars.most));
     }
 
     // The piece at start, found to end past fitsNoWordPast(), opens the next line.
@@ -198,6 +211,7 @@ private:
 
     const QChar *_text;
     const MonoWidths &_w;
+    const LineChars &_chars;
     std::vector<int> *_starts;
     qint64 _lines = 1;
     qint64 _used = 0;    // characters taken on the line, spaces between words included
@@ -223,21 +237,27 @@ void wrapPieces(const QChar *text, int begin, int end, RuleBreak ruleBreak, Segm
         return text[i - 1] == QLatin1Char(' ') ? text[i] != QLatin1Char(' ') : ruleBreak(i);
     };
     int start = begin;
-    int looked = -1; // the last line end looked back from: a line is skipped over once
+    int looked = -1;  // the last line end looked back from: a line is skipped over once
+    int clearTo = -1; // no break falls after start up to here: the look back passed those places
     while (start < end) {
         const int fits = segment.surelyFitsUpTo();
         if (fits > start && fits != looked) {
             looked = fits;
             int skipTo = std::min(fits, end);
+            clearTo = skipTo < end ? skipTo : -1;
             while (skipTo > start && skipTo < end && !isBreak(skipTo))
                 --skipTo;
-            if (skipTo > start && segment.takeUpTo(skipTo)) {
-                start = skipTo;
-                continue;
+            if (skipTo > start) {
+                if (segment.takeUpTo(skipTo)) {
+                    start = skipTo;
+                    continue;
+                }
+                clearTo = -1; // spaces alone before a break: what lies between is not known
             }
         }
+        // The places looked back over lie before fits, so they also lie before limit.
         const int limit = segment.fitsNoWordPast();
-        int stop = start + 1;
+        int stop = std::max(start + 1, clearTo + 1);
         bool tooLong = false;
         for (; stop < end && !isBreak(stop); ++stop) {
             if (stop > limit && text[stop - 1] != QLatin1Char(' ')) {
@@ -266,13 +286,14 @@ qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, Br
                      std::vector<int> *starts)
 {
     std::optional<AsciiBreakFinder> asciiBreaks; // made once a paragraph needs them
+    const LineChars chars(widths);
 
     if (starts)
         starts->assign(1, 0);
     qint64 lines = 0;
     int begin = 0;
     for (;;) {
-        const QChar *stop = std::find(text + begin, text + length, QChar(QChar::LineSeparator));
+        const QChar *stop = unitscan::find(text + begin, text + length, QChar::LineSeparator);
         const int end = int(stop - text);
         const bool forced = end < length;
         bool closed = false;
@@ -280,7 +301,7 @@ qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, Br
         if (widths.line <= 0 || n * widths.advance + widths.maxOverhang <= widths.line) {
             lines += 1; // fits whole, spaces, ink and all
         } else {
-            SegmentWrap segment(text, begin, widths, starts);
+            SegmentWrap segment(text, begin, widths, chars, starts);
             if (rules == BreakRules::Unicode) {
                 forEachUnicodePiece(text, begin, end, [&](const Piece &piece) { segment.place(piece); });
             } else if (rules == BreakRules::Ascii) {

@@ -2,6 +2,7 @@
 // only for the blocks on screen.
 #include "log/loglayout.h"
 #include "log/linechange.h"
+#include "log/unitscan.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -91,6 +92,7 @@ void LogLayout::refreshMetrics()
     // bound: where the bound fits, its own ink is never looked at.
     const qint64 mostInk = -std::min<qint64>(0, fixed(metrics.minRightBearing()));
     _charBits.fill(0);
+    _asciiPlain = _widths.advance > 0;
     for (int c = 0x20; c <= 0xFF && _widths.advance > 0; ++c) {
         if ((c >= 0x7F && c <= 0xA0) || c == 0xAD)
             continue; // controls, the no-break space and the soft hyphen have rules of their own
@@ -100,6 +102,8 @@ void LogLayout::refreshMetrics()
             _charBits[size_t(c)] = PLAIN_CHAR | rulesBit(breakRules(ushort(c)));
             _widths.overhang[size_t(c)] = std::min(ink, mostInk);
             _widths.maxOverhang = std::max(_widths.maxOverhang, _widths.overhang[size_t(c)]);
+        } else if (isPrintableAscii(ushort(c))) {
+            _asciiPlain = false;
         }
     }
     // The line metrics a real layout gives, so counted and laid-out blocks agree.
@@ -147,12 +151,28 @@ bool LogLayout::plainText(const QTextBlock &block, QString *text, BreakRules *ru
     const unsigned char separator = PLAIN_CHAR | rulesBit(breakRules(QChar::LineSeparator));
     unsigned every = PLAIN_CHAR;
     unsigned any = 0;
-    for (const QChar ch : qAsConst(*text)) {
+    auto take = [&](QChar ch) {
         const ushort u = ch.unicode();
         const unsigned bits = u <= 0xFF ? _charBits[u] : u == QChar::LineSeparator ? separator : 0;
         every &= bits;
         any |= bits;
+    };
+    const QChar *at = text->constData();
+    const QChar *end = at + text->size();
+    // Once the text needs the ASCII rules or more, printable ASCII tells nothing new: such characters
+    // are passed over eight at a time.
+    const unsigned settled = rulesBit(BreakRules::Ascii) | rulesBit(BreakRules::Unicode);
+    while (at < end && !(any & settled)) {
+        const QChar *stop = at + std::min<qptrdiff>(end - at, 64);
+        for (; at < stop; ++at)
+            take(*at);
     }
+    for (; _asciiPlain && end - at >= unitscan::WIDTH; at += unitscan::WIDTH) {
+        if (!unitscan::allPrintableAscii(at))
+            std::for_each(at, at + unitscan::WIDTH, take);
+    }
+    for (; at < end; ++at)
+        take(*at);
     if (!every)
         return false;
     *rules = any & rulesBit(BreakRules::Unicode) ? BreakRules::Unicode

@@ -78,6 +78,7 @@ private:
     // By Latin-1 character: PLAIN_CHAR when it has the fixed advance and no wrapping rule of its own,
     // with the bit of the break rules it needs; 0 for any other.
     std::array<unsigned char, 256> _charBits{};
+    bool _asciiPlain = false; // every printable ASCII character is plain
     mutable HeightIndex _heights;
     mutable std::vector<char> _laidOut; // the block has a real layout of the present width
     mutable std::deque<int> _kept;      // blocks laid out for drawing, oldest first

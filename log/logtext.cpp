@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 namespace
@@ -101,36 +102,54 @@ QString chunkText(const QByteArray &bytes, int viewMode, int indent)
     }
 }
 
-// Written in one pass into a text of the exact length: this view must keep the hex view's pace.
+// Written in one pass into a text of the exact length: this view must keep the hex view's pace. A pair
+// with its space goes in as one 64-bit store of four units; the fourth is written over by what follows.
 QString hexAsciiRows(const QByteArray &bytes, int indent)
 {
+    struct RowTables {
+        quint64 cells[256];       // the two digits, a space and one more
+        QChar shown[256];         // the byte in the character column
+        QChar spaces[HEX_COLUMN]; // indents and padding
+        RowTables()
+        {
+            const HexTable &hex = hexTable(true);
+            for (int b = 0; b < 256; ++b) {
+                const QChar four[4] = {hex.cells[b][0], hex.cells[b][1], hex.cells[b][2], QLatin1Char(' ')};
+                std::memcpy(&cells[b], four, sizeof four);
+                shown[b] = QLatin1Char(b >= 0x20 && b <= 0x7E ? char(b) : '.');
+            }
+            std::fill_n(spaces, HEX_COLUMN, QLatin1Char(' '));
+        }
+    };
+    static const RowTables tables;
     const int size = bytes.size();
     const int rows = (size + ROW_BYTES - 1) / ROW_BYTES;
     if (rows == 0)
         return QString();
     indent = std::max(indent, 0);
     QString text(rows * (HEX_COLUMN + 2) + size + (rows - 1) * (1 + indent), Qt::Uninitialized);
-    const HexTable &table = hexTable(true);
     const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
     QChar *out = text.data();
+    auto spaces = [&](int count) {
+        for (; count > HEX_COLUMN; count -= HEX_COLUMN)
+            out = std::copy_n(tables.spaces, HEX_COLUMN, out);
+        out = std::copy_n(tables.spaces, count, out);
+    };
     for (int row = 0; row < rows; ++row) {
         if (row > 0) {
             *out++ = QChar(QChar::LineSeparator);
-            out = std::fill_n(out, indent, QLatin1Char(' '));
+            spaces(indent);
         }
         const int count = std::min(ROW_BYTES, size - row * ROW_BYTES);
         const unsigned char *first = in + row * ROW_BYTES;
         for (int i = 0; i < count; ++i) {
-            const QChar *cell = table.cells[first[i]];
-            out[0] = cell[0];
-            out[1] = cell[1];
-            out[2] = cell[2];
+            std::memcpy(static_cast<void *>(out), &tables.cells[first[i]], sizeof(quint64));
             out += 3;
         }
-        out = std::fill_n(out, HEX_COLUMN - 3 * count, QLatin1Char(' '));
+        spaces(HEX_COLUMN - 3 * count);
         *out++ = QLatin1Char('|');
         for (int i = 0; i < count; ++i)
-            *out++ = QLatin1Char(first[i] >= 0x20 && first[i] <= 0x7E ? char(first[i]) : '.');
+            *out++ = tables.shown[first[i]];
         *out++ = QLatin1Char('|');
     }
     Q_ASSERT(out == text.constData() + text.size());
