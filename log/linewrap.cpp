@@ -225,17 +225,45 @@ private:
     bool _closed = false;
 };
 
-// Lays out text[begin, end) piece by piece, where a line may break after a run of spaces and where
-// ruleBreak(i) says it may break before text[i]. Pieces that surely fit on the present line are skipped over:
-// only the break nearest before that point is looked for. Near the line's end pieces are placed one by
-// one, and a piece is followed only as far as the line could hold it.
-template <typename RuleBreak>
-void wrapPieces(const QChar *text, int begin, int end, RuleBreak ruleBreak, SegmentWrap &segment)
+// Whether a line may break before text[i]: at the end of a run of spaces, or where ruleBreak(i) says so.
+// The rules never break after a space.
+template <typename RuleBreak> auto breakTest(const QChar *text, RuleBreak ruleBreak)
 {
-    // The rules never break after a space: only the end of a run of spaces does.
-    auto isBreak = [&](int i) {
+    return [text, ruleBreak](int i) {
         return text[i - 1] == QLatin1Char(' ') ? text[i] != QLatin1Char(' ') : ruleBreak(i);
     };
+}
+
+// Whether text[begin, end), too long for one line, surely takes two: its words do not fit on one, and
+// some break after a word lies within a line of either end. The first line reaches at least that
+// break and the second holds the rest; no run of spaces there is wider than a line. Most paragraphs
+// just longer than a line, such as a HEX+ASCII row in a narrow pane, are counted so in a few looks.
+template <typename IsBreak>
+bool takesTwoLines(const QChar *text, int begin, int end, const LineChars &chars, IsBreak isBreak)
+{
+    int wordsEnd = end;
+    while (wordsEnd > begin && text[wordsEnd - 1] == QLatin1Char(' '))
+        --wordsEnd;
+    if (wordsEnd - begin <= chars.most)
+        return false; // spaces after the words hang: one line may hold them all
+    int firstWord = begin;
+    while (firstWord < end && text[firstWord] == QLatin1Char(' '))
+        ++firstWord;
+    const qint64 from = std::max<qint64>({qint64(begin) + 1, qint64(firstWord) + 1, end - chars.surely});
+    const qint64 to = std::min<qint64>(begin + chars.surely, qint64(end) - 1);
+    for (qint64 i = from; i <= to; ++i)
+        if (isBreak(int(i)))
+            return true;
+    return false;
+}
+
+// Lays out text[begin, end) piece by piece, where isBreak(i) says a line may break before text[i].
+// Pieces that surely fit on the present line are skipped over: only the break nearest before that
+// point is looked for. Near the line's end pieces are placed one by one, and a piece is followed only
+// as far as the line could hold it.
+template <typename IsBreak>
+void wrapPieces(const QChar *text, int begin, int end, IsBreak isBreak, SegmentWrap &segment)
+{
     int start = begin;
     int looked = -1;  // the last line end looked back from: a line is skipped over once
     int clearTo = -1; // no break falls after start up to here: the look back passed those places
@@ -301,19 +329,28 @@ qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, Br
         if (widths.line <= 0 || n * widths.advance + widths.maxOverhang <= widths.line) {
             lines += 1; // fits whole, spaces, ink and all
         } else {
-            SegmentWrap segment(text, begin, widths, chars, starts);
+            // Counting alone, a paragraph of two lines needs no placing of its pieces.
+            auto wrap = [&](auto ruleBreak) {
+                const auto isBreak = breakTest(text, ruleBreak);
+                if (!starts && takesTwoLines(text, begin, end, chars, isBreak)) {
+                    lines += 2;
+                    return;
+                }
+                SegmentWrap segment(text, begin, widths, chars, starts);
+                wrapPieces(text, begin, end, isBreak, segment);
+                lines += segment.finish(forced, &closed);
+            };
             if (rules == BreakRules::Unicode) {
+                SegmentWrap segment(text, begin, widths, chars, starts);
                 forEachUnicodePiece(text, begin, end, [&](const Piece &piece) { segment.place(piece); });
+                lines += segment.finish(forced, &closed);
             } else if (rules == BreakRules::Ascii) {
                 if (!asciiBreaks)
                     asciiBreaks.emplace(text, length);
-                wrapPieces(
-                    text, begin, end, [&](int i) { return asciiBreaks->at(i); }, segment);
+                wrap([&](int i) { return asciiBreaks->at(i); });
             } else {
-                wrapPieces(
-                    text, begin, end, [](int) { return false; }, segment);
+                wrap([](int) { return false; });
             }
-            lines += segment.finish(forced, &closed);
         }
         if (!forced)
             return lines;
