@@ -287,7 +287,8 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
         // Direct: 4 KiB chunks, at most 4 MiB ahead of the display, as the receiver holds back.
         while (direct && posted < total && posted - qint64(w.RxTxCnt[0]) < 4 * MiB) {
             const int n = int(std::min<qint64>(4096, total - posted));
-            const RxChunk chunk{localTimeOfDayUsec(), data.mid(int(posted), n)};
+            // Stamped as the receiver stamps them: only while timestamps are on.
+            const RxChunk chunk{options.timestamps ? localTimeOfDayUsec() : -1, data.mid(int(posted), n)};
             // Queued, as the receiver's signal is: each chunk reaches the window as its own event.
             QMetaObject::invokeMethod(
                 w.readerThread, [&w, chunk] { emit w.readerThread->read(chunk); }, Qt::QueuedConnection);
