@@ -107,9 +107,8 @@ QString chunkText(const QByteArray &bytes, int viewMode, int indent)
 QString hexAsciiRows(const QByteArray &bytes, int indent)
 {
     struct RowTables {
-        quint64 cells[256];       // the two digits, a space and one more
-        QChar shown[256];         // the byte in the character column
-        QChar spaces[HEX_COLUMN]; // indents and padding
+        quint64 cells[256]; // the two digits, a space and one more
+        QChar shown[256];   // the byte in the character column
         RowTables()
         {
             const HexTable &hex = hexTable(true);
@@ -118,7 +117,6 @@ QString hexAsciiRows(const QByteArray &bytes, int indent)
                 std::memcpy(&cells[b], four, sizeof four);
                 shown[b] = QLatin1Char(b >= 0x20 && b <= 0x7E ? char(b) : '.');
             }
-            std::fill_n(spaces, HEX_COLUMN, QLatin1Char(' '));
         }
     };
     static const RowTables tables;
@@ -130,10 +128,12 @@ QString hexAsciiRows(const QByteArray &bytes, int indent)
     QString text(rows * (HEX_COLUMN + 2) + size + (rows - 1) * (1 + indent), Qt::Uninitialized);
     const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
     QChar *out = text.data();
+    // Indents and padding four spaces a store: up to three more, which what follows always writes over.
+    const quint64 fourSpaces = 0x0020002000200020ULL;
     auto spaces = [&](int count) {
-        for (; count > HEX_COLUMN; count -= HEX_COLUMN)
-            out = std::copy_n(tables.spaces, HEX_COLUMN, out);
-        out = std::copy_n(tables.spaces, count, out);
+        for (int k = 0; k < count; k += 4)
+            std::memcpy(static_cast<void *>(out + k), &fourSpaces, sizeof fourSpaces);
+        out += count;
     };
     for (int row = 0; row < rows; ++row) {
         if (row > 0) {
