@@ -246,14 +246,18 @@ bool takesTwoLines(const QChar *text, int begin, int end, const LineChars &chars
         --wordsEnd;
     if (wordsEnd - begin <= chars.most)
         return false; // spaces after the words hang: one line may hold them all
-    int firstWord = begin;
-    while (firstWord < end && text[firstWord] == QLatin1Char(' '))
-        ++firstWord;
-    const qint64 from = std::max<qint64>({qint64(begin) + 1, qint64(firstWord) + 1, end - chars.surely});
+    const qint64 from = std::max<qint64>(qint64(begin) + 1, end - chars.surely);
     const qint64 to = std::min<qint64>(begin + chars.surely, qint64(end) - 1);
-    for (qint64 i = from; i <= to; ++i)
-        if (isBreak(int(i)))
-            return true;
+    for (qint64 i = from; i <= to; ++i) {
+        if (isBreak(int(i))) {
+            // A break after the spaces that open the paragraph alone ends no word.
+            qint64 word = i;
+            while (word > begin && text[word - 1] == QLatin1Char(' '))
+                --word;
+            if (word > begin)
+                return true;
+        }
+    }
     return false;
 }
 
