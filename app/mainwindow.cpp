@@ -175,7 +175,7 @@ void MainWindow::connectSignals()
 
 void MainWindow::setTabWidth(int n)
 {
-    for (QTextEdit *pane : {txtEdtOutput, txtEdtInput})
+    for (QTextEdit *pane : {static_cast<QTextEdit *>(txtEdtOutput), txtEdtInput})
         pane->setTabStopDistance(n * QFontMetricsF(pane->font()).horizontalAdvance(QLatin1Char(' ')));
 }
 

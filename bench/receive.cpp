@@ -153,7 +153,8 @@ void connectReference(MainWindow &w)
         const QString ts = chunk.tsUsec >= 0 ? timestampText(chunk.tsUsec) : QString();
         pane->insertPlainText(ts);
         pane->setTextColor(QColor(QStringLiteral("#000000")));
-        pane->insertPlainText(chunkText(chunk.data, w._viewMode, ts.size()));
+        const int indent = w._viewMode == VIEWMODE_HEX_ASCII ? ts.size() : 0;
+        pane->insertPlainText(indentRows(chunkText(chunk.data, w._viewMode), indent));
         pane->insertPlainText(QStringLiteral("\n"));
         pane->moveCursor(QTextCursor::End);
         w.readerThread->chunkShown(chunk.data.size());

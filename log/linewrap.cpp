@@ -314,11 +314,16 @@ void wrapPieces(const QChar *text, int begin, int end, IsBreak isBreak, SegmentW
 
 } // namespace
 
-qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, BreakRules rules,
-                     std::vector<int> *starts)
+qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &firstWidths, BreakRules rules,
+                     std::vector<int> *starts, qint64 rowIndent)
 {
     std::optional<AsciiBreakFinder> asciiBreaks; // made once a paragraph needs them
-    const LineChars chars(widths);
+    const LineChars firstChars(firstWidths);
+    // The narrower lines after the first separator, made when one is found.
+    std::optional<MonoWidths> rowWidths;
+    std::optional<LineChars> rowChars;
+    const MonoWidths *w = &firstWidths;
+    const LineChars *c = &firstChars;
 
     if (starts)
         starts->assign(1, 0);
@@ -330,22 +335,22 @@ qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, Br
         const bool forced = end < length;
         bool closed = false;
         const qint64 n = end - begin;
-        if (widths.line <= 0 || n * widths.advance + widths.maxOverhang <= widths.line) {
+        if (w->line <= 0 || n * w->advance + w->maxOverhang <= w->line) {
             lines += 1; // fits whole, spaces, ink and all
         } else {
             // Counting alone, a paragraph of two lines needs no placing of its pieces.
             auto wrap = [&](auto ruleBreak) {
                 const auto isBreak = breakTest(text, ruleBreak);
-                if (!starts && takesTwoLines(text, begin, end, chars, isBreak)) {
+                if (!starts && takesTwoLines(text, begin, end, *c, isBreak)) {
                     lines += 2;
                     return;
                 }
-                SegmentWrap segment(text, begin, widths, chars, starts);
+                SegmentWrap segment(text, begin, *w, *c, starts);
                 wrapPieces(text, begin, end, isBreak, segment);
                 lines += segment.finish(forced, &closed);
             };
             if (rules == BreakRules::Unicode) {
-                SegmentWrap segment(text, begin, widths, chars, starts);
+                SegmentWrap segment(text, begin, *w, *c, starts);
                 forEachUnicodePiece(text, begin, end, [&](const Piece &piece) { segment.place(piece); });
                 lines += segment.finish(forced, &closed);
             } else if (rules == BreakRules::Ascii) {
@@ -367,5 +372,12 @@ qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, Br
         begin = end + 1;
         if (starts)
             starts->push_back(begin);
+        if (rowIndent > 0 && firstWidths.line > 0 && !rowWidths) {
+            rowWidths.emplace(firstWidths);
+            rowWidths->line -= rowIndent;
+            rowChars.emplace(*rowWidths);
+            w = &*rowWidths;
+            c = &*rowChars;
+        }
     }
 }

@@ -2,6 +2,7 @@
 // only for the blocks on screen.
 #include "log/loglayout.h"
 #include "log/linechange.h"
+#include "log/rowindent.h"
 #include "log/unitscan.h"
 
 #include <QFontMetricsF>
@@ -47,6 +48,12 @@ bool plainCharFormat(const QTextFormat &format)
         }
     }
     return true;
+}
+
+bool plainBlockFormat(const QTextFormat &format)
+{
+    const auto properties = format.properties();
+    return properties.isEmpty() || (properties.size() == 1 && properties.contains(ROW_INDENT_PROPERTY));
 }
 
 // Qt's document layout steps from line to line by the rounded-up sum of ascent, descent and leading,
@@ -133,7 +140,7 @@ bool LogLayout::plainFormat(int index) const
     signed char &known = _formatPlain[size_t(index)];
     if (known < 0) {
         const QTextFormat format = document()->allFormats().value(index);
-        known = format.isBlockFormat() ? format.properties().isEmpty() : plainCharFormat(format);
+        known = format.isBlockFormat() ? plainBlockFormat(format) : plainCharFormat(format);
     }
     return known != 0;
 }
@@ -181,14 +188,23 @@ bool LogLayout::plainText(const QTextBlock &block, QString *text, BreakRules *ru
     return true;
 }
 
+qint64 LogLayout::rowIndentWidth(const QTextBlock &block) const
+{
+    const qint64 indent = rowIndent(block) * qint64(_widths.advance);
+    if (indent <= 0)
+        return 0;
+    return _widths.line > 0 ? std::min(indent, std::max<qint64>(0, _widths.line - _widths.advance)) : indent;
+}
+
 int LogLayout::countLines(const QTextBlock &block) const
 {
     QString text;
     BreakRules rules = BreakRules::Unicode;
     if (!plainText(block, &text, &rules))
         return -1;
-    return int(
-        std::min<qint64>(wrapMonospace(text.constData(), text.size(), _widths, rules, nullptr), INT_MAX / 2));
+    const qint64 lines =
+        wrapMonospace(text.constData(), text.size(), _widths, rules, nullptr, rowIndentWidth(block));
+    return int(std::min<qint64>(lines, INT_MAX / 2));
 }
 
 std::vector<int> LogLayout::lineStarts(const QTextBlock &block) const
@@ -197,7 +213,7 @@ std::vector<int> LogLayout::lineStarts(const QTextBlock &block) const
     BreakRules rules = BreakRules::Unicode;
     std::vector<int> starts;
     if (plainText(block, &text, &rules))
-        wrapMonospace(text.constData(), text.size(), _widths, rules, &starts);
+        wrapMonospace(text.constData(), text.size(), _widths, rules, &starts, rowIndentWidth(block));
     return starts;
 }
 
@@ -211,10 +227,13 @@ int LogLayout::layoutLines(const QTextBlock &block, bool keepGlyphs) const
     layout->beginLayout();
     qreal y = 0;
     const double width = lineWidth();
+    const double indent = rowIndentWidth(block) / 64.0;
+    const int firstSeparator = indent > 0 ? block.text().indexOf(QChar::LineSeparator) : -1;
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        const bool row = firstSeparator >= 0 && line.textStart() > firstSeparator;
         line.setLeadingIncluded(true);
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
+        line.setLineWidth(row ? width - indent : width);
+        line.setPosition(QPointF(row ? indent : 0, y));
         y += lineStep(line);
     }
     layout->endLayout();
@@ -404,6 +423,8 @@ bool LogLayout::drawPlain(QPainter *painter, const PaintContext &context, const 
     const int last = std::min(lines - 1, int(std::floor((clip.bottom() - rect.top()) / _lineStep)));
     const int cursorWidth = property("cursorWidth").isValid() ? property("cursorWidth").toInt() : 1;
     const QString text = first <= last ? block.text() : QString();
+    const double indent = first <= last ? rowIndentWidth(block) / 64.0 : 0;
+    const int firstSeparator = indent > 0 ? text.indexOf(QChar::LineSeparator) : -1;
     for (int i = first; i <= last; ++i) {
         const int start = starts[size_t(i)];
         const int lineEnd = i + 1 < lines ? starts[size_t(i) + 1] : textLength;
@@ -418,7 +439,8 @@ bool LogLayout::drawPlain(QPainter *painter, const PaintContext &context, const 
         // The line layout may be dropped from the cache by the next one: keep a copy of its pointer only
         // here.
         QTextLayout *layout = cachedLine(block, text, i, start, end);
-        const QPointF pos(rect.left(), rect.top() + i * _lineStep);
+        const double x = firstSeparator >= 0 && start > firstSeparator ? indent : 0;
+        const QPointF pos(rect.left() + x, rect.top() + i * _lineStep);
         QVector<QTextLayout::FormatRange> selections;
         for (const Selection &range : context.selections) {
             const int selStart = range.cursor.selectionStart() - blockPos;

@@ -4,6 +4,7 @@
 #include "persist/savefile.h"
 #include "log/loglayout.h"
 #include "log/logviewhold.h"
+#include "log/rowindent.h"
 #include "log/savedlog.h"
 
 #include <QFileDialog>
@@ -59,17 +60,20 @@ namespace
 // the new line is made in front of the last one, by ending the line before anew, and only the empty
 // last line ever has such a layout. The text is the same either way. Only placed, never moved: a
 // cursor's move lays out the line it leaves.
-void openLineBeforeLast(QTextCursor &cursor)
+void openLineBeforeLast(QTextCursor &cursor, int indent = 0)
 {
     const int end = cursor.document()->characterCount() - 1;
     cursor.setPosition(end);
     if (end > 0 && cursor.block().length() == 1) {
         cursor.setPosition(end - 1);
         cursor.insertText(QStringLiteral("\n"));
-        return;
+    } else {
+        cursor.insertText(QStringLiteral("\n"));
+        cursor.setPosition(end);
     }
-    cursor.insertText(QStringLiteral("\n"));
-    cursor.setPosition(end);
+    // A new line takes the format of the one it was opened from: changed only where the indent differs.
+    if (rowIndent(cursor.block()) != indent)
+        setRowIndent(cursor, indent);
 }
 
 } // namespace
@@ -90,16 +94,17 @@ void MainWindow::showChunks(const RxChunk *first, const RxChunk *end)
         const QString ts = chunk->tsUsec >= 0 ? timestampText(chunk->tsUsec) : QString();
         // A chunk is one paragraph of the pane, whatever line ends the device sent in it: a paragraph
         // per device line would cost the document far more than the text itself.
-        QString text = chunkText(chunk->data, _viewMode, ts.size());
+        QString text = chunkText(chunk->data, _viewMode);
         if (_viewMode == VIEWMODE_ASCII)
             text = withLineSeparators(std::move(text)); // rewritten in place, not copied
+        const int indent = _viewMode == VIEWMODE_HEX_ASCII ? ts.size() : 0;
         if (_logFile)
-            _logFile->appendLine(ts, text);
+            _logFile->appendLine(ts, indentRows(text, indent));
         if (!logHasRoom(ts.size() + text.size() + 1)) {
             leftOut = true; // counted, not shown
             continue;
         }
-        openLineBeforeLast(cursor);
+        openLineBeforeLast(cursor, indent);
         if (!ts.isEmpty())
             cursor.insertText(ts, tsFormat);
         cursor.insertText(text, rxFormat);
@@ -220,6 +225,9 @@ void MainWindow::onSaveLog()
 void MainWindow::saveLogFile(const QString &path)
 {
     QString error;
-    if (!saveFileAtomically(path, savedLogBytes(txtEdtOutput->document()->toRawText()), &error))
+    if (!saveFileAtomically(
+            path,
+            savedLogBytes(withRowIndents(txtEdtOutput->document(), txtEdtOutput->document()->toRawText(), 0)),
+            &error))
         KOLVANE_DIAG(QStringLiteral("%1: %2").arg(path, error));
 }

@@ -88,7 +88,7 @@ tm localTime(time_t secs)
 
 } // namespace
 
-QString chunkText(const QByteArray &bytes, int viewMode, int indent)
+QString chunkText(const QByteArray &bytes, int viewMode)
 {
     switch (viewMode) {
     case VIEWMODE_ASCII:
@@ -96,7 +96,7 @@ QString chunkText(const QByteArray &bytes, int viewMode, int indent)
     case VIEWMODE_HEX_LOWERCASE:
         return hexText(bytes, false);
     case VIEWMODE_HEX_ASCII:
-        return hexAsciiRows(bytes, indent);
+        return hexAsciiRows(bytes);
     default: // upper case is the program's default view
         return hexText(bytes, true);
     }
@@ -104,7 +104,7 @@ QString chunkText(const QByteArray &bytes, int viewMode, int indent)
 
 // Written in one pass into a text of the exact length: this view must keep the hex view's pace. A pair
 // with its space goes in as one 64-bit store of four units; the fourth is written over by what follows.
-QString hexAsciiRows(const QByteArray &bytes, int indent)
+QString hexAsciiRows(const QByteArray &bytes)
 {
     struct RowTables {
         quint64 cells[256]; // the two digits, a space and one more
@@ -124,11 +124,10 @@ QString hexAsciiRows(const QByteArray &bytes, int indent)
     const int rows = (size + ROW_BYTES - 1) / ROW_BYTES;
     if (rows == 0)
         return QString();
-    indent = std::max(indent, 0);
-    QString text(rows * (HEX_COLUMN + 2) + size + (rows - 1) * (1 + indent), Qt::Uninitialized);
+    QString text(rows * (HEX_COLUMN + 2) + size + rows - 1, Qt::Uninitialized);
     const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
     QChar *out = text.data();
-    // Indents and padding four spaces a store: up to three more, which what follows always writes over.
+    // Padding four spaces a store: up to three more, which what follows always writes over.
     const quint64 fourSpaces = 0x0020002000200020ULL;
     auto spaces = [&](int count) {
         for (int k = 0; k < count; k += 4)
@@ -136,10 +135,8 @@ QString hexAsciiRows(const QByteArray &bytes, int indent)
         out += count;
     };
     for (int row = 0; row < rows; ++row) {
-        if (row > 0) {
+        if (row > 0)
             *out++ = QChar(QChar::LineSeparator);
-            spaces(indent);
-        }
         const int count = std::min(ROW_BYTES, size - row * ROW_BYTES);
         const unsigned char *first = in + row * ROW_BYTES;
         for (int i = 0; i < count; ++i) {
@@ -154,6 +151,24 @@ QString hexAsciiRows(const QByteArray &bytes, int indent)
     }
     Q_ASSERT(out == text.constData() + text.size());
     return text;
+}
+
+QString indentRows(const QString &text, int indent)
+{
+    const int separators = int(text.count(QChar(QChar::LineSeparator)));
+    if (indent <= 0 || separators == 0)
+        return text;
+    QString indented;
+    indented.reserve(text.size() + separators * indent);
+    const QString spaces(indent, QLatin1Char(' '));
+    int from = 0;
+    for (int at = text.indexOf(QChar::LineSeparator); at >= 0;
+         from = at + 1, at = text.indexOf(QChar::LineSeparator, from)) {
+        indented += QStringView(text).mid(from, at + 1 - from);
+        indented += spaces;
+    }
+    indented += QStringView(text).mid(from);
+    return indented;
 }
 
 QString withLineSeparators(QString text)

@@ -123,13 +123,15 @@ void TestAsciiBreaks::longTextsBreakAsQt_data()
         }
         QTest::newRow(mix.name) << texts;
     }
-    // The HEX+ASCII rows of every byte value, as the pane shows them after a timestamp.
+    // The HEX+ASCII rows of every byte value, as the pane holds them after a timestamp and as a copy gives
+    // them.
     QByteArray bytes;
     for (int repeat = 0; repeat < 3; ++repeat)
         for (int b = 0; b < 256; ++b)
             bytes += char((b * (7 + 2 * repeat)) % 256);
     QTest::newRow("rows of every byte")
-        << QStringList{QStringLiteral("10:00:00.000:") + hexAsciiRows(bytes, 13), hexAsciiRows(bytes, 0)};
+        << QStringList{QStringLiteral("10:00:00.000:") + hexAsciiRows(bytes), hexAsciiRows(bytes),
+                       indentRows(hexAsciiRows(bytes), 13)};
 }
 
 void TestAsciiBreaks::longTextsBreakAsQt()

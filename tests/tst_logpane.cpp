@@ -203,7 +203,8 @@ void TestLogPane::hexAsciiRowsSavedAndCopiedWithLineFeeds()
     const QString expected = "14:03:27.123:" + full + "\n" + QString(13, ' ') +
                              QStringLiteral("0D ").leftJustified(48) + "|.|\n" + full + "\n" + full +
                              "\n31 \n";
-    QCOMPARE(w.txtEdtOutput->toPlainText(), expected);
+    // The pane holds the rows alone: the indent is its paragraph's.
+    QCOMPARE(w.txtEdtOutput->toPlainText(), QString(expected).replace("\n" + QString(13, ' '), "\n"));
     QCOMPARE(w.txtEdtOutput->document()->blockCount(), 4);
 
     QTemporaryDir dir;

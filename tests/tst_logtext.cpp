@@ -94,6 +94,11 @@ void TestLogText::hexAsciiRows_data()
         << sixteen + "|" << 13 << row(full, sixteen) + SEPARATOR + QString(13, ' ') + row("7C ", "|");
     QTest::newRow("32 bytes, no timestamp")
         << sixteen + sixteen << 0 << row(full, sixteen) + SEPARATOR + row(full, sixteen);
+    QTest::newRow("40 bytes, every later row indented")
+        << sixteen + sixteen + "(1) ok\r\n"
+        << 13
+        << row(full, sixteen) + SEPARATOR + QString(13, ' ') + row(full, sixteen) + SEPARATOR +
+               QString(13, ' ') + row("28 31 29 20 6F 6B 0D 0A ", "(1) ok..");
     QTest::newRow("printable edges") << QByteArray("\x1F\x20\x7E\x7F\x80\xFF\x0A\x00", 8) << 0
                                      << row("1F 20 7E 7F 80 FF 0A 00 ", ". ~.....");
     QTest::newRow("empty") << QByteArray() << 13 << "";
@@ -104,8 +109,8 @@ void TestLogText::hexAsciiRows()
     QFETCH(QByteArray, bytes);
     QFETCH(int, indent);
     QFETCH(QString, text);
-    QCOMPARE(::hexAsciiRows(bytes, indent), text);
-    QCOMPARE(::chunkText(bytes, VIEWMODE_HEX_ASCII, indent), text);
+    QCOMPARE(indentRows(::hexAsciiRows(bytes), indent), text);
+    QCOMPARE(indentRows(::chunkText(bytes, VIEWMODE_HEX_ASCII), indent), text);
 }
 
 void TestLogText::lineSeparators_data()

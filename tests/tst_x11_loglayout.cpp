@@ -3,6 +3,7 @@
 // Each holds for whatever monospace font the system resolves, at several sizes, and for fonts whose
 // leading is negative and positive.
 #include "log/loglayout.h"
+#include "log/rowindent.h"
 #include "windowfixture.h"
 
 #include <QFontDatabase>
@@ -113,12 +114,15 @@ struct Pane {
 };
 
 // Shows stamp and text as one block of a pane in the font at each width and compares where the log
-// layout counts its lines to start with where Qt's shaping starts them.
+// layout counts its lines to start with where Qt's shaping starts them. Lines after the block's first
+// line separator hold rowIndent characters less.
 void compareBreaks(const QPair<QString, QFont> &font, const QString &stamp, const QString &text,
-                   const std::vector<int> &widths)
+                   const std::vector<int> &widths, int rowIndent = 0)
 {
     Pane pane(400, font.second);
     pane.append(stamp, text);
+    QTextCursor first(pane.edit.document());
+    setRowIndent(first, rowIndent);
     LogLayout *layout = logLayout(&pane.edit);
     QVERIFY(layout);
     const QTextBlock block = pane.edit.document()->firstBlock();
@@ -152,6 +156,8 @@ private slots:
     void hexAsciiRowsBreakAsQt();
     void paintsWhatQtPaints_data();
     void paintsWhatQtPaints();
+    void hexAsciiRowsPaintAsIndentedText_data();
+    void hexAsciiRowsPaintAsIndentedText();
     void followsTheEndAndTakesClicksSelectionAndTyping();
     void oddCharactersAndTablesTakeRealLayouts();
 };
@@ -262,15 +268,15 @@ void TestLogLayout::hexAsciiRowsBreakAsQt()
 {
     QFETCH(QString, stamp);
     QFETCH(QByteArray, bytes);
-    const QString rows = chunkText(bytes, VIEWMODE_HEX_ASCII, stamp.size());
+    const QString rows = chunkText(bytes, VIEWMODE_HEX_ASCII);
     for (const auto &font : fontCases()) {
         // Widths that cut a row of 79 characters at every part of it: in the hex column, at the bars,
         // in the text column, and just short of and just past the whole row.
         std::vector<int> widths;
         const qreal advance = QFontMetricsF(font.second).horizontalAdvance(QLatin1Char('0'));
-        for (int chars : {9, 16, 30, 47, 60, 61, 62, 66, 70, 77, 78, 79, 80, 95})
+        for (int chars : {9, 13, 14, 16, 30, 47, 60, 61, 62, 66, 70, 77, 78, 79, 80, 95})
             widths.push_back(qRound(chars * advance) + 40);
-        compareBreaks(font, stamp, rows, widths);
+        compareBreaks(font, stamp, rows, widths, stamp.size());
         if (QTest::currentTestFailed())
             return;
     }
@@ -326,6 +332,52 @@ void TestLogLayout::paintsWhatQtPaints()
         for (int x = 0; x < ours.width(); ++x)
             differing += ours.pixel(x, y) != theirs.pixel(x, y);
     QVERIFY2(differing < ours.height(), qPrintable(QString::number(differing)));
+}
+
+// The rows after the first stand under its hex column by their paragraph's indent: they paint as Qt
+// paints the same rows with the indent as spaces, and a click on a row lands where it is drawn.
+void TestLogLayout::hexAsciiRowsPaintAsIndentedText_data()
+{
+    paintsWhatQtPaints_data();
+}
+
+void TestLogLayout::hexAsciiRowsPaintAsIndentedText()
+{
+    QFETCH(QFont, font);
+    const QString stamp = QStringLiteral("10:00:00.000:");
+    QByteArray bytes;
+    for (int b = 0; b < 100; ++b)
+        bytes += char(b * 37 % 256);
+    const QString rows = chunkText(bytes, VIEWMODE_HEX_ASCII);
+    // Wide enough for a row at any resolution: a wrapped row's overflow has the indent too.
+    const int width = qRound(160 * QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'))) + 40;
+    auto grab = [&](Pane &pane) {
+        pane.edit.setCursorWidth(0);
+        pane.edit.verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+        return pane.edit.viewport()->grab().toImage();
+    };
+    Pane ours(width, font);
+    ours.append(stamp, rows);
+    QTextCursor first(ours.edit.document());
+    setRowIndent(first, stamp.size());
+    const QImage ourImage = grab(ours);
+    Pane theirs(width, font);
+    theirs.edit.document()->setDocumentLayout(nullptr); // Qt's own
+    theirs.append(stamp, indentRows(rows, stamp.size()));
+    const QImage theirImage = grab(theirs);
+    QCOMPARE(ourImage.size(), theirImage.size());
+    QVERIFY(ourImage == theirImage);
+
+    // The third pair of the fourth row: its place in the document lies after three rows and their
+    // separators.
+    QTextCursor probe(ours.edit.document());
+    probe.setPosition(stamp.size() + 3 * (rows.indexOf(QChar::LineSeparator) + 1) + 6);
+    QTest::mouseClick(ours.edit.viewport(), Qt::LeftButton, {}, ours.edit.cursorRect(probe).center());
+    QCOMPARE(ours.edit.textCursor().position(), probe.position());
+    QTextCursor spaced(theirs.edit.document());
+    spaced.setPosition(probe.position() + 3 * stamp.size());
+    QCOMPARE(ours.edit.cursorRect(probe), theirs.edit.cursorRect(spaced));
 }
 
 void TestLogLayout::followsTheEndAndTakesClicksSelectionAndTyping()

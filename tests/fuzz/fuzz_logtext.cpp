@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // HEX+ASCII rows hold the bytes twice over: pairs in the hex column, characters between the bars.
     const int indent = int(size % 14);
-    const QString rowsText = chunkText(bytes, VIEWMODE_HEX_ASCII, indent);
+    const QString rowsText = indentRows(chunkText(bytes, VIEWMODE_HEX_ASCII), indent);
     if (bytes.isEmpty() != rowsText.isEmpty())
         abort();
     QByteArray fromPairs;
