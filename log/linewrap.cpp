@@ -62,13 +62,21 @@ struct LineChars {
     qint64 most;
 };
 
-// One paragraph between forced breaks, laid out greedily as QTextLine does it, piece by piece.
+// What a line holds: its widths, and the characters they make.
+struct LineSpec {
+    explicit LineSpec(const MonoWidths &widths) : w(widths), chars(widths) {}
+    const MonoWidths &w;
+    LineChars chars;
+};
+
+// One paragraph between forced breaks, laid out greedily as QTextLine does it, piece by piece. Its
+// first line is as first says, every later one as later.
 class SegmentWrap
 {
 public:
-    SegmentWrap(const QChar *text, int begin, const MonoWidths &widths, const LineChars &chars,
+    SegmentWrap(const QChar *text, int begin, const LineSpec &first, const LineSpec &later,
                 std::vector<int> *starts)
-        : _text(text), _w(widths), _chars(chars), _starts(starts), _lineStart(begin)
+        : _text(text), _line(&first), _later(&later), _starts(starts), _lineStart(begin)
     {
     }
 
@@ -116,7 +124,7 @@ public:
     {
         if (_closed)
             return -1;
-        return int(std::min<qint64>(INT_MAX, _lineStart + _chars.surely));
+        return int(std::min<qint64>(INT_MAX, _lineStart + _line->chars.surely));
     }
 
     // Takes the pieces up to stop, a break no further than surelyFitsUpTo(), in one step: each fits
@@ -140,9 +148,9 @@ public:
     // might still shorten the line instead of starting the next (its first word, wider than the line).
     int fitsNoWordPast() const
     {
-        if (_closed || _words == 0 || _w.line <= 0 || _used * _w.advance + _w.maxOverhang > _w.line)
+        if (_closed || _words == 0 || w().line <= 0 || _used * w().advance + w().maxOverhang > w().line)
             return INT_MAX;
-        return int(std::min<qint64>(INT_MAX, _lineStart + _chars.most));
+        return int(std::min<qint64>(INT_MAX, _lineStart + _line->chars.most));
     }
 
     // The piece at start, found to end past fitsNoWordPast(), opens the next line.
@@ -163,21 +171,22 @@ public:
     }
 
 private:
-    bool wide(qint64 spaces) const { return _w.line > 0 && spaces * _w.advance > _w.line; }
+    bool wide(qint64 spaces) const { return w().line > 0 && spaces * w().advance > w().line; }
     qint64 overhang(int end) const
     {
         const ushort u = _text[end - 1].unicode();
-        return u < 256 ? _w.overhang[u] : 0;
+        return u < 256 ? w().overhang[u] : 0;
     }
     // Whether characters up to end, chars of them in the line, fit with the ink of the last one.
     bool fits(qint64 chars, int end) const
     {
-        return _w.line <= 0 || chars * _w.advance + overhang(end) <= _w.line;
+        return w().line <= 0 || chars * w().advance + overhang(end) <= w().line;
     }
 
     void newLine(int start)
     {
         ++_lines;
+        _line = _later;
         if (_starts)
             _starts->push_back(start);
         _lineStart = start;
@@ -191,7 +200,7 @@ private:
     // word opens the next line.
     bool breakFirstWord(qint64 ink)
     {
-        if (_words != 1 || _w.line <= 0 || _used * _w.advance + ink <= _w.line)
+        if (_words != 1 || w().line <= 0 || _used * w().advance + ink <= w().line)
             return false;
         qint64 kept = 1;
         while (kept < _firstLength && fits(_lead + kept + 1, int(_firstStart + kept + 1)))
@@ -199,6 +208,7 @@ private:
         if (kept == _firstLength)
             return false;
         ++_lines;
+        _line = _later;
         _firstStart += kept;
         _firstLength -= kept;
         _lineStart = int(_firstStart);
@@ -210,8 +220,10 @@ private:
     }
 
     const QChar *_text;
-    const MonoWidths &_w;
-    const LineChars &_chars;
+    const MonoWidths &w() const { return _line->w; }
+
+    const LineSpec *_line; // the present line's
+    const LineSpec *_later;
     std::vector<int> *_starts;
     qint64 _lines = 1;
     qint64 _used = 0;    // characters taken on the line, spaces between words included
@@ -234,20 +246,22 @@ template <typename RuleBreak> auto breakTest(const QChar *text, RuleBreak ruleBr
     };
 }
 
-// Whether text[begin, end), too long for one line, surely takes two: its words do not fit on one, and
-// some break after a word lies within a line of either end. The first line reaches at least that
-// break and the second holds the rest; no run of spaces there is wider than a line. Most paragraphs
-// just longer than a line, such as a HEX+ASCII row in a narrow pane, are counted so in a few looks.
+// Whether text[begin, end), too long for its first line, surely takes two: its words do not fit on
+// one, and some break after a word lies within a first line of its start and a second line of its
+// end. The first line reaches at least that break and the second holds the rest; no run of spaces
+// there is wider than its line. Most paragraphs just longer than a line, such as a HEX+ASCII row in a
+// narrow pane, are counted so in a few looks.
 template <typename IsBreak>
-bool takesTwoLines(const QChar *text, int begin, int end, const LineChars &chars, IsBreak isBreak)
+bool takesTwoLines(const QChar *text, int begin, int end, const LineChars &first, const LineChars &second,
+                   IsBreak isBreak)
 {
     int wordsEnd = end;
     while (wordsEnd > begin && text[wordsEnd - 1] == QLatin1Char(' '))
         --wordsEnd;
-    if (wordsEnd - begin <= chars.most)
+    if (wordsEnd - begin <= first.most)
         return false; // spaces after the words hang: one line may hold them all
-    const qint64 from = std::max<qint64>(qint64(begin) + 1, end - chars.surely);
-    const qint64 to = std::min<qint64>(begin + chars.surely, qint64(end) - 1);
+    const qint64 from = std::max<qint64>(qint64(begin) + 1, end - second.surely);
+    const qint64 to = std::min<qint64>(begin + first.surely, qint64(end) - 1);
     for (qint64 i = from; i <= to; ++i) {
         if (isBreak(int(i))) {
             // A break after the spaces that open the paragraph alone ends no word.
@@ -314,16 +328,20 @@ void wrapPieces(const QChar *text, int begin, int end, IsBreak isBreak, SegmentW
 
 } // namespace
 
-qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &firstWidths, BreakRules rules,
+qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, BreakRules rules,
                      std::vector<int> *starts, qint64 rowIndent)
 {
     std::optional<AsciiBreakFinder> asciiBreaks; // made once a paragraph needs them
-    const LineChars firstChars(firstWidths);
-    // The narrower lines after the first separator, made when one is found.
-    std::optional<MonoWidths> rowWidths;
-    std::optional<LineChars> rowChars;
-    const MonoWidths *w = &firstWidths;
-    const LineChars *c = &firstChars;
+    const LineSpec full(widths);
+    std::optional<MonoWidths> narrowWidths;
+    std::optional<LineSpec> narrow;
+    if (rowIndent > 0 && widths.line > 0) {
+        narrowWidths.emplace(widths);
+        narrowWidths->line -= rowIndent;
+        narrow.emplace(*narrowWidths);
+    }
+    const LineSpec &later = narrow ? *narrow : full;
+    const LineSpec *first = &full; // the paragraph's first line: the text's first, then a later one
 
     if (starts)
         starts->assign(1, 0);
@@ -335,22 +353,23 @@ qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &firstWidth
         const bool forced = end < length;
         bool closed = false;
         const qint64 n = end - begin;
-        if (w->line <= 0 || n * w->advance + w->maxOverhang <= w->line) {
+        const MonoWidths &w = first->w;
+        if (w.line <= 0 || n * w.advance + w.maxOverhang <= w.line) {
             lines += 1; // fits whole, spaces, ink and all
         } else {
             // Counting alone, a paragraph of two lines needs no placing of its pieces.
             auto wrap = [&](auto ruleBreak) {
                 const auto isBreak = breakTest(text, ruleBreak);
-                if (!starts && takesTwoLines(text, begin, end, *c, isBreak)) {
+                if (!starts && takesTwoLines(text, begin, end, first->chars, later.chars, isBreak)) {
                     lines += 2;
                     return;
                 }
-                SegmentWrap segment(text, begin, *w, *c, starts);
+                SegmentWrap segment(text, begin, *first, later, starts);
                 wrapPieces(text, begin, end, isBreak, segment);
                 lines += segment.finish(forced, &closed);
             };
             if (rules == BreakRules::Unicode) {
-                SegmentWrap segment(text, begin, *w, *c, starts);
+                SegmentWrap segment(text, begin, *first, later, starts);
                 forEachUnicodePiece(text, begin, end, [&](const Piece &piece) { segment.place(piece); });
                 lines += segment.finish(forced, &closed);
             } else if (rules == BreakRules::Ascii) {
@@ -372,12 +391,6 @@ qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &firstWidth
         begin = end + 1;
         if (starts)
             starts->push_back(begin);
-        if (rowIndent > 0 && firstWidths.line > 0 && !rowWidths) {
-            rowWidths.emplace(firstWidths);
-            rowWidths->line -= rowIndent;
-            rowChars.emplace(*rowWidths);
-            w = &*rowWidths;
-            c = &*rowChars;
-        }
+        first = &later;
     }
 }

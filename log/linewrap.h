@@ -50,8 +50,8 @@ inline BreakRules breakRules(ushort u)
 // The wrapped lines of a text in which every character has the same advance, as QTextLayout breaks it
 // in its word-or-anywhere mode: spaces after a word hang past the edge, a word that fits on no line
 // breaks anywhere, and each U+2028 ends its line (one after the text's last character leaves an empty
-// line after it). rules are what the text's characters need (see breakRules). Lines after the text's
-// first U+2028 hold rowIndent less (the caller keeps it below the line's width). Returns the number of
+// line after it). rules are what the text's characters need (see breakRules). Every line after the
+// first holds rowIndent less (the caller keeps it below the line's width). Returns the number of
 // lines; starts, if given, gets where each line starts.
 qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, BreakRules rules,
                      std::vector<int> *starts, qint64 rowIndent = 0);

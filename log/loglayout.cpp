@@ -191,9 +191,8 @@ bool LogLayout::plainText(const QTextBlock &block, QString *text, BreakRules *ru
 qint64 LogLayout::rowIndentWidth(const QTextBlock &block) const
 {
     const qint64 indent = rowIndent(block) * qint64(_widths.advance);
-    if (indent <= 0)
-        return 0;
-    return _widths.line > 0 ? std::min(indent, std::max<qint64>(0, _widths.line - _widths.advance)) : indent;
+    // A pane too narrow for the indent is better off without it than with a sliver of a line.
+    return indent > 0 && (_widths.line <= 0 || 2 * indent <= _widths.line) ? indent : 0;
 }
 
 int LogLayout::countLines(const QTextBlock &block) const
@@ -228,12 +227,11 @@ int LogLayout::layoutLines(const QTextBlock &block, bool keepGlyphs) const
     qreal y = 0;
     const double width = lineWidth();
     const double indent = rowIndentWidth(block) / 64.0;
-    const int firstSeparator = indent > 0 ? block.text().indexOf(QChar::LineSeparator) : -1;
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-        const bool row = firstSeparator >= 0 && line.textStart() > firstSeparator;
+        const double x = line.lineNumber() > 0 ? indent : 0;
         line.setLeadingIncluded(true);
-        line.setLineWidth(row ? width - indent : width);
-        line.setPosition(QPointF(row ? indent : 0, y));
+        line.setLineWidth(width - x);
+        line.setPosition(QPointF(x, y));
         y += lineStep(line);
     }
     layout->endLayout();
@@ -424,7 +422,6 @@ bool LogLayout::drawPlain(QPainter *painter, const PaintContext &context, const 
     const int cursorWidth = property("cursorWidth").isValid() ? property("cursorWidth").toInt() : 1;
     const QString text = first <= last ? block.text() : QString();
     const double indent = first <= last ? rowIndentWidth(block) / 64.0 : 0;
-    const int firstSeparator = indent > 0 ? text.indexOf(QChar::LineSeparator) : -1;
     for (int i = first; i <= last; ++i) {
         const int start = starts[size_t(i)];
         const int lineEnd = i + 1 < lines ? starts[size_t(i) + 1] : textLength;
@@ -439,8 +436,7 @@ bool LogLayout::drawPlain(QPainter *painter, const PaintContext &context, const 
         // The line layout may be dropped from the cache by the next one: keep a copy of its pointer only
         // here.
         QTextLayout *layout = cachedLine(block, text, i, start, end);
-        const double x = firstSeparator >= 0 && start > firstSeparator ? indent : 0;
-        const QPointF pos(rect.left() + x, rect.top() + i * _lineStep);
+        const QPointF pos(rect.left() + (i > 0 ? indent : 0), rect.top() + i * _lineStep);
         QVector<QTextLayout::FormatRange> selections;
         for (const Selection &range : context.selections) {
             const int selStart = range.cursor.selectionStart() - blockPos;

@@ -50,8 +50,8 @@ private:
     // Whether the format (by its index in the document) changes nothing but colours; remembered.
     bool plainFormat(int index) const;
     bool plainText(const QTextBlock &block, QString *text, BreakRules *rules) const;
-    // How far the lines after the block's first line separator start in (HEX+ASCII rows), in 1/64
-    // pixel: the indent's advances, short of the line's width by one.
+    // How far every line of the block after its first starts in (HEX+ASCII rows), in 1/64 pixel: the
+    // indent's advances while they take at most half the line, else none.
     qint64 rowIndentWidth(const QTextBlock &block) const;
     QRectF blockRect(int number) const;
     // Draws the lines of a plain block that meet the clip, each shaped on its own.

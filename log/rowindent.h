@@ -11,8 +11,8 @@ class QTextBlock;
 class QTextCursor;
 class QTextDocument;
 
-// The block format property: lines after the paragraph's first line separator start this many
-// characters in.
+// The block format property: every line of the paragraph after its first starts this many characters
+// in, a row's own and any that a narrow pane wraps it onto.
 constexpr int ROW_INDENT_PROPERTY = QTextFormat::UserProperty + 1;
 
 int rowIndent(const QTextBlock &block);

@@ -233,9 +233,12 @@ void TestLogLayout::countedBreaksMatchQt()
 {
     QFETCH(QString, text);
     for (const auto &font : fontCases()) {
-        compareBreaks(font, QStringLiteral("10:00:00.000:"), text, {97, 250, 333, 640, 1283});
-        if (QTest::currentTestFailed())
-            return;
+        // And with every line after the first indented, as HEX+ASCII rows are.
+        for (int indent : {0, 13}) {
+            compareBreaks(font, QStringLiteral("10:00:00.000:"), text, {97, 250, 333, 640, 1283}, indent);
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 }
 
@@ -335,7 +338,8 @@ void TestLogLayout::paintsWhatQtPaints()
 }
 
 // The rows after the first stand under its hex column by their paragraph's indent: they paint as Qt
-// paints the same rows with the indent as spaces, and a click on a row lands where it is drawn.
+// paints the same rows with the indent as spaces, a click on a row lands where it is drawn, and in a
+// pane too narrow for a row every line after the first keeps the indent, as Qt's own hanging indent.
 void TestLogLayout::hexAsciiRowsPaintAsIndentedText_data()
 {
     paintsWhatQtPaints_data();
@@ -378,6 +382,22 @@ void TestLogLayout::hexAsciiRowsPaintAsIndentedText()
     QTextCursor spaced(theirs.edit.document());
     spaced.setPosition(probe.position() + 3 * stamp.size());
     QCOMPARE(ours.edit.cursorRect(probe), theirs.edit.cursorRect(spaced));
+
+    const qreal advance =
+        QFontMetricsF(ours.edit.document()->defaultFont()).horizontalAdvance(QLatin1Char('0'));
+    const int narrow = qRound(50 * advance) + 40;
+    ours.edit.resize(narrow, 300);
+    const QImage ourNarrow = grab(ours);
+    Pane hanging(narrow, font);
+    hanging.edit.document()->setDocumentLayout(nullptr);
+    hanging.append(stamp, rows);
+    QTextBlockFormat format;
+    format.setLeftMargin(stamp.size() * advance);
+    format.setTextIndent(-stamp.size() * advance);
+    QTextCursor(hanging.edit.document()).setBlockFormat(format);
+    const QImage hangingImage = grab(hanging);
+    QCOMPARE(ourNarrow.size(), hangingImage.size());
+    QVERIFY(ourNarrow == hangingImage);
 }
 
 void TestLogLayout::followsTheEndAndTakesClicksSelectionAndTyping()

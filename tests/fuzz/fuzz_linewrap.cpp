@@ -1,6 +1,6 @@
 // Counted line breaks of any text at any width: the count agrees with the starts, the starts rise
-// within the text, every forced break starts a line right after it, and lines after the first break
-// keep within their narrower width.
+// within the text, every forced break starts a line right after it, and lines after the first keep
+// within their narrower width.
 #include "log/linewrap.h"
 
 #include <algorithm>
@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 3)
         return 0;
     // The first byte is the width, the second the ink past the advance of some characters and the
-    // indent of the lines after the first separator; the rest spell a text from characters that matter
-    // to breaking.
+    // indent of the lines after the first; the rest spell a text from characters that matter to
+    // breaking.
     static const ushort alphabet[] = {
         'a', 'b', ' ', ' ', '-', '/', '(', ')', '9', ':', '.', ',', QChar::LineSeparator, 0xE9, '!', '%'};
     MonoWidths widths;
@@ -30,24 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     BreakRules rules = BreakRules::Spaces;
     for (const QChar ch : text)
         rules = std::max(rules, breakRules(ch.unicode()));
-    qint64 indent = data[1] / 32 * widths.advance;
-    if (widths.line > 0)
-        indent = std::min(indent, std::max<qint64>(0, widths.line - widths.advance));
+    const qint64 indent = widths.line > 2 * widths.advance ? data[1] / 32 * widths.line / 16 : 0;
     std::vector<int> starts;
     const qint64 lines = wrapMonospace(text.constData(), text.size(), widths, rules, &starts, indent);
     if (lines != qint64(starts.size()) ||
         lines != wrapMonospace(text.constData(), text.size(), widths, rules, nullptr, indent))
         abort();
-    // Up to the first separator the indent changes nothing.
-    const int firstSeparator = text.indexOf(QChar(QChar::LineSeparator));
+    // The indent leaves the first line as it was.
     std::vector<int> unindented;
     wrapMonospace(text.constData(), text.size(), widths, rules, &unindented);
-    for (size_t i = 0; i < std::min(starts.size(), unindented.size()); ++i) {
-        if (firstSeparator >= 0 && starts[i] > firstSeparator)
-            break;
-        if (starts[i] != unindented[i])
-            abort();
-    }
+    if ((starts.size() > 1) != (unindented.size() > 1) || (starts.size() > 1 && starts[1] != unindented[1]))
+        abort();
     if (starts.empty() || starts.front() != 0)
         abort();
     for (size_t i = 1; i < starts.size(); ++i)
@@ -67,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         int first = starts[i];
         while (first < end && text.at(first) == QLatin1Char(' '))
             ++first;
-        const qint64 width =
-            firstSeparator >= 0 && starts[i] > firstSeparator ? widths.line - indent : widths.line;
+        const qint64 width = i > 0 ? widths.line - indent : widths.line;
         if (end - first > 1 && (end - starts[i]) * widths.advance > width)
             abort();
     }
