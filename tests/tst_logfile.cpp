@@ -240,6 +240,9 @@ void TestLogFile::everyShownLineGoesInAsSaveLogGivesIt()
     w.onReceive(RxChunk{STAMP, QByteArray("OK\r\ncaf\xE9\0\rX", 11)});
     w._viewMode = VIEWMODE_HEX_LOWERCASE;
     w.onReceive(RxChunk{-1, QByteArray("\xAB\x0D\x0A", 3)});
+    w._viewMode = VIEWMODE_HEX_ASCII;
+    w.onReceive(RxChunk{STAMP, QByteArray("0123456789ABCDEF!")});
+    w.appendOutput(QString(), QStringLiteral("OK\r\n")); // a line after the rows takes no indent
     w._viewMode = VIEWMODE_HEX_UPPERCASE;
     w.queueReceived(RxChunk{STAMP, QByteArray("\xAB", 1)});
     w.appendOutput(QStringLiteral("14:03:28.000:"), QStringLiteral("AT\r\n")); // after the waiting chunk
@@ -250,6 +253,10 @@ void TestLogFile::everyShownLineGoesInAsSaveLogGivesIt()
     QTRY_COMPARE(contentOf(path), "from an earlier run\n" + contentOf(saved));
     QCOMPARE(contentOf(saved), QByteArray("14:03:27.123:OK\ncaf\xC3\xA9 \nX\n"
                                           "ab 0d 0a \n"
+                                          "14:03:27.123:30 31 32 33 34 35 36 37 38 39 41 42 43 44 45 46 "
+                                          "|0123456789ABCDEF|\n"
+                                          "             21                                              |!|\n"
+                                          "OK\n\n"
                                           "14:03:27.123:AB \n"
                                           "14:03:28.000:AT\n\n"
                                           "Sending file x.bin\n"));
