@@ -1,5 +1,6 @@
 // log/logfilewriter.cpp — appends the log's lines to a file on a thread of its own.
 #include "log/logfilewriter.h"
+#include "log/logtext.h"
 
 #include "log/savedlog.h"
 #include "persist/except_logger.h"
@@ -46,7 +47,7 @@ LogFileWriter::~LogFileWriter()
     wait();
 }
 
-void LogFileWriter::appendLine(const QString &ts, const QString &text)
+void LogFileWriter::appendLine(const QString &ts, const QString &text, int rowIndent)
 {
     QMutexLocker lock(&_mutex);
     if (!_failure.isEmpty())
@@ -59,7 +60,7 @@ void LogFileWriter::appendLine(const QString &ts, const QString &text)
     }
     const bool wasEmpty = _pending.isEmpty();
     _pending += ts;
-    _pending += text;
+    appendIndentedRows(_pending, text, rowIndent);
     _pending += QLatin1Char('\n');
     if (wasEmpty) // the writer sleeps only while nothing waits
         _wake.wakeOne();

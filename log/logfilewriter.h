@@ -28,8 +28,9 @@ public:
     ~LogFileWriter() override;
 
     QString path() const { return _path; }
-    // One line of the pane: its timestamp text and its text as the document holds them.
-    void appendLine(const QString &ts, const QString &text);
+    // One line of the pane: its timestamp text and its text as the document holds them, and the indent
+    // of its rows after the first (HEX+ASCII).
+    void appendLine(const QString &ts, const QString &text, int rowIndent = 0);
     // Why writing failed; empty while it works.
     QString failure() const;
 

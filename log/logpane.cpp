@@ -99,7 +99,7 @@ void MainWindow::showChunks(const RxChunk *first, const RxChunk *end)
             text = withLineSeparators(std::move(text)); // rewritten in place, not copied
         const int indent = _viewMode == VIEWMODE_HEX_ASCII ? ts.size() : 0;
         if (_logFile)
-            _logFile->appendLine(ts, indentRows(text, indent));
+            _logFile->appendLine(ts, text, indent);
         if (!logHasRoom(ts.size() + text.size() + 1)) {
             leftOut = true; // counted, not shown
             continue;

@@ -155,20 +155,28 @@ QString hexAsciiRows(const QByteArray &bytes)
 
 QString indentRows(const QString &text, int indent)
 {
-    const int separators = int(text.count(QChar(QChar::LineSeparator)));
-    if (indent <= 0 || separators == 0)
+    if (indent <= 0 || !text.contains(QChar::LineSeparator))
         return text;
     QString indented;
-    indented.reserve(text.size() + separators * indent);
-    const QString spaces(indent, QLatin1Char(' '));
-    int from = 0;
-    for (int at = text.indexOf(QChar::LineSeparator); at >= 0;
-         from = at + 1, at = text.indexOf(QChar::LineSeparator, from)) {
-        indented += QStringView(text).mid(from, at + 1 - from);
-        indented += spaces;
-    }
-    indented += QStringView(text).mid(from);
+    appendIndentedRows(indented, text, indent);
     return indented;
+}
+
+void appendIndentedRows(QString &to, QStringView text, int indent)
+{
+    if (indent <= 0) {
+        to += text;
+        return;
+    }
+    const QString spaces(indent, QLatin1Char(' '));
+    to.reserve(to.size() + text.size() + int(text.count(QChar::LineSeparator)) * indent);
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
+         from = at + 1, at = text.indexOf(QChar::LineSeparator, from)) {
+        to += text.mid(from, at + 1 - from);
+        to += spaces;
+    }
+    to += text.mid(from);
 }
 
 QString withLineSeparators(QString text)

@@ -22,6 +22,8 @@ QString hexAsciiRows(const QByteArray &bytes);
 // The text with `indent` spaces after each U+2028: rows as a file or the clipboard gets them, under
 // the first row's hex column past the timestamp's width.
 QString indentRows(const QString &text, int indent);
+// The same, appended to `to`.
+void appendIndentedRows(QString &to, QStringView text, int indent);
 // Line ends within one line of the pane ("\r\n", a lone "\r" or "\n") as U+2028 line separators:
 // the document keeps a chunk in one paragraph however many lines it shows, and its plain text gives
 // each separator back as "\n", as it would a paragraph's end.
