@@ -217,6 +217,13 @@ void TestLogPane::hexAsciiRowsSavedAndCopiedWithLineFeeds()
     w.txtEdtOutput->selectAll();
     w.txtEdtOutput->copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
+    // Part of a chunk: from the last pair of its first row into its second row.
+    QTextCursor part(w.txtEdtOutput->document());
+    part.setPosition(13 + 45);
+    part.setPosition(13 + 66 + 1 + 3, QTextCursor::KeepAnchor);
+    w.txtEdtOutput->setTextCursor(part);
+    w.txtEdtOutput->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), "46 |0123456789ABCDEF|\n" + QString(13, ' ') + "0D ");
 }
 
 void TestLogPane::timestampToggleFollowsTheButton()
