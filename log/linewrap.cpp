@@ -171,6 +171,7 @@ public:
     }
 
 private:
+    const MonoWidths &w() const { return _line->w; }
     bool wide(qint64 spaces) const { return w().line > 0 && spaces * w().advance > w().line; }
     qint64 overhang(int end) const
     {
@@ -220,8 +221,6 @@ private:
     }
 
     const QChar *_text;
-    const MonoWidths &w() const { return _line->w; }
-
     const LineSpec *_line; // the present line's
     const LineSpec *_later;
     std::vector<int> *_starts;

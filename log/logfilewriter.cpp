@@ -1,7 +1,7 @@
 // log/logfilewriter.cpp — appends the log's lines to a file on a thread of its own.
 #include "log/logfilewriter.h"
-#include "log/logtext.h"
 
+#include "log/logtext.h"
 #include "log/savedlog.h"
 #include "persist/except_logger.h"
 

@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 int rowIndent(const QTextBlock &block)
 {
     return block.blockFormat().intProperty(ROW_INDENT_PROPERTY);
@@ -19,6 +21,10 @@ void setRowIndent(QTextCursor &cursor, int indent)
     cursor.setBlockFormat(format);
 }
 
+namespace
+{
+
+// Whether some paragraph of the document may have an indent: else its text needs no mending.
 bool hasRowIndents(const QTextDocument *doc)
 {
     const QVector<QTextFormat> formats = doc->allFormats();
@@ -26,6 +32,8 @@ bool hasRowIndents(const QTextDocument *doc)
         return format.isBlockFormat() && format.intProperty(ROW_INDENT_PROPERTY) > 0;
     });
 }
+
+} // namespace
 
 QString withRowIndents(const QTextDocument *doc, const QString &raw, int from)
 {
@@ -42,7 +50,7 @@ QString withRowIndents(const QTextDocument *doc, const QString &raw, int from)
         const int start = std::max(block.position(), from) - from;
         const int end = std::min(block.position() + block.length(), to) - from;
         text += QStringView(raw).mid(copied, start - copied);
-        text += indentRows(raw.mid(start, end - start), indent);
+        appendIndentedRows(text, QStringView(raw).mid(start, end - start), indent);
         copied = end;
     }
     if (copied == 0)

@@ -18,8 +18,6 @@ constexpr int ROW_INDENT_PROPERTY = QTextFormat::UserProperty + 1;
 int rowIndent(const QTextBlock &block);
 // Gives the cursor's paragraph that indent; 0 gives it the plain block format.
 void setRowIndent(QTextCursor &cursor, int indent);
-// Whether some paragraph of the document has an indent: else its text needs no mending.
-bool hasRowIndents(const QTextDocument *doc);
 // The document's raw text from position from (toRawText or a selection's text), with the indent's
 // spaces after each line separator of an indented paragraph.
 QString withRowIndents(const QTextDocument *doc, const QString &raw, int from);
