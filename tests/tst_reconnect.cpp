@@ -8,6 +8,7 @@
 #include "serial/devicewatch.h"
 #include "widgets/animationswitchbutton.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -97,17 +98,23 @@ void openByClick(MainWindow &w, const QString &port)
 }
 
 // Opens pseudo-terminals until one takes the number of `path`, which the kernel hands out again lowest
-// first, usually at once; those that take other numbers are kept in `others` meanwhile. Null when
-// another program took it first.
+// first, usually at once; those under it are held in `others` meanwhile. Null when another program
+// keeps it.
 std::unique_ptr<PtyPair> takeNumberOf(const QString &path, std::vector<std::unique_ptr<PtyPair>> &others)
 {
-    for (int tries = 0; tries < 64; ++tries) {
+    const int number = path.section(QLatin1Char('/'), -1).toInt();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
         auto pty = std::make_unique<PtyPair>();
         if (!pty->isValid())
             return nullptr;
         if (pty->slavePath() == path)
             return pty;
-        others.push_back(std::move(pty));
+        if (pty->slavePath().section(QLatin1Char('/'), -1).toInt() < number)
+            others.push_back(std::move(pty));
+        else
+            QTest::qWait(10); // not free yet
     }
     return nullptr;
 }
@@ -306,9 +313,10 @@ void TestReconnect::pseudoTerminalBackOnlyByANewLink()
     QVERIFY(identity.pseudoTerminal);
     QCOMPARE(identity.canReturn(), opened != QLatin1String("pts"));
     DeviceWatch watch(identity, dir.filePath(QStringLiteral("by-id")));
-    lost.reset();
+    lost->closeMaster(); // the node goes, the number stays held by the slave side
     QCOMPARE(watch.look(), QString());
 
+    lost.reset();
     std::vector<std::unique_ptr<PtyPair>> others;
     const auto taker = takeNumberOf(number, others);
     if (!taker)
@@ -541,14 +549,14 @@ void TestReconnect::neverOpensATerminalThatTookTheNumber()
     QVERIFY(w.serialport.isOpen());
     device.vanish();
     QTRY_VERIFY_WITH_TIMEOUT(!w.serialport.isOpen(), 5000);
-    device.pty.reset(); // the number is free once nothing holds the terminal
     QCOMPARE(logCount(w, QStringLiteral("Port %1 disconnected: a pseudo-terminal reconnects only when "
                                         "opened through a symlink")
                              .arg(port)),
              direct ? 1 : 0);
     QCOMPARE(w.asbtnOpen->isWaiting(), !direct);
-    waitSomeLooks();
+    waitSomeLooks(); // the watch has seen the node gone; the test's slave side still holds the number
 
+    device.pty.reset();
     std::vector<std::unique_ptr<PtyPair>> others;
     const auto taker = takeNumberOf(number, others);
     if (!taker)
