@@ -11,6 +11,8 @@
 #include "serial/core/winportaccess.h"
 #else
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #endif
 
 const QString SERIAL_BY_ID_DIR = QStringLiteral("/dev/serial/by-id");
@@ -31,18 +33,68 @@ NodeId nodeAt(const QString &path)
 #endif
 }
 
+namespace
+{
+
+#ifndef _WIN32
+// As many links as the kernel follows in one path before it gives up with ELOOP.
+const size_t MOST_LINKS = 40;
+
+// Unix98 pseudo-terminal slaves, /dev/pts/N, wherever a devpts is mounted: character majors 136 to 143.
+bool isPseudoTerminal(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISCHR(st.st_mode))
+        return false;
+    return major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
+}
+#endif
+
+} // namespace
+
+std::vector<LinkStamp> linksAlong(const QString &path)
+{
+    std::vector<LinkStamp> links;
+#ifndef _WIN32
+    QByteArray at = QFile::encodeName(path);
+    struct stat st;
+    while (links.size() < MOST_LINKS && ::lstat(at.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        QByteArray target(int(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(at.constData(), target.data(), size_t(target.size()));
+        if (length < 0 || length >= target.size()) // gone or replaced meanwhile: the next look sees it
+            break;
+        target.truncate(int(length));
+        links.push_back(
+            {quint64(st.st_ino), qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, target});
+        const int slash = at.lastIndexOf('/');
+        at = target.startsWith('/') || slash < 0 ? target : at.left(slash + 1) + target;
+    }
+#else
+    Q_UNUSED(path);
+#endif
+    return links;
+}
+
 DeviceIdentity identifyDevice(const QString &path, const QString &byIdDir)
 {
-    DeviceIdentity identity{path, QString(), nodeAt(path)};
+    DeviceIdentity identity;
+    identity.path = path;
+    identity.node = nodeAt(path);
     if (!identity.node.valid)
         return identity;
     const QDir dir(byIdDir);
     for (const QString &name : dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
         if (nodeAt(dir.filePath(name)) == identity.node) {
             identity.byId = name;
-            break;
+            return identity;
         }
     }
+#ifndef _WIN32
+    if (isPseudoTerminal(path)) {
+        identity.pseudoTerminal = true;
+        identity.links = linksAlong(path);
+    }
+#endif
     return identity;
 }
 
@@ -60,6 +112,8 @@ QString DeviceWatch::look()
         _refusedSince = -1;
         return QString();
     }
+    if (_lost.pseudoTerminal)
+        return linksAlong(_lost.path) != _lost.links ? _lost.path : QString();
     if (!_seenGone && node == _lost.node)
         return QString();
     if (where == _lost.path || nodeAt(_lost.path) == node)

@@ -36,8 +36,15 @@ void MainWindow::watchForReturn()
 {
     if (!_is_reconnect || _openedDevice.path.isEmpty())
         return;
-    _deviceWatch.emplace(_openedDevice, _byIdDir);
     const QString path = _openedDevice.path;
+    if (!_openedDevice.canReturn()) {
+        appendOutput(timestamp(),
+                     QStringLiteral("Port %1 disconnected: a pseudo-terminal reconnects only when opened "
+                                    "through a symlink")
+                         .arg(path));
+        return;
+    }
+    _deviceWatch.emplace(_openedDevice, _byIdDir);
     appendOutput(timestamp(), QStringLiteral("Port %1 disconnected: waiting for it to return").arg(path));
     asbtnOpen->setWaiting(QStringLiteral("Waiting for %1…").arg(path));
     _reconnectTimer.start(LOOK_INTERVAL_MS);

@@ -6,6 +6,7 @@
 
 #include "persist/except_logger.h"
 #include "persist/layoutenvelope.h"
+#include "persist/settingsdoc.h"
 #include "widgets/animationswitchbutton.h"
 #include "widgets/linelamp.h"
 #include "widgets/linespanel.h"
@@ -168,10 +169,10 @@ void TestLinesPanel::storedStates()
         QTest::mouseClick(w.linesPanel->btnDtr, Qt::LeftButton);
         w.saveSettings();
     }
-    const QByteArray saved = readFile(QStringLiteral("Kolvane.xml"));
-    QVERIFY(saved.contains(QStringLiteral("<dtr>%1</dtr>").arg(dtr ? "off" : "on").toUtf8()));
-    QVERIFY(saved.contains(QStringLiteral("<rts>%1</rts>").arg(rts ? "on" : "off").toUtf8()));
-    QVERIFY(saved.contains(QStringLiteral("<break>%1</break>").arg(breakMs).toUtf8()));
+    const SettingsValues saved = parseSettingsDocument(readFile(QStringLiteral("Kolvane.xml")));
+    QCOMPARE(saved.dtr, std::optional<bool>(!dtr));
+    QCOMPARE(saved.rts, std::optional<bool>(rts));
+    QCOMPARE(saved.breakMs, std::optional<int>(breakMs));
 }
 
 // A layout written before the panel existed: the first-start layout, and one saved by a window that

@@ -8,6 +8,7 @@
 #include "serial/devicewatch.h"
 #include "widgets/animationswitchbutton.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -96,6 +97,31 @@ void openByClick(MainWindow &w, const QString &port)
     QTest::mouseClick(w.asbtnOpen, Qt::LeftButton);
 }
 
+// Opens pseudo-terminals until one takes the number of `path`, which the kernel hands out again lowest
+// first, usually at once; those under it are held in `others` meanwhile. Null when another program
+// keeps it.
+std::unique_ptr<PtyPair> takeNumberOf(const QString &path, std::vector<std::unique_ptr<PtyPair>> &others)
+{
+    const int number = path.section(QLatin1Char('/'), -1).toInt();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        auto pty = std::make_unique<PtyPair>();
+        if (!pty->isValid())
+            return nullptr;
+        if (pty->slavePath() == path)
+            return pty;
+        if (pty->slavePath().section(QLatin1Char('/'), -1).toInt() < number)
+            others.push_back(std::move(pty));
+        else
+            QTest::qWait(10); // not free yet
+    }
+    return nullptr;
+}
+
+// How a test re-points a link to a pseudo-terminal.
+enum Relink { LeftAsItWas, MadeAnewAtTheSameNumber, PointedAtAnotherTerminal };
+
 // Long enough for several looks of the watcher.
 void waitSomeLooks()
 {
@@ -105,6 +131,7 @@ void waitSomeLooks()
 } // namespace
 
 Q_DECLARE_METATYPE(Scene)
+Q_DECLARE_METATYPE(Relink)
 
 class TestReconnect : public QObject
 {
@@ -120,6 +147,8 @@ private slots:
     void whenTheDeviceIsBack_data();
     void whenTheDeviceIsBack();
     void refusalToldOnceWhenItLasts();
+    void pseudoTerminalBackOnlyByANewLink_data();
+    void pseudoTerminalBackOnlyByANewLink();
     void optionIsStoredAndMissingMeansOff_data();
     void optionIsStoredAndMissingMeansOff();
 
@@ -128,6 +157,8 @@ private slots:
     void neverReopensUnasked_data();
     void neverReopensUnasked();
     void refusingDeviceIsRetriedWithOneBalloon();
+    void neverOpensATerminalThatTookTheNumber_data();
+    void neverOpensATerminalThatTookTheNumber();
 };
 
 void TestReconnect::identityOfADevice_data()
@@ -247,6 +278,58 @@ void TestReconnect::refusalToldOnceWhenItLasts()
     QVERIFY(watch.refused(2 * grace + 10));
     QVERIFY(!watch.refused(3 * grace));
     QVERIFY(!watch.refused(10 * grace));
+}
+
+void TestReconnect::pseudoTerminalBackOnlyByANewLink_data()
+{
+    QTest::addColumn<QString>("opened"); // "pts": the terminal's own node; else a link in the folder
+    QTest::addColumn<Relink>("relink");  // what is done to the link "board" that leads to the terminal
+    QTest::addColumn<bool>("back");
+    QTest::newRow("its own node") << "pts" << LeftAsItWas << false;
+    QTest::newRow("a link left as it was") << "board" << LeftAsItWas << false;
+    QTest::newRow("the link made anew at the same number") << "board" << MadeAnewAtTheSameNumber << true;
+    QTest::newRow("the link pointed at another terminal") << "board" << PointedAtAnotherTerminal << true;
+    QTest::newRow("a link along the way left as it was") << "outer" << LeftAsItWas << false;
+    QTest::newRow("a link along the way made anew") << "outer" << MadeAnewAtTheSameNumber << true;
+}
+
+// Whenever a new terminal has taken the lost one's number, which is what the kernel does first.
+void TestReconnect::pseudoTerminalBackOnlyByANewLink()
+{
+    QFETCH(QString, opened);
+    QFETCH(Relink, relink);
+    QFETCH(bool, back);
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    auto lost = std::make_unique<PtyPair>();
+    QVERIFY(lost->isValid());
+    const QString number = lost->slavePath();
+    const QString board = dir.filePath(QStringLiteral("board"));
+    QVERIFY(pointLink(board, number));
+    QVERIFY(pointLink(dir.filePath(QStringLiteral("outer")), QStringLiteral("board")));
+    const QString path = opened == QLatin1String("pts") ? number : dir.filePath(opened);
+
+    const DeviceIdentity identity = identifyDevice(path, dir.filePath(QStringLiteral("by-id")));
+    QVERIFY(identity.pseudoTerminal);
+    QCOMPARE(identity.canReturn(), opened != QLatin1String("pts"));
+    DeviceWatch watch(identity, dir.filePath(QStringLiteral("by-id")));
+    lost->closeMaster(); // the node goes, the number stays held by the slave side
+    QCOMPARE(watch.look(), QString());
+
+    lost.reset();
+    std::vector<std::unique_ptr<PtyPair>> others;
+    const auto taker = takeNumberOf(number, others);
+    if (!taker)
+        QSKIP("another program took the number first");
+    QCOMPARE(watch.look(), QString());
+    if (relink == MadeAnewAtTheSameNumber) {
+        QVERIFY(pointLink(board, number));
+    } else if (relink == PointedAtAnotherTerminal) {
+        others.push_back(std::make_unique<PtyPair>());
+        QVERIFY(pointLink(board, others.back()->slavePath()));
+    }
+    QCOMPARE(watch.look(), back ? path : QString());
+    QCOMPARE(watch.look(), back ? path : QString()); // and stays so
 }
 
 void TestReconnect::optionIsStoredAndMissingMeansOff_data()
@@ -442,6 +525,54 @@ void TestReconnect::refusingDeviceIsRetriedWithOneBalloon()
     QTRY_VERIFY_WITH_TIMEOUT(w.serialport.isOpen(), 5000);
     QVERIFY(balloonTexts().isEmpty());
     QCOMPARE(logCount(w, QStringLiteral("Port %1 reconnected").arg(device.link)), 1);
+}
+
+void TestReconnect::neverOpensATerminalThatTookTheNumber_data()
+{
+    QTest::addColumn<bool>("direct"); // opened as /dev/pts/N, else through a link
+    QTest::newRow("opened by its own node") << true;
+    QTest::newRow("opened through a link") << false;
+}
+
+// The kernel gives the lost terminal's number to the next one opened, a shell of the user's as likely as
+// anything: that one is never opened, and a link made anew, even at the same number, is.
+void TestReconnect::neverOpensATerminalThatTookTheNumber()
+{
+    QFETCH(bool, direct);
+    Device device;
+    const QString number = device.pty->slavePath();
+    const QString port = direct ? number : device.link;
+    MainWindow w;
+    w._byIdDir = device.dir.filePath(QStringLiteral("none"));
+    w.actionReconnect->trigger();
+    openByClick(w, port);
+    QVERIFY(w.serialport.isOpen());
+    device.vanish();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.serialport.isOpen(), 5000);
+    QCOMPARE(logCount(w, QStringLiteral("Port %1 disconnected: a pseudo-terminal reconnects only when "
+                                        "opened through a symlink")
+                             .arg(port)),
+             direct ? 1 : 0);
+    QCOMPARE(w.asbtnOpen->isWaiting(), !direct);
+    waitSomeLooks(); // the watch has seen the node gone; the test's slave side still holds the number
+
+    device.pty.reset();
+    std::vector<std::unique_ptr<PtyPair>> others;
+    const auto taker = takeNumberOf(number, others);
+    if (!taker)
+        QSKIP("another program took the number first");
+    waitSomeLooks();
+    QVERIFY(!w.serialport.isOpen());
+    QCOMPARE(w.asbtnOpen->isWaiting(), !direct);
+    QCOMPARE(logCount(w, QStringLiteral("reconnected")), 0);
+    if (direct)
+        return;
+
+    QVERIFY(pointLink(device.link, number));
+    QTRY_VERIFY_WITH_TIMEOUT(w.serialport.isOpen(), 5000);
+    QCOMPARE(logCount(w, QStringLiteral("Port %1 reconnected").arg(port)), 1);
+    QVERIFY(taker->write("ping"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.RxTxCnt[0], quint64(4), 5000);
 }
 
 QTEST_MAIN(TestReconnect)

@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <unistd.h>
@@ -25,7 +26,7 @@ SettingsValues exampleValues()
     v.stopbits = "1";
     v.rtscts = false;
     v.xonxoff = false;
-    v.dtr = true;
+    v.dtr = true; // the newer keys at their defaults, which leave them out of the file
     v.rts = true;
     v.breakMs = 250;
     v.viewMode = VIEWMODE_HEX_UPPERCASE;
@@ -101,6 +102,7 @@ private slots:
     void missingKeysTakeTheirDefaults();
     void textsBecomeValues_data();
     void textsBecomeValues();
+    void optionWrittenOnlyWhenSet_data();
     void optionWrittenOnlyWhenSet();
     void textEscaping_data();
     void textEscaping();
@@ -140,6 +142,7 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     QTest::addColumn<SettingsValues>("v");
     // rtscts, xonxoff, ViewMode, Timestamp, SendAsHex, LoopTime, dtr, rts, break, Reconnect
     QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<QStringList>("leftOut"); // newer keys at their defaults
     SettingsValues v;
     v.port = "COM3";
     v.baudrate = "57600x";
@@ -158,7 +161,8 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.breakMs = 1200;
     v.reconnect = true;
     QTest::newRow("one way") << v << QStringList{"on",  "off", "hex(lowercase)", "on", "", "-5",
-                                                 "off", "",    "1200",           "on"};
+                                                 "off", "",    "1200",           "on"}
+                             << QStringList();
     v.rtscts = false;
     v.xonxoff = true;
     v.viewMode = std::nullopt;
@@ -169,13 +173,15 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.breakMs = std::nullopt;
     v.reconnect = false;
     QTest::newRow("the other way") << v << QStringList{"off",        "on", "",    "on", "off",
-                                                       "2147483647", "on", "off", "",   "off"};
+                                                       "2147483647", "on", "off", "",   "off"}
+                                   << QStringList{"GUISettings/PortConfig/dtr", "GUISettings/Reconnect"};
 }
 
 void TestSettingsDoc::everyFieldRoundTrips()
 {
     QFETCH(SettingsValues, v);
     QFETCH(QStringList, switches);
+    QFETCH(QStringList, leftOut);
     const QByteArray doc = buildSettingsDocument(v);
     SettingsRead expected;
     expected["GUISettings/PortConfig/port"] = v.port;
@@ -194,6 +200,8 @@ void TestSettingsDoc::everyFieldRoundTrips()
     expected["GUISettings/LoopTime"] = switches[5];
     expected["GUISettings/Reconnect"] = switches[9];
     expected["Contents/Send/Value"] = v.value;
+    for (const QString &path : leftOut)
+        expected.remove(path);
     QCOMPARE(readSettingsElements(doc), expected);
     QCOMPARE(printed(parseSettingsDocument(doc)), printed(v));
 }
@@ -298,18 +306,52 @@ void TestSettingsDoc::textsBecomeValues()
     QCOMPARE(printed(parseSettingsDocument(withElement(path, text))).value(path), value);
 }
 
-// A file of earlier Kolvane is what an option left off gives, byte for byte.
+// Keys newer than the file's first layout: at their defaults the example stays as it is byte for byte
+// (exampleByteForByte), and a key that differs is one line more, in its place.
+void TestSettingsDoc::optionWrittenOnlyWhenSet_data()
+{
+    QTest::addColumn<QStringList>("texts"); // path=text pairs, set through the rows' parsers
+    QTest::addColumn<QByteArray>("after");  // the line the new ones follow
+    QTest::addColumn<QByteArray>("lines");
+    const QByteArray port = "      <xonxoff>off</xonxoff>\n";
+    const QByteArray gui = "    <LoopTime>1000</LoopTime>\n";
+    QTest::newRow("DTR off") << QStringList{"GUISettings/PortConfig/dtr=off"} << port
+                             << QByteArray("      <dtr>off</dtr>\n");
+    QTest::newRow("RTS off") << QStringList{"GUISettings/PortConfig/rts=off"} << port
+                             << QByteArray("      <rts>off</rts>\n");
+    QTest::newRow("another break") << QStringList{"GUISettings/PortConfig/break=1200"} << port
+                                   << QByteArray("      <break>1200</break>\n");
+    QTest::newRow("a line ending") << QStringList{"GUISettings/LineEnding=CRLF"} << gui
+                                   << QByteArray("    <LineEnding>CRLF</LineEnding>\n");
+    QTest::newRow("reconnecting") << QStringList{"GUISettings/Reconnect=on"} << gui
+                                  << QByteArray("    <Reconnect>on</Reconnect>\n");
+    QTest::newRow("a log file") << QStringList{"GUISettings/LogFile=/tmp/rx.log"} << gui
+                                << QByteArray("    <LogFile>/tmp/rx.log</LogFile>\n");
+    QTest::newRow("all of one container, in table order")
+        << QStringList{"GUISettings/PortConfig/break=10", "GUISettings/PortConfig/rts=off",
+                       "GUISettings/PortConfig/dtr=off"}
+        << port << QByteArray("      <dtr>off</dtr>\n      <rts>off</rts>\n      <break>10</break>\n");
+}
+
 void TestSettingsDoc::optionWrittenOnlyWhenSet()
 {
+    QFETCH(QStringList, texts);
+    QFETCH(QByteArray, after);
+    QFETCH(QByteArray, lines);
     SettingsValues v = exampleValues();
-    v.lineEnding = LineEnding::None;
-    QCOMPARE(buildSettingsDocument(v), QByteArray(ExampleFile));
-    v.lineEnding = LineEnding::CRLF;
+    for (const QString &pair : texts) {
+        const QString path = pair.section('=', 0, 0);
+        const auto row = std::find_if(settingRows().begin(), settingRows().end(),
+                                      [&](const SettingRow &r) { return path == QLatin1String(r.path); });
+        QVERIFY(row != settingRows().end());
+        row->parse(v, pair.section('=', 1));
+    }
     const QByteArray doc = buildSettingsDocument(v);
     QByteArray expected(ExampleFile);
-    expected.replace("</LoopTime>\n", "</LoopTime>\n    <LineEnding>CRLF</LineEnding>\n");
+    QVERIFY(expected.contains(after));
+    expected.replace(after, after + lines);
     QCOMPARE(doc, expected);
-    QCOMPARE(parseSettingsDocument(doc).lineEnding, std::optional<LineEnding>(LineEnding::CRLF));
+    QCOMPARE(printed(parseSettingsDocument(doc)), printed(v));
 }
 
 void TestSettingsDoc::textEscaping_data()
