@@ -163,9 +163,8 @@ int main(int argc, char *argv[])
                      &QEventLoop::quit);
     QObject::connect(&client, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     client.start(QStringLiteral("/usr/bin/python3"),
-                 {qEnvironmentVariable("PRESS_SCRIPT", QStringLiteral(KOLVANE_BENCH_DIR "/a11y-press.py")),
-                  QStringLiteral("Clear Log"), QString::number(options.runs),
-                  QString::number(options.gapSeconds)});
+                 {QStringLiteral(KOLVANE_BENCH_DIR "/a11y-press.py"), QStringLiteral("Clear Log"),
+                  QString::number(options.runs), QString::number(options.gapSeconds)});
     loop.exec();
     stalls.stop();
     device.stop();
