@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "app/tooltipname.h"
 #include "log/logannouncer.h"
+#include "log/logaccessible.h"
 #include "log/loglayout.h"
 
 #include "serial/modemwatch.h"
@@ -37,6 +38,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     sendWriter = new SendWriter(serialport, this);
     sendProgress = new SendProgress(this);
 
+    useLogAccessible(); // before the form makes the log pane: Qt keeps the first interface made for it
     setupUi(this);
     nameAfterTips(this); // the form's tooltips name their controls for a screen reader
     setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);

@@ -1,13 +1,15 @@
 // bench/benchsupport.h — what the benchmarks share: resident memory, CPU time, and a probe of the GUI
-// event loop's worst stall (how late a 5 ms timer fires).
+// event loop's worst stall (how late a 5 ms timer fires), and the wait for the accessibility bridge.
 #pragma once
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -22,6 +24,18 @@ struct BenchSetup {
         Q_INIT_RESOURCE(resources);
     }
 };
+
+// The bridge comes up once the session bus has handed over the accessibility bus's address; a screen
+// reader's listener may come a moment later, and the bridge sends only the events that listeners want.
+inline bool waitForAccessibility()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!QAccessible::isActive() && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    QTest::qWait(2000);
+    return QAccessible::isActive();
+}
 
 inline double residentMiB()
 {

@@ -40,16 +40,6 @@ void writeQuickSendFile(int rows)
     file.write(text);
 }
 
-bool waitForAccessibility()
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!QAccessible::isActive() && clock.elapsed() < 10000)
-        QTest::qWait(20);
-    QTest::qWait(2000);
-    return QAccessible::isActive();
-}
-
 double threadCpuMs()
 {
     timespec now{};

@@ -417,18 +417,6 @@ void printRow(const char *label, int mib, const Result &r)
     std::fflush(stdout);
 }
 
-// The bridge comes up once the session bus has handed over the accessibility bus's address; a screen
-// reader's listener may come a moment later, and the bridge sends only the events that listeners want.
-bool waitForAccessibility()
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!QAccessible::isActive() && clock.elapsed() < 10000)
-        QTest::qWait(20);
-    QTest::qWait(2000);
-    return QAccessible::isActive();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])

@@ -1,6 +1,7 @@
 // log/logannouncer.cpp — the log pane's text events for a screen reader, a few a second at most.
 #include "log/logannouncer.h"
 #include "log/linechange.h"
+#include "log/logaccessible.h"
 
 #include <QAccessible>
 #include <QTextDocument>
@@ -53,11 +54,9 @@ void LogAnnouncer::contentsChange(int position, int removed, int added)
         };
         _start = afterRemoval(_start);
         _end = afterRemoval(_end);
-        // The count of removed characters, as spaces, as Qt tells it; a cleared log of a million lines
-        // is told as a short removal rather than a string as long as the log.
-        QAccessibleTextRemoveEvent event(_pane, from,
-                                         QString(std::min(removed, LOG_EXCERPT_CHARS), QLatin1Char(' ')));
-        QAccessible::updateAccessibility(&event);
+        const int toldStart = _toldStart;
+        _toldStart = afterRemoval(_toldStart);
+        tellRemoved(std::max(0, from - toldStart), removed);
     }
     if (added <= 0)
         return;
@@ -81,6 +80,15 @@ void LogAnnouncer::contentsChange(int position, int removed, int added)
     }
 }
 
+// The count of removed characters, as spaces, as Qt tells it; a cleared log of a million lines is told
+// as a short removal rather than a string as long as the log.
+void LogAnnouncer::tellRemoved(int offset, int count)
+{
+    QAccessibleTextRemoveEvent event(_pane, offset,
+                                     QString(std::min(count, LOG_EXCERPT_CHARS), QLatin1Char(' ')));
+    QAccessible::updateAccessibility(&event);
+}
+
 void LogAnnouncer::announce()
 {
     const int start = _start;
@@ -93,12 +101,19 @@ void LogAnnouncer::announce()
     QAccessibleTextInterface *text = accessible ? accessible->textInterface() : nullptr;
     if (!text)
         return;
+    // A screen reader sees a stretch of the log; text that left its front is told as removed there.
+    const LogTextWindow window = logTextWindow(_pane);
+    if (window.start > _toldStart)
+        tellRemoved(0, window.start - _toldStart);
+    _toldStart = window.start;
+    _lastAnnounced.start();
     // The text as the pane's own text interface gives it, so that offsets and characters agree with
     // what a screen reader reads back.
-    const int first = std::max(start, end - LOG_EXCERPT_CHARS);
-    const QString tail = text->text(first, end);
+    const int first = std::max({start, end - LOG_EXCERPT_CHARS, window.start});
+    if (first >= end)
+        return;
+    const QString tail = text->text(first - window.start, end - window.start);
     const int skip = first > start ? excerptStart(tail) : 0;
-    QAccessibleTextInsertEvent event(_pane, first + skip, tail.mid(skip));
+    QAccessibleTextInsertEvent event(_pane, first - window.start + skip, tail.mid(skip));
     QAccessible::updateAccessibility(&event);
-    _lastAnnounced.start();
 }

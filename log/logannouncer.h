@@ -1,8 +1,8 @@
 // log/logannouncer.h — what a screen reader hears of the log pane while data streams in. Qt's text edit
 // raises an accessibility event for every change of its document, carrying all the text the change
 // added: a fast device sent its whole stream a second time, over D-Bus to the screen reader. Instead the
-// pane tells of new text at most a few times a second, with the end of it; its whole text stays there
-// to be read through its accessible text interface.
+// pane tells of new text at most a few times a second, with the end of it; the text stays there to be
+// read through its accessible text interface (log/logaccessible.h), whose offsets the events use.
 #pragma once
 
 #include <QElapsedTimer>
@@ -33,12 +33,15 @@ private:
     // Qt's edit control connects its own handler again whenever the pane is cleared.
     void cutQtTextEvents();
     void announce();
+    void tellRemoved(int offset, int count);
 
     QTextEdit *_pane;
     QPointer<QObject> _control; // the pane's QWidgetTextControl
     // New text not yet told of, as document positions; empty when _start == _end.
     int _start = 0;
     int _end = 0;
+    // Where the stretch of the log a screen reader sees started when it was last told of a change.
+    int _toldStart = 0;
     QTimer _timer;
     QElapsedTimer _lastAnnounced;
 };

@@ -2,6 +2,7 @@
 // comes, each true to the pane's text, and the whole log there to be read through its text interface.
 // Accessibility is switched on through Qt's platform layer, as a screen reader's bridge would, and
 // the events are caught before they would reach it.
+#include "log/logaccessible.h"
 #include "log/logannouncer.h"
 #include "windowfixture.h"
 
@@ -74,6 +75,8 @@ private slots:
 
     void excerptStartsWithAWholeLine_data();
     void excerptStartsWithAWholeLine();
+    void stretchHoldsTheCaret_data();
+    void stretchHoldsTheCaret();
     void streamIsToldInFewShortEvents();
     void clearAndTypingAreTold();
 };
@@ -96,6 +99,40 @@ void TestLogAnnouncer::excerptStartsWithAWholeLine()
     QCOMPARE(excerptStart(tail), start);
 }
 
+void TestLogAnnouncer::stretchHoldsTheCaret_data()
+{
+    QTest::addColumn<int>("lineLength"); // 0: one line without an end
+    QTest::addColumn<double>("caretAt"); // a share of the log's length
+    QTest::newRow("caret at the end") << 999 << 1.0;
+    QTest::newRow("caret at the start") << 999 << 0.0;
+    QTest::newRow("caret in old text") << 999 << 0.4;
+    QTest::newRow("one long line, caret at the end") << 0 << 1.0;
+    QTest::newRow("one long line, caret in it") << 0 << 0.45;
+}
+
+void TestLogAnnouncer::stretchHoldsTheCaret()
+{
+    QFETCH(int, lineLength);
+    QFETCH(double, caretAt);
+    const int length = 3 * LOG_ACCESSIBLE_CHARS;
+    QString text(length, QLatin1Char('x'));
+    for (int i = lineLength; lineLength > 0 && i < length; i += lineLength + 1)
+        text[i] = QLatin1Char('\n');
+    QTextDocument document(text);
+    const int caret = int(caretAt * length);
+    const LogTextWindow window = logTextWindow(&document, caret);
+    QVERIFY(window.start <= caret && caret <= window.end);
+    QVERIFY(window.end - window.start <= LOG_ACCESSIBLE_CHARS);
+    QVERIFY(window.end - window.start >= LOG_ACCESSIBLE_CHARS / 2);
+    if (lineLength > 0)
+        QVERIFY(window.start == 0 || text.at(window.start - 1) == QLatin1Char('\n'));
+    if (caret == length)
+        QCOMPARE(window.end, length);
+    // A step of the caret (away from a step of the stretch) leaves the stretch where it is.
+    const LogTextWindow next = logTextWindow(&document, std::max(0, caret - 1));
+    QVERIFY(next.start == window.start || caret == length);
+}
+
 void TestLogAnnouncer::streamIsToldInFewShortEvents()
 {
     MainWindow w;
@@ -114,9 +151,16 @@ void TestLogAnnouncer::streamIsToldInFewShortEvents()
     QTest::qWait(2 * LOG_ANNOUNCE_MS);
     const qint64 elapsedMs = clock.elapsed();
 
+    // A read of all the text gives the end of the log, from a line's start, not the whole of it.
     QAccessibleTextInterface *text = paneText(w);
     QVERIFY(text);
-    QCOMPARE(text->text(0, text->characterCount()), w.txtEdtOutput->toPlainText());
+    const QString log = w.txtEdtOutput->toPlainText();
+    QVERIFY(log.size() > 2 * LOG_ACCESSIBLE_CHARS);
+    const int count = text->characterCount();
+    QVERIFY(count > 0 && count <= LOG_ACCESSIBLE_CHARS);
+    QCOMPARE(text->text(0, count), log.right(count));
+    QCOMPARE(log.at(log.size() - count - 1), QLatin1Char('\n'));
+    QCOMPARE(text->cursorPosition(), count);
     QVERIFY(eventsOf(QAccessible::TextUpdated).isEmpty());
     const QVector<TextEvent> inserts = eventsOf(QAccessible::TextInserted);
     QVERIFY2(inserts.size() >= 2 && inserts.size() <= elapsedMs / LOG_ANNOUNCE_MS + 2,
@@ -129,6 +173,24 @@ void TestLogAnnouncer::streamIsToldInFewShortEvents()
         QCOMPARE(text->text(insert.position, insert.position + insert.text.size()), insert.text);
     }
     QCOMPARE(inserts.last().position + inserts.last().text.size(), text->characterCount());
+    // Text that left the front of the stretch is told as removed there.
+    QVERIFY(!eventsOf(QAccessible::TextRemoved).isEmpty());
+    QCOMPARE(eventsOf(QAccessible::TextRemoved).first().position, 0);
+
+    // The caret, moved by keys into older text, takes the stretch with it: every line is within reach.
+    QTextCursor caret = w.txtEdtOutput->textCursor();
+    caret.setPosition(log.size() - count - 1);
+    w.txtEdtOutput->setTextCursor(caret);
+    const LogTextWindow back = logTextWindow(w.txtEdtOutput);
+    QVERIFY(back.start < caret.position() && caret.position() < back.end);
+    QCOMPARE(text->characterCount(), back.end - back.start);
+    QCOMPARE(text->text(0, 200), log.mid(back.start, 200));
+    QCOMPARE(text->cursorPosition(), caret.position() - back.start);
+    text->setCursorPosition(10);
+    QCOMPARE(w.txtEdtOutput->textCursor().position(), back.start + 10);
+    w.txtEdtOutput->moveCursor(QTextCursor::Start);
+    QCOMPARE(text->text(0, 200), log.left(200));
+    QCOMPARE(text->cursorPosition(), 0);
 }
 
 void TestLogAnnouncer::clearAndTypingAreTold()
