@@ -134,6 +134,7 @@ void TestQuickSend::modesSendTheirBytes()
     w.initQuickSendButton(3, QStringLiteral("row"), mode, path.isEmpty() ? data : path);
     w.onQuickSend(3);
     QCOMPARE(pty.readExactly(sent.size(), 2000), sent);
+    QTRY_VERIFY(w._sends.isEmpty()); // a file is read on the writer's thread
     QCOMPARE(w.RxTxCnt[1], quint64(sent.size()));
     const QStringList lines = w.txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
     if (!path.isEmpty()) {
@@ -164,7 +165,9 @@ void TestQuickSend::unreadableFileGivesBalloonAndNoNotice()
     w.onOpen(true);
     w.initQuickSendButton(0, QStringLiteral("row"), mode, path);
     w.onQuickSend(0);
-    QCOMPARE(balloonTexts().value(0), QStringLiteral("Send Failed"));
+    QTRY_COMPARE(balloonTexts().value(0),
+                 QStringLiteral("Send Failed")); // a text's decoding is checked on the writer's thread
+    QVERIFY(w._sends.isEmpty());
     QVERIFY(w.txtEdtOutput->toPlainText().isEmpty());
     QCOMPARE(w.RxTxCnt[1], quint64(0));
 }
@@ -507,7 +510,7 @@ void TestQuickSend::lineEndingOnTextRowsOnly()
     w.initQuickSendButton(3, QStringLiteral("row"), mode, path.isEmpty() ? data : path);
     w.onQuickSend(3);
     QCOMPARE(pty.readExactly(sent.size() + 1, 300), sent);
-    QCOMPARE(w.RxTxCnt[1], quint64(sent.size()));
+    QTRY_COMPARE(w.RxTxCnt[1], quint64(sent.size()));
 }
 
 QTEST_MAIN(TestQuickSend)
