@@ -72,6 +72,8 @@ private slots:
     void unreadableFileGivesBalloonAndNoNotice_data();
     void unreadableFileGivesBalloonAndNoNotice();
     void failureKeepsPeriodicSending();
+    void fileThatCannotConvertIsAnnouncedThenRefused_data();
+    void fileThatCannotConvertIsAnnouncedThenRefused();
     void modeChangeKeepsDataAndTogglesFileButton();
     void menuEntriesSetTheirModes_data();
     void menuEntriesSetTheirModes();
@@ -187,6 +189,44 @@ void TestQuickSend::failureKeepsPeriodicSending()
     QCOMPARE(balloonTexts().value(1), QStringLiteral("'xy' is not hexadecimal."));
     QVERIFY(w._is_loop_sending);
     w.stopLoopSend();
+}
+
+// The file reads fine but its text cannot become bytes: found on the writer's thread before any byte
+// goes out, told at the row, and periodic sending goes on.
+void TestQuickSend::fileThatCannotConvertIsAnnouncedThenRefused_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QByteArray>("fileBytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("HF") << "HF" << QByteArray("31 3x") << "'3x' is not hexadecimal.";
+    QTest::newRow("AF") << "AF" << QByteArray("ok \xE2\x82\xAC")
+                        << "'\u20ac' (U+20AC) does not fit in a byte (0..255)";
+}
+
+void TestQuickSend::fileThatCannotConvertIsAnnouncedThenRefused()
+{
+    QFETCH(QString, mode);
+    QFETCH(QByteArray, fileBytes);
+    QFETCH(QString, message);
+    PtyPair pty;
+    MainWindow w;
+    w.cmbPort->setCurrentText(pty.slavePath());
+    w.onOpen(true);
+    w.txtEdtInput->setPlainText(QStringLiteral("01"));
+    w.spnPeriod->setValue(50);
+    w.onLoopChanged();
+    w.onSend();
+    const QString path = writeFile(files, QStringLiteral("unfit"), fileBytes);
+    w.initQuickSendButton(0, QStringLiteral("row"), mode, path);
+    w.onQuickSend(0);
+    QTRY_COMPARE(balloonTexts().value(1), message);
+    QVERIFY(w._is_loop_sending);
+    w.stopLoopSend();
+    const QStringList lines = w.txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY(lines.contains(QStringLiteral("sending %1 [%2]").arg(path, mode)));
+    QVERIFY(lines.filter(QStringLiteral("bytes sent")).isEmpty());
+    const QByteArray received = pty.readAll(); // the periodic sends' bytes only
+    QCOMPARE(received, QByteArray(received.size(), '\x01'));
 }
 
 void TestQuickSend::modeChangeKeepsDataAndTogglesFileButton()
