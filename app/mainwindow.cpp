@@ -170,6 +170,7 @@ void MainWindow::connectSignals()
     connect(readerThread, &ReaderThread::read, this, &MainWindow::queueReceived);
     connect(readerThread, &ReaderThread::exception, this, &MainWindow::onReaderExcept);
     connect(&_reconnectTimer, &QTimer::timeout, this, &MainWindow::onReconnectLook);
+    connect(sendWriter, &SendWriter::started, this, &MainWindow::onSendStarted);
     connect(sendWriter, &SendWriter::progress, this, &MainWindow::onSendProgress);
     connect(sendWriter, &SendWriter::finished, this, &MainWindow::onSendFinished);
     connect(sendProgress, &SendProgress::cancelRequested, this, &MainWindow::cancelSends);

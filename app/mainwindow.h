@@ -42,6 +42,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class SendProgress;
+class SendSource;
 class SendWriter;
 
 extern const QString UI_FONT;
@@ -140,9 +141,10 @@ public slots:
     int transmitAsc(const QString &text, bool echo = true);
     void transmitAscS(const QString &text, bool echo = true);
     // the writer every send ends in (transmit/textforms.cpp)
-    int transmitBytearray(const QByteArray &bytes, const QString &echo = QString(), bool fileNotice = false);
+    int transmitBytearray(const QByteArray &bytes, const QString &echo = QString());
+    void onSendStarted(quint64 id, qint64 total);
     void onSendProgress(quint64 id, qint64 bytes);
-    void onSendFinished(quint64 id, bool cancelled, const QString &error);
+    void onSendFinished(quint64 id, bool cancelled, const QString &error, bool fileFailed);
     void cancelSends();
     // send panel (transmit/sendpanel.cpp)
     bool send();
@@ -166,7 +168,7 @@ public slots:
     void onQuickSendSelectFile(int row);
     void onQuickSend(int row);
     void onQuickSendRightClick(int row);
-    int transmitFile(const QString &filepath, const QString &form);
+    void transmitFile(const QString &filepath, const QString &form);
     void openQuickSend();
     void loadStoredQuickSend();
     void saveQuickSend();
@@ -236,14 +238,18 @@ public:
     // Sends not yet done: the first is being written once it has an id, the others wait their turn.
     struct PendingSend {
         QByteArray bytes;
-        QString echo;              // the line shown when its turn comes
-        bool fileNotice = false;   // a file's "N bytes sent" follows it
-        QWidget *origin = nullptr; // the control that started it, where its progress shows
+        std::shared_ptr<SendSource> file; // a file's bytes instead, read on the writer's thread
+        QString echo;                     // the line shown when its turn comes, a file's once it is ready
+        bool fileNotice = false;          // a file's "N bytes sent" follows it
+        QWidget *origin = nullptr;        // the control that started it, where its progress shows
         quint64 id = 0;
         qint64 sent = 0;
+        qint64 total = -1; // known, and the echo shown, once its bytes are ready
     };
     QList<PendingSend> _sends;
+    void queueSend(PendingSend send);
     void startSend(PendingSend send);
+    void showProgressLater(quint64 id);
     void startWaitingSends();
     void showSendProgress();
     quint64 _lastSendId = 0;

@@ -2,8 +2,9 @@
 // stream: median and 99th-percentile interval between sends at 10 ms and 100 ms periods over 10 s, and
 // sends lost against the period; the time to send 1 MB of hex text through transmitHex; and the longest
 // the event loop stood still while a file went to a device reading at 115200's pace (11.5 KB/s; 200 KB
-// by default keeps the run under 20 s, --file-kb 1000 sends 1 MB in about 90 s).
-// Usage: send [--file-kb N] [seconds]   (defaults 200 and 10)
+// by default keeps the run under 20 s, --file-kb 1000 sends 1 MB in about 90 s); with --big-mb N, also the
+// stall and the memory peak while a sparse file of N MB goes to a device that takes all it gets.
+// Usage: send [--file-kb N] [--big-mb N] [seconds]   (defaults 200, none and 10)
 #include "../tests/ptypair.h"
 #include "app/application.h"
 #include "app/mainwindow.h"
@@ -115,10 +116,13 @@ int main(int argc, char *argv[])
     Application app(argc, argv);
     int seconds = 10;
     int fileKb = 200;
+    int bigMb = 0;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--file-kb") && i + 1 < args.size())
             fileKb = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--big-mb") && i + 1 < args.size())
+            bigMb = std::max(1, args[++i].toInt());
         else
             seconds = std::max(1, args[i].toInt());
     }
@@ -180,6 +184,39 @@ int main(int argc, char *argv[])
     std::printf("%d KB file at 11.5 KB/s: %llu bytes in %lld ms, worst event-loop stall %lld ms\n", fileKb,
                 static_cast<unsigned long long>(w.RxTxCnt[1] - before), static_cast<long long>(ms),
                 static_cast<long long>(stall));
+
+    if (bigMb > 0) {
+        QFile big(dir.filePath(QStringLiteral("big.bin")));
+        big.open(QIODevice::WriteOnly);
+        big.resize(qint64(bigMb) * 1000 * 1000); // sparse: reading it costs no disk; as text, NULs
+        big.close();
+        w.cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
+        std::atomic<bool> sinking{true};
+        std::thread sink([&] {
+            char buffer[64 * 1024];
+            while (sinking) {
+                pollfd p{pty.masterFd(), POLLIN, 0};
+                if (poll(&p, 1, 10) > 0) [[maybe_unused]]
+                    const ssize_t n = ::read(pty.masterFd(), buffer, sizeof buffer);
+            }
+        });
+        for (const char *mode : {"BF", "AF"}) {
+            w.initQuickSendButton(1, QStringLiteral("big"), QString::fromLatin1(mode), big.fileName());
+            const double residentBefore = residentMiB();
+            resetPeakResident();
+            const quint64 sentBefore = w.RxTxCnt[1];
+            stall = worstStallMs(
+                w, [&] { w.onQuickSend(1); }, ms);
+            std::printf(
+                "%d MB sparse file in %s to a fast sink: %llu bytes in %lld ms, worst event-loop stall "
+                "%lld ms, resident %.0f MiB before, peak %.0f MiB\n",
+                bigMb, mode, static_cast<unsigned long long>(w.RxTxCnt[1] - sentBefore),
+                static_cast<long long>(ms), static_cast<long long>(stall), residentBefore, peakResidentMiB());
+            std::fflush(stdout);
+        }
+        sinking = false;
+        sink.join();
+    }
     w.closePort();
     return 0;
 }

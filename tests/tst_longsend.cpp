@@ -9,6 +9,9 @@
 #include "widgets/sendprogress.h"
 
 #include <QLocale>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+#include <QTextCodec>
+#endif
 
 #include <atomic>
 #include <thread>
@@ -93,7 +96,14 @@ private:
     std::unique_ptr<MainWindow> w;
 
 private slots:
-    void initTestCase() { useTemporaryHome(); }
+    void initTestCase()
+    {
+        useTemporaryHome();
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        // The test machine's locale may be C; the program runs in a UTF-8 locale on Linux (Qt 6 assumes one).
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+#endif
+    }
     void init();
     void cleanup();
 
@@ -101,6 +111,9 @@ private slots:
     void stoppingMidSendCountsExactly_data();
     void stoppingMidSendCountsExactly();
     void closingTheWindowStopsTheSend();
+    void filesGoOutByteForByte_data();
+    void filesGoOutByteForByte();
+    void fileCutShortMidSendFails();
 };
 
 void TestLongSend::init()
@@ -233,6 +246,68 @@ void TestLongSend::closingTheWindowStopsTheSend()
     const QByteArray received = device.stop() + pty->readAll();
     QVERIFY(received.size() < 100000);
     QCOMPARE(received, QByteArray(received.size(), 't'));
+}
+
+// Many pieces of the file, each read as it goes out; text converted across the ends of the pieces.
+void TestLongSend::filesGoOutByteForByte_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("sent");
+    const QByteArray binary = pattern(1500000);
+    QTest::newRow("BF") << "BF" << binary << binary;
+    QByteArray text;
+    for (int line = 0; text.size() < 1500000; ++line)
+        text += "line " + QByteArray::number(line) + (line % 3 ? " caf\xC3\xA9\r\n" : " \xC3\xBF\r");
+    QTest::newRow("AF") << "AF" << text
+                        << QString::fromUtf8(text)
+                               .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                               .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                               .toLatin1();
+}
+
+void TestLongSend::filesGoOutByteForByte()
+{
+    QFETCH(QString, mode);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, sent);
+    w->cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
+    QVERIFY(fileRow(1, QStringLiteral("file"), file));
+    w->initQuickSendButton(1, QStringLiteral("file"), mode, files.filePath(QStringLiteral("file.bin")));
+    w->onQuickSend(1);
+    QCOMPARE(pty->readExactly(int(sent.size()), 20000), sent);
+    QTRY_VERIFY(w->_sends.isEmpty());
+    QVERIFY(pty->readExactly(1, 100).isEmpty());
+    QCOMPARE(w->RxTxCnt[1], quint64(sent.size()));
+    const QStringList lines = w->txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(1), QStringLiteral("%1 bytes sent").arg(sent.size()));
+    QVERIFY(balloonTexts().isEmpty());
+}
+
+// The file shrinks under the send, as when another program rewrites it or its drive goes away: the
+// send ends there with the file's failure, never as if all of it had gone out, and the port stays.
+void TestLongSend::fileCutShortMidSendFails()
+{
+    const QByteArray file = pattern(200000);
+    QVERIFY(fileRow(2, QStringLiteral("flash"), file));
+    SlowDevice device(*pty);
+    w->onQuickSend(2);
+    QTRY_VERIFY(!w->sendProgress->isHidden());
+    QVERIFY(QFile::resize(files.filePath(QStringLiteral("flash.bin")), 1000));
+    QTRY_VERIFY(w->_sends.isEmpty());
+    QVERIFY(w->serialport.isOpen());
+
+    const quint64 sent = w->RxTxCnt[1];
+    QVERIFY(sent > 1000 && sent < quint64(file.size()));
+    const QStringList lines = w->txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.value(1), QStringLiteral("\u2026 (failed after %1 of 200,000 bytes)").arg(grouped(sent)));
+    QCOMPARE(lines.value(2), QString()); // no "bytes sent"
+    QCOMPARE(balloonTexts().value(0), QStringLiteral("Send Failed"));
+    QVERIFY2(balloonTexts().value(1).contains(QStringLiteral("became shorter")),
+             qPrintable(balloonTexts().value(1)));
+    QByteArray received = device.stop();
+    received += pty->readExactly(int(sent) - received.size(), 5000);
+    QCOMPARE(received, file.left(int(sent)));
 }
 
 QTEST_MAIN(TestLongSend)

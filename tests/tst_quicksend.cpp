@@ -72,6 +72,8 @@ private slots:
     void unreadableFileGivesBalloonAndNoNotice_data();
     void unreadableFileGivesBalloonAndNoNotice();
     void failureKeepsPeriodicSending();
+    void fileThatCannotConvertIsAnnouncedThenRefused_data();
+    void fileThatCannotConvertIsAnnouncedThenRefused();
     void modeChangeKeepsDataAndTogglesFileButton();
     void menuEntriesSetTheirModes_data();
     void menuEntriesSetTheirModes();
@@ -134,6 +136,7 @@ void TestQuickSend::modesSendTheirBytes()
     w.initQuickSendButton(3, QStringLiteral("row"), mode, path.isEmpty() ? data : path);
     w.onQuickSend(3);
     QCOMPARE(pty.readExactly(sent.size(), 2000), sent);
+    QTRY_VERIFY(w._sends.isEmpty()); // a file is read on the writer's thread
     QCOMPARE(w.RxTxCnt[1], quint64(sent.size()));
     const QStringList lines = w.txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
     if (!path.isEmpty()) {
@@ -164,7 +167,9 @@ void TestQuickSend::unreadableFileGivesBalloonAndNoNotice()
     w.onOpen(true);
     w.initQuickSendButton(0, QStringLiteral("row"), mode, path);
     w.onQuickSend(0);
-    QCOMPARE(balloonTexts().value(0), QStringLiteral("Send Failed"));
+    QTRY_COMPARE(balloonTexts().value(0),
+                 QStringLiteral("Send Failed")); // a text's decoding is checked on the writer's thread
+    QVERIFY(w._sends.isEmpty());
     QVERIFY(w.txtEdtOutput->toPlainText().isEmpty());
     QCOMPARE(w.RxTxCnt[1], quint64(0));
 }
@@ -184,6 +189,44 @@ void TestQuickSend::failureKeepsPeriodicSending()
     QCOMPARE(balloonTexts().value(1), QStringLiteral("'xy' is not hexadecimal."));
     QVERIFY(w._is_loop_sending);
     w.stopLoopSend();
+}
+
+// The file reads fine but its text cannot become bytes: found on the writer's thread before any byte
+// goes out, told at the row, and periodic sending goes on.
+void TestQuickSend::fileThatCannotConvertIsAnnouncedThenRefused_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QByteArray>("fileBytes");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("HF") << "HF" << QByteArray("31 3x") << "'3x' is not hexadecimal.";
+    QTest::newRow("AF") << "AF" << QByteArray("ok \xE2\x82\xAC")
+                        << "'\u20ac' (U+20AC) does not fit in a byte (0..255)";
+}
+
+void TestQuickSend::fileThatCannotConvertIsAnnouncedThenRefused()
+{
+    QFETCH(QString, mode);
+    QFETCH(QByteArray, fileBytes);
+    QFETCH(QString, message);
+    PtyPair pty;
+    MainWindow w;
+    w.cmbPort->setCurrentText(pty.slavePath());
+    w.onOpen(true);
+    w.txtEdtInput->setPlainText(QStringLiteral("01"));
+    w.spnPeriod->setValue(50);
+    w.onLoopChanged();
+    w.onSend();
+    const QString path = writeFile(files, QStringLiteral("unfit"), fileBytes);
+    w.initQuickSendButton(0, QStringLiteral("row"), mode, path);
+    w.onQuickSend(0);
+    QTRY_COMPARE(balloonTexts().value(1), message);
+    QVERIFY(w._is_loop_sending);
+    w.stopLoopSend();
+    const QStringList lines = w.txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY(lines.contains(QStringLiteral("sending %1 [%2]").arg(path, mode)));
+    QVERIFY(lines.filter(QStringLiteral("bytes sent")).isEmpty());
+    const QByteArray received = pty.readAll(); // the periodic sends' bytes only
+    QCOMPARE(received, QByteArray(received.size(), '\x01'));
 }
 
 void TestQuickSend::modeChangeKeepsDataAndTogglesFileButton()
@@ -507,7 +550,7 @@ void TestQuickSend::lineEndingOnTextRowsOnly()
     w.initQuickSendButton(3, QStringLiteral("row"), mode, path.isEmpty() ? data : path);
     w.onQuickSend(3);
     QCOMPARE(pty.readExactly(sent.size() + 1, 300), sent);
-    QCOMPARE(w.RxTxCnt[1], quint64(sent.size()));
+    QTRY_COMPARE(w.RxTxCnt[1], quint64(sent.size()));
 }
 
 QTEST_MAIN(TestQuickSend)

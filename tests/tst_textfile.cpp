@@ -1,4 +1,4 @@
-// tests/tst_textfile.cpp — whole files as bytes and as strictly decoded text.
+// tests/tst_textfile.cpp — files as bytes and as strictly decoded text, whole and piece by piece.
 #include "transmit/textfile.h"
 
 #include <QtTest>
@@ -24,9 +24,11 @@ private slots:
     void decode();
     void decodeFailureNamesCodecAndPlace_data();
     void decodeFailureNamesCodecAndPlace();
-    void normalizeLineEnds_data();
-    void normalizeLineEnds();
-    void readLocaleTextFile();
+    void textInPiecesReadsAsWhole_data();
+    void textInPiecesReadsAsWhole();
+    void textFailureNamesThePlaceInTheFile_data();
+    void textFailureNamesThePlaceInTheFile();
+    void fileShorterThanOpenedFails();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -98,7 +100,6 @@ void TestTextFile::unreadableFile()
     const QString path = write("secret.txt", "x");
     QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     QVERIFY_EXCEPTION_THROWN(readWholeFile(path), FileError);
-    QVERIFY_EXCEPTION_THROWN(::readLocaleTextFile(path), FileError);
 }
 
 void TestTextFile::decode_data()
@@ -152,35 +153,86 @@ void TestTextFile::decodeFailureNamesCodecAndPlace()
     }
 }
 
-void TestTextFile::normalizeLineEnds_data()
+// Every piece size from one byte up: characters and CR LF pairs split at every place come out whole.
+void TestTextFile::textInPiecesReadsAsWhole_data()
 {
+    QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("normalized");
-    QTest::newRow("CR LF") << "a\r\nb\r\n"
-                           << "a\nb\n";
-    QTest::newRow("lone CR") << "a\rb"
-                             << "a\nb";
-    QTest::newRow("LF CR is two ends") << "a\n\rb"
-                                       << "a\n\nb";
-    QTest::newRow("CR CR LF") << "\r\r\n"
-                              << "\n\n";
-    QTest::newRow("none") << "abc"
-                          << "abc";
+    QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << "a\nb\n";
+    QTest::newRow("lone CR") << QByteArray("a\rb\r") << "a\nb\n";
+    QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << "a\n\nb";
+    QTest::newRow("CR CR LF") << QByteArray("\r\r\n") << "\n\n";
+    QTest::newRow("multi-byte") << QByteArray("h\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80!")
+                                << QString::fromUtf8("h\u00e9\u20ac\U0001F600!");
+    QTest::newRow("BOM kept") << QByteArray("\xEF\xBB\xBF"
+                                            "31")
+                              << QString(QChar(0xFEFF)) + "31";
+    QTest::newRow("empty") << QByteArray() << QString();
 }
 
-void TestTextFile::normalizeLineEnds()
+void TestTextFile::textInPiecesReadsAsWhole()
 {
+    QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QFETCH(QString, normalized);
-    QCOMPARE(::normalizeLineEnds(text), normalized);
+    const QString path = write("pieces.txt", bytes);
+    for (int piece = 1; piece <= bytes.size() + 1; ++piece) {
+        FileReader file(path);
+        TextReader reader(file);
+        QString got;
+        while (!reader.atEnd())
+            got += reader.read(piece);
+        QVERIFY2(got == text, qPrintable(QStringLiteral("pieces of %1").arg(piece)));
+        reader.rewind();
+        QCOMPARE(reader.read(bytes.size()), text); // and again from the start
+    }
 }
 
-void TestTextFile::readLocaleTextFile()
+void TestTextFile::textFailureNamesThePlaceInTheFile_data()
 {
-    QCOMPARE(::readLocaleTextFile(write("hex.txt", "31 32\r\n33")), QStringLiteral("31 32\n33"));
-    QCOMPARE(::readLocaleTextFile(write("empty.txt", QByteArray())), QString());
-    QVERIFY_EXCEPTION_THROWN(::readLocaleTextFile(write("bad.txt", "ok\xFF")), FileError);
-    QVERIFY_EXCEPTION_THROWN(::readLocaleTextFile(_dir.path()), FileError);
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("piece");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("in a later piece")
+        << QByteArray(100000, 'a') + "\xFF" << 4096 << "byte 0xff in position 100000";
+    QTest::newRow("bad continuation in the next piece")
+        << QByteArray("ab\xC3\x28") << 3 << "byte 0xc3 in position 2: invalid data";
+    QTest::newRow("cut off by the end of the file")
+        << QByteArray("abc\xE2\x82") << 2 << "position 3: unexpected end of data";
+}
+
+void TestTextFile::textFailureNamesThePlaceInTheFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, piece);
+    QFETCH(QString, place);
+    FileReader file(write("bad.txt", bytes));
+    TextReader reader(file);
+    try {
+        while (!reader.atEnd())
+            reader.read(piece);
+        QFAIL("expected a FileError");
+    } catch (const FileError &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("'UTF-8' codec can't decode")),
+                 qPrintable(e.message()));
+        QVERIFY2(e.message().contains(place), qPrintable(e.message()));
+    }
+}
+
+// A file cut short while it is read (by another program, or a device going away) is a failure, never
+// a quiet end.
+void TestTextFile::fileShorterThanOpenedFails()
+{
+    const QString path = write("shrinks.bin", QByteArray(10000, 'x'));
+    FileReader file(path);
+    QCOMPARE(file.read(4000), QByteArray(4000, 'x'));
+    QVERIFY(QFile::resize(path, 5000));
+    try {
+        file.read(4000);
+        QFAIL("expected a FileError");
+    } catch (const FileError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("shorter")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(path), qPrintable(e.message()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)

@@ -4,10 +4,9 @@
 #include "app/mainwindow.h"
 
 #include "app/theme.h"
-#include "transmit/payload.h"
+#include "transmit/filesource.h"
 #include "transmit/quicksendcells.h"
 #include "transmit/quicksendrows.h"
-#include "transmit/textfile.h"
 #include "widgets/balloontip.h"
 #include "widgets/elidedlineedit.h"
 #include "widgets/rename_dailog.h"
@@ -145,38 +144,16 @@ void MainWindow::onQuickSendRightClick(int row)
     quickSendTable->resizeColumnsToContents();
 }
 
-int MainWindow::transmitFile(const QString &filepath, const QString &form)
+// The file is opened here, so one that cannot be sent is refused before anything is shown; it is read
+// on the writer's thread as its pieces go out.
+void MainWindow::transmitFile(const QString &filepath, const QString &form)
 {
-    const QuickSendForm sendAs = quickSendForm(form);
-    // The whole file is read before anything is shown or written.
-    QByteArray bytes;
-    QString text;
-    if (sendAs == QuickSendForm::BinaryFile)
-        bytes = readWholeFile(filepath);
-    else
-        text = readLocaleTextFile(filepath);
-
-    const QString notice = QStringLiteral("sending %1 [%2]").arg(filepath, form);
-    switch (sendAs) {
-    case QuickSendForm::HexFile:
-        try {
-            bytes = string_to_hex(text);
-        } catch (const Failure &) {
-            appendOutput(timestamp(), notice); // announced, then refused
-            throw;
-        }
-        break;
-    case QuickSendForm::AsciiFile:
-        bytes = latin1Bytes(text);
-        break;
-    case QuickSendForm::BinaryFile:
-        break;
-    case QuickSendForm::Hex:
-    case QuickSendForm::Ascii:
-    case QuickSendForm::AsciiEscaped:
-    case QuickSendForm::Other:
-        bytes.clear(); // read, announced, and nothing sent
-        break;
-    }
-    return transmitBytearray(bytes, notice, true);
+    if (!serialport.isOpen())
+        return;
+    PendingSend send;
+    send.file = openFileSource(filepath, quickSendForm(form));
+    send.echo = QStringLiteral("sending %1 [%2]").arg(filepath, form);
+    send.fileNotice = true;
+    send.origin = _sendOrigin;
+    queueSend(std::move(send));
 }

@@ -6,6 +6,31 @@
 #include <QDeadlineTimer>
 #include <QMutexLocker>
 
+#include <utility>
+
+namespace
+{
+
+class Bytes : public SendSource
+{
+public:
+    explicit Bytes(QByteArray bytes) : _bytes(std::move(bytes)) {}
+
+    qint64 prepare(const std::atomic<bool> &) override { return _bytes.size(); }
+    QByteArray next(qsizetype max) override
+    {
+        const QByteArray piece = _bytes.mid(_given, max);
+        _given += piece.size();
+        return piece;
+    }
+
+private:
+    const QByteArray _bytes;
+    qsizetype _given = 0;
+};
+
+} // namespace
+
 SendWriter::SendWriter(SerialPort &port, QObject *parent) : QThread(parent), _port(port)
 {
     start();
@@ -28,16 +53,23 @@ qsizetype SendWriter::send(quint64 id, const QByteArray &bytes)
     if (!_running && _queue.isEmpty())
         done = _port.writeAvailable(bytes);
     if (done < bytes.size()) {
-        _queue.enqueue({id, bytes.mid(done), _generation, 0});
+        _queue.enqueue({id, std::make_shared<Bytes>(bytes.mid(done)), _generation, 0});
         _wake.wakeOne();
     }
     return done;
 }
 
+void SendWriter::sendFile(quint64 id, std::shared_ptr<SendSource> source)
+{
+    QMutexLocker lock(&_mutex);
+    _queue.enqueue({id, std::move(source), _generation, 0});
+    _wake.wakeOne();
+}
+
 void SendWriter::sendBreak(int ms)
 {
     QMutexLocker lock(&_mutex);
-    _queue.enqueue({0, QByteArray(), _generation, ms});
+    _queue.enqueue({0, nullptr, _generation, ms});
     _wake.wakeOne();
 }
 
@@ -85,7 +117,7 @@ void SendWriter::run()
                 if (job.breakMs > 0)
                     emit breakDone(QString());
                 else
-                    emit finished(job.id, true, QString());
+                    emit finished(job.id, true, QString(), false);
                 continue;
             }
             _running = true;
@@ -105,22 +137,41 @@ void SendWriter::run()
 
 void SendWriter::write(const Job &job)
 {
-    qsizetype done = 0;
-    while (done < job.bytes.size()) {
-        const QByteArray piece = job.bytes.mid(done, pieceSize(_port.baudRate()));
+    SendSource &source = *job.source;
+    qint64 total = 0;
+    try {
+        total = source.prepare(_stop);
+    } catch (const Failure &e) {
+        emit finished(job.id, _stop, _stop ? QString() : e.message(), !_stop);
+        return;
+    }
+    if (_stop) {
+        emit finished(job.id, true, QString(), false);
+        return;
+    }
+    emit started(job.id, total);
+    for (;;) {
+        QByteArray piece;
+        try {
+            piece = source.next(pieceSize(_port.baudRate()));
+        } catch (const Failure &e) {
+            emit finished(job.id, _stop, _stop ? QString() : e.message(), !_stop);
+            return;
+        }
+        if (piece.isEmpty())
+            break;
         qsizetype sent = 0;
         try {
             _port.write(piece, &sent, &_stop);
         } catch (const Failure &e) {
             if (sent > 0)
                 emit progress(job.id, sent);
-            emit finished(job.id, _stop, _stop ? QString() : e.message());
+            emit finished(job.id, _stop, _stop ? QString() : e.message(), false);
             return;
         }
-        done += sent;
         emit progress(job.id, sent);
     }
-    emit finished(job.id, false, QString());
+    emit finished(job.id, false, QString(), false);
 }
 
 // Called and returning with _mutex held (by run()'s locker); the device is called without it, so cancel()

@@ -5,6 +5,7 @@
 
 #include "transmit/payload.h"
 #include "transmit/sendwriter.h"
+#include "widgets/balloontip.h"
 #include "widgets/sendprogress.h"
 
 #include <QLocale>
@@ -29,35 +30,53 @@ QString cutShortText(bool cancelled, qint64 sent, qint64 total)
 
 // A send waits its turn behind the one being written, and is echoed when its turn comes, so the log
 // reads as if each had been written whole before the next was asked for.
-int MainWindow::transmitBytearray(const QByteArray &bytes, const QString &echo, bool fileNotice)
+int MainWindow::transmitBytearray(const QByteArray &bytes, const QString &echo)
 {
     if (!serialport.isOpen())
         return 0;
-    const PendingSend send{bytes, echo, fileNotice, _sendOrigin};
-    if (_sends.isEmpty())
-        startSend(send); // a failure to write the first bytes is the caller's, as before
-    else
-        _sends.append(send);
+    PendingSend send;
+    send.bytes = bytes;
+    send.echo = echo;
+    send.origin = _sendOrigin;
+    queueSend(std::move(send));
     return bytes.size();
 }
 
+void MainWindow::queueSend(PendingSend send)
+{
+    if (_sends.isEmpty())
+        startSend(std::move(send)); // a failure to write the first bytes is the caller's, as before
+    else
+        _sends.append(std::move(send));
+}
+
 // What goes out at once is counted at once, so a short send is done when this returns; the rest is
-// counted piece by piece as the writer reports it. A file's "N bytes sent" follows when it ends.
+// counted piece by piece as the writer reports it. A file is echoed once the writer has it ready, and
+// its "N bytes sent" follows when it ends.
 void MainWindow::startSend(PendingSend send)
 {
+    send.id = ++_lastSendId;
+    if (send.file) {
+        sendWriter->sendFile(send.id, std::move(send.file));
+        _sends.prepend(send);
+        return;
+    }
     if (!send.echo.isEmpty())
         appendOutput(timestamp(), send.echo);
-    send.id = ++_lastSendId;
+    send.total = send.bytes.size();
     send.sent = sendWriter->send(send.id, send.bytes);
     RxTxCnt[1] += static_cast<quint64>(send.sent);
     updateRxTxCnt();
-    if (send.sent == send.bytes.size()) {
-        if (send.fileNotice)
-            appendOutput(timestamp(), QStringLiteral("%1 bytes sent").arg(send.sent));
+    if (send.sent == send.total)
         return;
-    }
+    send.bytes.clear(); // the writer holds the rest
     _sends.prepend(send);
-    QTimer::singleShot(PROGRESS_DELAY_MS, this, [this, id = send.id] {
+    showProgressLater(send.id);
+}
+
+void MainWindow::showProgressLater(quint64 id)
+{
+    QTimer::singleShot(PROGRESS_DELAY_MS, this, [this, id] {
         if (!_sends.isEmpty() && _sends.first().id == id)
             showSendProgress();
     });
@@ -66,9 +85,9 @@ void MainWindow::startSend(PendingSend send)
 void MainWindow::startWaitingSends()
 {
     while (!_sends.isEmpty() && _sends.first().id == 0) {
-        const PendingSend next = _sends.takeFirst();
+        PendingSend next = _sends.takeFirst();
         try {
-            startSend(next);
+            startSend(std::move(next));
         } catch (const Failure &e) {
             KOLVANE_DIAG(e.message());
             if (_is_loop_sending)
@@ -81,9 +100,19 @@ void MainWindow::startWaitingSends()
 void MainWindow::showSendProgress()
 {
     const PendingSend &send = _sends.first();
-    sendProgress->setProgress(send.sent, send.bytes.size());
+    sendProgress->setProgress(send.sent, send.total);
     if (send.origin)
         sendProgress->showBeside(send.origin);
+}
+
+void MainWindow::onSendStarted(quint64 id, qint64 total)
+{
+    if (_sends.isEmpty() || _sends.first().id != id || _sends.first().total >= 0)
+        return; // bytes, shown when they were handed over
+    PendingSend &send = _sends.first();
+    send.total = total;
+    appendOutput(timestamp(), send.echo);
+    showProgressLater(id);
 }
 
 void MainWindow::onSendProgress(quint64 id, qint64 bytes)
@@ -94,26 +123,35 @@ void MainWindow::onSendProgress(quint64 id, qint64 bytes)
         return;
     _sends.first().sent += bytes;
     if (!sendProgress->isHidden())
-        sendProgress->setProgress(_sends.first().sent, _sends.first().bytes.size());
+        sendProgress->setProgress(_sends.first().sent, _sends.first().total);
 }
 
-void MainWindow::onSendFinished(quint64 id, bool cancelled, const QString &error)
+void MainWindow::onSendFinished(quint64 id, bool cancelled, const QString &error, bool fileFailed)
 {
     if (_sends.isEmpty() || _sends.first().id != id)
         return;
     const PendingSend send = _sends.takeFirst();
     sendProgress->hide();
-    if (send.sent < send.bytes.size())
-        appendOutput(timestamp(), cutShortText(cancelled, send.sent, send.bytes.size()));
-    // As when the first bytes fail, a failed file send has no "bytes sent" line; a stopped one has.
-    if (send.fileNotice && error.isEmpty())
-        appendOutput(timestamp(), QStringLiteral("%1 bytes sent").arg(send.sent));
+    // A file that never got ready has shown nothing, and says nothing more than its failure.
+    if (send.total >= 0) {
+        if (send.sent < send.total)
+            appendOutput(timestamp(), cutShortText(cancelled, send.sent, send.total));
+        // As when the first bytes fail, a failed file send has no "bytes sent" line; a stopped one has.
+        if (send.fileNotice && error.isEmpty())
+            appendOutput(timestamp(), QStringLiteral("%1 bytes sent").arg(send.sent));
+    }
     // A port closed meanwhile has said why already (a vanished device's balloon).
     if (!error.isEmpty() && serialport.isOpen()) {
         KOLVANE_DIAG(error);
-        if (_is_loop_sending)
-            stopLoopSend(); // one failure, one balloon: stop before showing it
-        showSendFailed(error);
+        if (fileFailed && send.origin && send.origin->isVisible()) {
+            // The file's own failure, shown at its row as when it cannot be opened; the port goes on.
+            BalloonTip::showBalloon(QStringLiteral("Send Failed"), error,
+                                    send.origin->mapToGlobal(QPoint(30, 10)), 5000);
+        } else {
+            if (_is_loop_sending && !fileFailed)
+                stopLoopSend(); // one failure, one balloon: stop before showing it
+            showSendFailed(error);
+        }
     }
     startWaitingSends();
 }
