@@ -59,6 +59,7 @@ private slots:
     void leftEdgeResizeKeepsTheRightEdge();
     void titleButtonsFollowTheWidth();
     void selectorsShowWholeItems();
+    void keyboardFocusIsSeen();
     void maximiseAndRestoreSwapTheButtonLook();
     void alwaysOnTopKeepsTheWindowFrameless();
     void centringRoundsHalvesDown_data();
@@ -202,6 +203,40 @@ void TestChrome::selectorsShowWholeItems()
             QVERIFY2(rowIsWhole(list, row), qPrintable(combo->objectName() + ": " + combo->itemText(row)));
         combo->hidePopup();
     }
+}
+
+// Each button of the top strip, each selector and the send panel's controls look different while
+// they hold the keyboard focus, and Tab can reach them; a click on a top-strip button leaves the focus
+// where it was.
+void TestChrome::keyboardFocusIsSeen()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.setPortCfgBarVisible(true);
+    const QList<QWidget *> controls = {w.btnRefresh,      w.cmbPort,     w.btnTogglePortCfgBar,
+                                       w.btnTimestamp,    w.btnSaveLog,  w.btnClear,
+                                       w.btnClearRxTxCnt, w.btnMenu,     w.btnPin,
+                                       w.btnMin,          w.btnMax,      w.btnExit,
+                                       w.cmbBaudRate,     w.cmbDataBits, w.cmbParity,
+                                       w.cmbStopBits,     w.chkRTSCTS,   w.rdoASC,
+                                       w.cmbLineEnding,   w.btnLoop,     w.btnSend};
+    for (QWidget *control : controls) {
+        const QString name = control->objectName() + QLatin1Char(' ') + control->accessibleName();
+        QVERIFY2(control->focusPolicy() & Qt::TabFocus, qPrintable(name));
+        w.txtEdtOutput->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!control->hasFocus());
+        const QImage resting = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY2(control->hasFocus(), qPrintable(name));
+        QVERIFY2(control->grab().toImage() != resting, qPrintable(name));
+    }
+
+    w.txtEdtOutput->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(w.btnClear, Qt::LeftButton);
+    QVERIFY(w.txtEdtOutput->hasFocus());
 }
 
 void TestChrome::maximiseAndRestoreSwapTheButtonLook()
