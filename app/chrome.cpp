@@ -2,6 +2,7 @@
 // and centring on the primary screen.
 #include "app/chromegeometry.h"
 #include "app/mainwindow.h"
+#include "app/theme.h"
 #include "app/tooltipname.h"
 
 #include <QApplication>
@@ -43,13 +44,15 @@ QString imageButtonLook(const QString &image, const QString &hoverImage, const Q
     return QStringLiteral("QPushButton{background-color:transparent;border:none;image:url(%1);}"
                           "QPushButton:hover{background-color:%3;image:url(%2);}"
                           "QPushButton:pressed{background-color:%4;image:url(%2);}")
-        .arg(image, hoverImage, hover, pressed);
+               .arg(image, hoverImage, hover, pressed) +
+           focusRing();
 }
 
 QPushButton *titleButton(QWidget *parent, const QString &look)
 {
     auto *button = new QPushButton(parent);
     button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus); // a click leaves the focus, and its ring, where it was
     button->setStyleSheet(look);
     return button;
 }
@@ -62,7 +65,8 @@ void MainWindow::createTitleButtons()
         this, QStringLiteral("QPushButton{background-color:transparent;border:none;border-radius:6px;}"
                              "QPushButton:hover{background-color:#51c0d1;}"
                              "QPushButton:pressed{background-color:#b8e5f1;}"
-                             "QPushButton::menu-indicator{image:none;width:0px;}"));
+                             "QPushButton::menu-indicator{image:none;width:0px;}") +
+                  focusRing());
     btnMenu->setIcon(QIcon(QStringLiteral(":/menu.png")));
     btnMenu->setIconSize(QSize(24, 24));
     setTip(btnMenu, QStringLiteral("More Settings..."));

@@ -51,6 +51,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     setupFind();
     setupMenu();
+    initLineEnding(); // its items before setupFlatUi measures them for the list's width
     setupFlatUi();
 
     QFont codeFont(CODE_FONT, 9);
@@ -60,7 +61,6 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     // The log only grows: an undo history of every line received would grow with it, without bound.
     txtEdtOutput->setUndoRedoEnabled(false);
     txtEdtInput->setFont(codeFont);
-    initLineEnding();
     txtEdtInput->setAccessibleDescription(QStringLiteral("Ctrl+Up and Ctrl+Down bring back earlier sends"));
 
     const QIcon icon(QStringLiteral(":/kolvane-icon/kolvane.ico"));

@@ -18,6 +18,7 @@ QTextEdit{background-color:white;color:{TextColor};border-top:none;border-bottom
 QToolButton,QPushButton{background-color:#30a7b8;border:none;color:#ffffff;font-size:9pt;font-family:"{UIFont}";}
 QToolButton:hover,QPushButton:hover{background-color:#51c0d1;}
 QToolButton:pressed,QPushButton:pressed{background-color:#3a9ecc;}
+{FocusRing}
 QComboBox{color:{TextColor};font-size:9pt;font-family:"{UIFont}";border:none;padding:1px 1px 1px 3px;}
 QComboBox:editable{background:white;}
 QComboBox:!editable,QComboBox::drop-down:editable{background:#62c7e0;}
@@ -29,6 +30,7 @@ QComboBox::drop-down{subcontrol-origin:padding;subcontrol-position:top right;wid
 QComboBox::down-arrow{image:url(:/downarrow.png);}
 QComboBox::down-arrow:on{image:url(:/uparrow.png);}
 QComboBox QAbstractItemView{background:white;}
+QComboBox:focus{border:1px dotted {TextColor};}
 QSpinBox{border:none;background:white;color:{TextColor};font-size:9pt;font-family:"{UIFont}";}
 QSpinBox::up-button{image:url(:/uparrow.png);height:12px;}
 QSpinBox::down-button{image:url(:/downarrow.png);height:12px;}
@@ -51,6 +53,7 @@ QRadioButton::indicator:unchecked:pressed{image:url(:/radiobutton_unchecked_pres
 QRadioButton::indicator:checked{image:url(:/radiobutton_checked.png);}
 QRadioButton::indicator:checked:hover{image:url(:/radiobutton_checked_hover.png);}
 QRadioButton::indicator:checked:pressed{image:url(:/radiobutton_checked_pressed.png);}
+QCheckBox:focus,QRadioButton:focus{border:1px dotted {TextColor};}
 QScrollBar:horizontal{background-color:{BackgroundColor};border:none;height:15px;margin:0px 20px 0 20px;}
 QScrollBar::handle:horizontal{background:{ScrollBar_Handle};min-width:20px;}
 QScrollBar::add-line:horizontal{image:url(:/rightarrow.png);border:none;background:{ScrollBar_Line};width:20px;
@@ -95,6 +98,9 @@ QTabBar::tab:selected,QTabBar::tab:hover{background-color:#f8f8f8;color:#202020;
 const char *toggleTemplate = "QPushButton,QToolButton{background-color:{BG};border:none;border-radius:6px;}"
                              "QPushButton:hover,QToolButton:hover{background-color:{HBG};}"
                              "QPushButton:pressed,QToolButton:pressed{background-color:#b8e5f1;}";
+
+// Dotted in the text colour, as the lines panel marks its focus.
+const char *focusRingText = "QPushButton:focus,QToolButton:focus{border:1px dotted #202020;}";
 
 const char *quickSendSheet =
     "QToolButton,QPushButton{background-color:#27b798;font-family:Tahoma;font-size:8pt;}"
@@ -149,7 +155,8 @@ QString windowStyleSheet(const QString &uiFont)
                                                               {"TableView_Corner", "#8ae6d2"},
                                                               {"TableView_Header", "#8ae6d2"},
                                                               {"TableView_Border", "#eeeeee"},
-                                                              {"UIFont", uiFont}});
+                                                              {"UIFont", uiFont},
+                                                              {"FocusRing", focusRing()}});
 }
 
 QString linesPanelSheet()
@@ -170,13 +177,18 @@ QString sendOptionsMenuSheet()
 
 QString findBarSheet()
 {
-    return QString::fromUtf8(findBarSheetText);
+    return QString::fromUtf8(findBarSheetText) + focusRing();
+}
+
+QString focusRing()
+{
+    return QString::fromUtf8(focusRingText);
 }
 
 void MainWindow::applyTheme()
 {
     setStyleSheet(windowStyleSheet(UI_FONT));
-    chkbtn_SSTemplate = QString::fromUtf8(toggleTemplate);
+    chkbtn_SSTemplate = QString::fromUtf8(toggleTemplate) + focusRing();
     btnLoop->setStyleSheet(toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
     btnLoop->setIcon(QIcon(QStringLiteral(":/loop.png")));
     btnLoop->setIconSize(QSize(20, 20));

@@ -8,3 +8,6 @@ QString moreSettingsMenuSheet();
 QString sendOptionsMenuSheet();
 QString linesPanelSheet();
 QString findBarSheet();
+// The frame that shows where the keyboard focus is; a button with a sheet of its own adds it to that
+// sheet, since its own rules would win over the window's.
+QString focusRing();

@@ -2,6 +2,7 @@
 // switch, configuration-bar toggle, timestamp, save log, clear, counter reset, counters and the sign
 // that the log goes to a file.
 #include "app/mainwindow.h"
+#include "app/theme.h"
 #include "app/tooltipname.h"
 
 #include "widgets/animationswitchbutton.h"
@@ -20,7 +21,8 @@ QString flatLook(const QString &background, const QString &radius)
     return QStringLiteral("QPushButton{background-color:%1;border:none;%2}"
                           "QPushButton:hover{background-color:#51c0d1;}"
                           "QPushButton:pressed{background-color:#b8e5f1;}")
-        .arg(background, radius);
+               .arg(background, radius) +
+           focusRing();
 }
 
 const QString allCorners = QStringLiteral("border-radius:6px;");
@@ -36,6 +38,7 @@ QPushButton *topButton(QWidget *parent, const QRect &geometry, const QString &ic
     setTip(button, tip);
     button->setStyleSheet(look);
     button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::TabFocus); // a click leaves the focus, and its ring, where it was
     return button;
 }
 

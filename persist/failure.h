@@ -25,6 +25,7 @@ private:
 };
 
 // One line on stdout, flushed at once, in the local encoding: every diagnostic goes out through it.
+// Control characters in the text are written as escapes (\n, \r, \t, \u001b), so it stays one line.
 void printDiagnosticLine(const QString &text);
 // The diagnostic line of a caught failure of the program's own files: "(line N)message" on stdout.
 void printDiagnostic(int line, const QString &message);

@@ -54,7 +54,8 @@ QString permissionHint(int err, const QString &device, const DeviceAccess &acces
     const bool joinable =
         !access.group.isEmpty() && access.group != QLatin1String("root") && groupReadsAndWrites;
     if (joinable && !access.inGroup)
-        return QStringLiteral("Your account may not be in the group that owns %1 (%2): "
+        // The command on a line of its own: a balloon wraps a long line, and must not split it.
+        return QStringLiteral("Your account may not be in the group that owns %1 (%2):\n"
                               "sudo usermod -aG %2 $USER, then log in again.")
             .arg(device, access.group);
     if (joinable)

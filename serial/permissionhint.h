@@ -1,4 +1,4 @@
-// serial/permissionhint.h — one line that tells a user refused by a port's permissions why, and what
+// serial/permissionhint.h — a short text that tells a user refused by a port's permissions why, and what
 // to do about it: most often, join the group that owns the device.
 #pragma once
 

@@ -21,6 +21,12 @@ std::pair<int, QString> MainWindow::onEnumPorts()
         if (isPortBusy(record.device))
             entry += QStringLiteral(" (Busy)");
         cmbPort->addItem(entry);
+        // The listing's word for a port whose device names itself nowhere, as a built-in UART does.
+        if (record.description == QLatin1String("n/a")) {
+            const QString meaning = QStringLiteral("n/a: the system gives no description of this port");
+            cmbPort->setItemData(cmbPort->count() - 1, meaning, Qt::ToolTipRole);
+            cmbPort->setItemData(cmbPort->count() - 1, meaning, Qt::AccessibleDescriptionRole);
+        }
         info += entry + QLatin1Char('\n');
         ++count;
     }

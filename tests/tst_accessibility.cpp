@@ -135,6 +135,7 @@ private slots:
     void everyControlSaysWhatItIsFor();
     void quickSendRowsAreFoundByName();
     void rowsOutOfViewAreFoundByName();
+    void portWithoutDescriptionIsExplained();
     void balloonAnnouncesTitleAndMessage_data();
     void balloonAnnouncesTitleAndMessage();
 };
@@ -212,6 +213,23 @@ void TestAccessibility::rowsOutOfViewAreFoundByName()
     QCOMPARE(rowNames(table, 1499),
              (QStringList{"row1500", sendOptionsEntry(w, "AF")->text(), "row1500 data"}));
     QCOMPARE(rowNames(table, 2005), (QStringList{"2006", sendOptionsEntry(w, "H")->text(), "2006 data"}));
+}
+
+// "n/a" beside a port says, on hover and to a screen reader, that the system describes it nowhere.
+void TestAccessibility::portWithoutDescriptionIsExplained()
+{
+    MainWindow w;
+    int explained = 0;
+    for (int i = 0; i < w.cmbPort->count(); ++i) {
+        const bool bare = w.cmbPort->itemText(i).endsWith(QLatin1String("  n/a")) ||
+                          w.cmbPort->itemText(i).endsWith(QLatin1String("  n/a (Busy)"));
+        const QString tip = w.cmbPort->itemData(i, Qt::ToolTipRole).toString();
+        QCOMPARE(tip.contains(QLatin1String("no description")), bare);
+        QCOMPARE(w.cmbPort->itemData(i, Qt::AccessibleDescriptionRole).toString(), tip);
+        explained += bare;
+    }
+    if (explained == 0)
+        QSKIP("no port without a description on this machine");
 }
 
 void TestAccessibility::balloonAnnouncesTitleAndMessage_data()

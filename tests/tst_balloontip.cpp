@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QCursor>
+#include <QLabel>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
@@ -17,6 +18,8 @@ private slots:
     void liveBalloonIsPlacedAndShaped();
     void oneAtATime();
     void emptyTextsShowNothing();
+    void showsItsWholeText_data();
+    void showsItsWholeText();
     void closes_data();
     void closes();
     void closesOnClickOutside();
@@ -140,6 +143,59 @@ void TestBalloonTip::emptyTextsShowNothing()
 
     BalloonTip::showBalloon("Title only", "", QPoint(100, 100), 5000);
     QVERIFY(BalloonTip::isBalloonVisible());
+}
+
+void TestBalloonTip::showsItsWholeText_data()
+{
+    const QRect scr = QGuiApplication::primaryScreen()->availableGeometry();
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QPoint>("target");
+    QTest::newRow("short lines keep their breaks")
+        << "2 Port(s) Found"
+        << "/dev/ttyS0  n/a\n/dev/ttyUSB0  FT232R USB UART (Busy)\n"
+        << QPoint(100, 100);
+    QTest::newRow("title wider than the message") << "A title much wider than its message"
+                                                  << "ok" << QPoint(100, 100);
+    QTest::newRow("long hint wraps")
+        << "Open port failed"
+        << "could not open port /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0: "
+           "Permission denied\nYour account may not be in the group that owns "
+           "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 (dialout):\n"
+           "sudo usermod -aG dialout $USER, then log in again."
+        << QPoint(100, 100);
+    QTest::newRow("long text near the bottom right corner")
+        << "Send Failed" << QString("The device stopped answering. ").repeated(12)
+        << QPoint(scr.width() - 20, scr.height() - 20);
+    QTest::newRow("long text in the middle of the screen")
+        << "Send Failed" << QString("The device stopped answering. ").repeated(12) << scr.center();
+}
+
+// Every line of both texts lies inside the balloon's body and its mask, and the balloon on the screen.
+void TestBalloonTip::showsItsWholeText()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    QFETCH(QPoint, target);
+    BalloonTip::showBalloon(title, message, target, 5000);
+    BalloonTip *b = BalloonTip::current();
+    QVERIFY(b);
+    QVERIFY(QTest::qWaitForWindowExposed(b));
+    const QRect scr = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(scr.contains(b->geometry()));
+    const QList<QLabel *> labels = b->findChildren<QLabel *>();
+    QCOMPARE(labels.size(), 2);
+    for (const QLabel *label : labels) {
+        const QRect text = label->contentsRect().translated(label->pos());
+        QVERIFY2(b->contentsRect().contains(text), qPrintable(label->text()));
+        QVERIFY(b->mask().contains(text));
+        // The text laid out in the label's own width: no wider, and no taller, than the label shows.
+        const int flags = label->wordWrap() ? Qt::TextWordWrap : 0;
+        const QRect laidOut =
+            label->fontMetrics().boundingRect(QRect(0, 0, text.width(), 100000), flags, label->text());
+        QVERIFY2(laidOut.width() <= text.width(), qPrintable(label->text()));
+        QVERIFY2(laidOut.height() <= text.height(), qPrintable(label->text()));
+    }
 }
 
 void TestBalloonTip::closes_data()

@@ -8,10 +8,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
+#include <cstdio>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // Not static and not inlined: the trace must be able to name it.
 Q_NEVER_INLINE void kolvaneRaiseFromHelper(const QString &message)
@@ -85,6 +88,8 @@ private slots:
     void otherExceptions();
     void uncaughtFailureLoggedAcrossRuns();
     void unopenableLogFallsBackToStderr();
+    void diagnosticStaysOneLine_data();
+    void diagnosticStaysOneLine();
 
 private:
     // Records written since the previous call.
@@ -245,6 +250,37 @@ void TestExceptLogger::unopenableLogFallsBackToStderr()
     QVERIFY2(printed.contains(":ERROR:Tamarok:Failure:\n"), printed.constData());
     QVERIFY2(printed.contains(":ERROR:Tamarok:escaped from start\n"), printed.constData());
     QVERIFY(QFileInfo(home + "/.kolvane").isFile());
+}
+
+void TestExceptLogger::diagnosticStaysOneLine_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("line feed in a typed port name") << "/dev/ttyUSB0\nX"
+                                                    << "/dev/ttyUSB0\\nX";
+    QTest::newRow("CR LF and tab") << "a\r\n\tb"
+                                   << "a\\r\\n\\tb";
+    QTest::newRow("escape and line separator")
+        << QString("x\x1b[2Jy") + QChar(0x2028) << "x\\u001b[2Jy\\u2028";
+    QTest::newRow("plain text and backslashes stay") << "C:\\Users\\ports \u00e9"
+                                                     << "C:\\Users\\ports \u00e9";
+}
+
+// What stdout receives: one line, whatever the value in it holds.
+void TestExceptLogger::diagnosticStaysOneLine()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, written);
+    QTemporaryFile out;
+    QVERIFY(out.open());
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    QVERIFY(dup2(out.handle(), STDOUT_FILENO) >= 0);
+    printDiagnostic(7, "could not save " + value);
+    dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    out.seek(0);
+    QCOMPARE(QString::fromLocal8Bit(out.readAll()), "(line 7)could not save " + written + "\n");
 }
 
 int main(int argc, char **argv)

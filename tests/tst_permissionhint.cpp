@@ -1,4 +1,4 @@
-// The line under "Permission denied" that names the cause and the fix, and a real refused open.
+// The text under "Permission denied" that names the cause and the fix, and a real refused open.
 #include "serial/permissionhint.h"
 #include "serial/serialport.h"
 #include "tests/ptypair.h"
@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(mode_t)
 namespace
 {
 
-const QString JOIN = QStringLiteral("Your account may not be in the group that owns /dev/ttyUSB0 (dialout): "
+const QString JOIN = QStringLiteral("Your account may not be in the group that owns /dev/ttyUSB0 (dialout):\n"
                                     "sudo usermod -aG dialout $USER, then log in again.");
 const QString NO_GROUP = QStringLiteral("No group your account could join may open /dev/ttyUSB0: a udev rule "
                                         "or your administrator can give you access.");
@@ -98,7 +98,7 @@ void TestPermissionHint::hint_data()
     QTest::newRow("EPERM reads the same") << EPERM << "dialout" << device << false << JOIN;
     QTest::newRow("the device's own group is named")
         << EACCES << "uucp" << device << false
-        << "Your account may not be in the group that owns /dev/ttyUSB0 (uucp): "
+        << "Your account may not be in the group that owns /dev/ttyUSB0 (uucp):\n"
            "sudo usermod -aG uucp $USER, then log in again.";
     QTest::newRow("in the group and still refused")
         << EACCES << "dialout" << device << true
@@ -157,15 +157,16 @@ void TestPermissionHint::refusedOpen()
 
     const QString message = root ? openFailureAsNobody(path) : openFailure(path);
     const QStringList lines = message.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), joinable ? 3 : 2);
     QVERIFY2(lines[0].contains(QLatin1String("Permission denied")), qPrintable(message));
     QVERIFY2(lines[0].contains(path), qPrintable(message));
     const QString group = QFileInfo(path).group();
     QVERIFY(!group.isEmpty());
     if (joinable)
-        QCOMPARE(lines[1], QStringLiteral("Your account may not be in the group that owns %1 (%2): "
-                                          "sudo usermod -aG %2 $USER, then log in again.")
-                               .arg(path, group));
+        QCOMPARE(lines.mid(1).join(QLatin1Char('\n')),
+                 QStringLiteral("Your account may not be in the group that owns %1 (%2):\n"
+                                "sudo usermod -aG %2 $USER, then log in again.")
+                     .arg(path, group));
     else
         QVERIFY2(lines[1].startsWith(QLatin1String("No group your account could join may open ") + path),
                  qPrintable(message));

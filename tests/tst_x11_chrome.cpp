@@ -5,7 +5,10 @@
 #include "app/chromegeometry.h"
 #include "persist/layoutenvelope.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 
@@ -55,6 +58,8 @@ private slots:
     void dragMovesByThePointersMovement();
     void leftEdgeResizeKeepsTheRightEdge();
     void titleButtonsFollowTheWidth();
+    void selectorsShowWholeItems();
+    void keyboardFocusIsSeen();
     void maximiseAndRestoreSwapTheButtonLook();
     void alwaysOnTopKeepsTheWindowFrameless();
     void centringRoundsHalvesDown_data();
@@ -150,6 +155,88 @@ void TestChrome::titleButtonsFollowTheWidth()
     QCOMPARE(w.btnMin->pos(), QPoint(880, 0));
     QCOMPARE(w.btnPin->pos(), QPoint(840, 4));
     QCOMPARE(w.btnMenu->pos(), QPoint(800, 4));
+}
+
+namespace
+{
+
+// A row of an open selector list drawn in its own width looks as it does drawn with room to spare:
+// an item cut to "..." differs. Holds whatever the style draws beside the text.
+bool rowIsWhole(QAbstractItemView *list, int row)
+{
+    const QModelIndex index = list->model()->index(row, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    option.font = list->font();
+    option.fontMetrics = list->fontMetrics();
+    // As wide as the list shows it: what lies past the viewport's edge is not seen either.
+    const QSize size(list->viewport()->width(), list->visualRect(index).height());
+    QImage drawn[2];
+    for (int spare : {0, 1}) {
+        option.rect = QRect(QPoint(0, 0), size + QSize(spare * 400, 0));
+        drawn[spare] = QImage(option.rect.size(), QImage::Format_ARGB32);
+        drawn[spare].fill(Qt::white);
+        QPainter painter(&drawn[spare]);
+        list->itemDelegate()->paint(&painter, option, index);
+    }
+    return drawn[0] == drawn[1].copy(QRect(QPoint(0, 0), size));
+}
+
+} // namespace
+
+// No item of an open selector list is cut to "...".
+void TestChrome::selectorsShowWholeItems()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.setPortCfgBarVisible(true);
+    for (QComboBox *combo : {static_cast<QComboBox *>(w.cmbPort), w.cmbBaudRate, w.cmbDataBits, w.cmbParity,
+                             w.cmbStopBits, w.cmbLineEnding}) {
+        if (combo->count() == 0) // no port on this machine
+            continue;
+        combo->showPopup();
+        QAbstractItemView *list = combo->view();
+        QTRY_VERIFY(list->isVisible());
+        for (int row = 0; row < combo->count(); ++row)
+            QVERIFY2(rowIsWhole(list, row), qPrintable(combo->objectName() + ": " + combo->itemText(row)));
+        combo->hidePopup();
+    }
+}
+
+// Each button of the top strip, each selector and the send panel's controls look different while
+// they hold the keyboard focus, and Tab can reach them; a click on a top-strip button leaves the focus
+// where it was.
+void TestChrome::keyboardFocusIsSeen()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.setPortCfgBarVisible(true);
+    const QList<QWidget *> controls = {w.btnRefresh,      w.cmbPort,     w.btnTogglePortCfgBar,
+                                       w.btnTimestamp,    w.btnSaveLog,  w.btnClear,
+                                       w.btnClearRxTxCnt, w.btnMenu,     w.btnPin,
+                                       w.btnMin,          w.btnMax,      w.btnExit,
+                                       w.cmbBaudRate,     w.cmbDataBits, w.cmbParity,
+                                       w.cmbStopBits,     w.chkRTSCTS,   w.rdoASC,
+                                       w.cmbLineEnding,   w.btnLoop,     w.btnSend};
+    for (QWidget *control : controls) {
+        const QString name = control->objectName() + QLatin1Char(' ') + control->accessibleName();
+        QVERIFY2(control->focusPolicy() & Qt::TabFocus, qPrintable(name));
+        w.txtEdtOutput->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!control->hasFocus());
+        const QImage resting = control->grab().toImage();
+        control->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY2(control->hasFocus(), qPrintable(name));
+        QVERIFY2(control->grab().toImage() != resting, qPrintable(name));
+    }
+
+    w.txtEdtOutput->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(w.btnClear, Qt::LeftButton);
+    QVERIFY(w.txtEdtOutput->hasFocus());
 }
 
 void TestChrome::maximiseAndRestoreSwapTheButtonLook()

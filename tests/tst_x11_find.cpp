@@ -57,6 +57,7 @@ private slots:
     void init() { forgetSettings(); }
 
     void keysOpenWalkAndClose();
+    void barKeepsTheWindowsWidth();
     void matchCaseAndTheMenuEntry();
     void marksOnlyWhatIsOnScreen();
     void liveDataKeepsTheMatchInView();
@@ -120,6 +121,44 @@ void TestFindX11::keysOpenWalkAndClose()
     QVERIFY(w.findBar->isVisible());
     QCOMPARE(field->selectedText(), QStringLiteral("0D 0A 0D"));
     QCOMPARE(settledCounter(w), QStringLiteral("0 of 0"));
+}
+
+// The bar fits the log pane as the pane is: the window neither grows when it opens nor stays grown
+// after it closes, and the bar's text and counter stay readable.
+void TestFindX11::barKeepsTheWindowsWidth()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::qWait(50); // the first layout passes
+    const QSize before = w.size();
+    const int paneWidth = w.txtEdtOutput->width();
+
+    QTest::keyClick(w.txtEdtOutput, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(w.findBar->isVisible());
+    QTest::qWait(50);
+    QCOMPARE(w.size(), before);
+    QCOMPARE(w.txtEdtOutput->width(), paneWidth);
+    QVERIFY(w.findBar->geometry().right() <= w.centralWidget()->width());
+    QVERIFY(w.findBar->closeButton()->isVisible());
+    QVERIFY(w.findBar->closeButton()->geometry().right() <= w.findBar->contentsRect().right());
+    // Where the pane has room for them, no control is squeezed below what it needs: the text field
+    // takes what the others leave.
+    const FindBar *bar = w.findBar;
+    if (bar->width() >= bar->minimumSizeHint().width()) {
+        for (const QWidget *control :
+             std::initializer_list<const QWidget *>{bar->textField(), bar->previousButton(),
+                                                    bar->nextButton(), bar->matchCaseBox(), bar->counter()})
+            QVERIFY2(control->width() >= control->minimumSizeHint().width(),
+                     qPrintable(control->objectName()));
+    }
+
+    QTest::keyClick(w.findBar->textField(), Qt::Key_Escape);
+    QVERIFY(w.findBar->isHidden());
+    QTest::qWait(50);
+    QCOMPARE(w.size(), before);
 }
 
 void TestFindX11::matchCaseAndTheMenuEntry()

@@ -78,6 +78,15 @@ BalloonTip::BalloonTip(const QString &title, const QString &msg)
 #endif
     msgFont.setPointSize(9);
     msgLabel->setFont(msgFont);
+    // A long line wraps instead of running off the screen or off the reader's eye: at most about 80
+    // characters, and at most half the screen, so the side of the target the balloon opens to has room.
+    const int widest = std::min(80 * msgLabel->fontMetrics().averageCharWidth(),
+                                QGuiApplication::primaryScreen()->availableGeometry().width() / 2);
+    if (msgLabel->sizeHint().width() > widest) {
+        msgLabel->setWordWrap(true);
+        // Its own height too: the grid would size a wrapped label that spans its columns by another width.
+        msgLabel->setFixedSize(widest, msgLabel->heightForWidth(widest));
+    }
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(titleLabel, 0, 0, 1, 2);

@@ -34,11 +34,14 @@ FindBar::FindBar(QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("findBar"));
     setAccessibleName(QStringLiteral("Find in log"));
     setStyleSheet(findBarSheet());
+    // As wide as the log pane above it, whatever its controls would like: a bar that asked for more
+    // would widen the window when it opens, and the window would stay wide after it closes.
+    setSizePolicy(QSizePolicy::Ignored, sizePolicy().verticalPolicy());
 
     _text = new QLineEdit(this);
     _text->setObjectName(QStringLiteral("edtFind"));
     _text->setPlaceholderText(QStringLiteral("Find in log"));
-    _text->setMinimumWidth(220);
+    _text->setMaximumWidth(320); // it takes the bar's spare width up to this; a narrow bar narrows it first
     setTip(_text, QStringLiteral("Find in log"));
     _previous = barButton(this, QStringLiteral("btnFindPrevious"), QStringLiteral(":/up.png"), 20,
                           QStringLiteral("Previous match (Shift+Enter)"));
@@ -59,14 +62,14 @@ FindBar::FindBar(QWidget *parent) : QFrame(parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 3, 4, 3);
     row->setSpacing(6);
-    row->addWidget(_text);
+    row->addWidget(_text, 1);
     row->addWidget(_previous);
     row->addWidget(_next);
     row->addSpacing(4);
     row->addWidget(_matchCase);
     row->addSpacing(8);
     row->addWidget(_counter);
-    row->addStretch(1);
+    row->addStretch(); // what the text field leaves
     row->addWidget(_close);
 
     connect(_text, &QLineEdit::textChanged, this, &FindBar::queryChanged);
