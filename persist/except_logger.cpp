@@ -1,8 +1,11 @@
 // persist/except_logger.cpp — error.log: each failure that no handler caught becomes a framed entry,
 // one record per line, "yyyy-MM-dd HH:mm:ss,zzz:ERROR:Tamarok:" and the line.
 #include "persist/except_logger.h"
+
+#include "log/appendfile.h"
 #include "persist/configpath.h"
 #include "persist/failure.h"
+#include "persist/savefile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -21,7 +24,7 @@ namespace
 const char LoggerName[] = "Tamarok";
 
 std::mutex logLock;
-std::FILE *logFile = nullptr; // stays open for the whole run; nullptr means stderr
+AppendFile *logFile = nullptr; // stays open for the whole run; nullptr means stderr
 
 QString stripTrailingSpace(QString text)
 {
@@ -58,9 +61,17 @@ void writeRecord(const QString &line)
             .toLocal8Bit() +
         '\n';
     std::lock_guard<std::mutex> guard(logLock);
-    std::FILE *out = logFile ? logFile : stderr;
-    std::fwrite(record.constData(), 1, size_t(record.size()), out);
-    std::fflush(out);
+    if (!logFile) {
+        std::fwrite(record.constData(), 1, size_t(record.size()), stderr);
+        std::fflush(stderr);
+        return;
+    }
+    // A write that fails loses the record: there is nowhere better to say so.
+    for (qint64 done = 0, n = 0; done < record.size(); done += n) {
+        n = logFile->write(record.constData() + done, record.size() - done, nullptr);
+        if (n <= 0)
+            break;
+    }
 }
 
 QString demangled(const char *name)
@@ -85,14 +96,18 @@ void installExceptLogger()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        const QByteArray path = QFile::encodeName(get_config_path(QStringLiteral("error.log")));
-        std::FILE *file = std::fopen(path.constData(), "a");
+        const QString path = get_config_path(QStringLiteral("error.log"));
+        // Appended to through a link, which stays one; a pipe or a device in its place is never opened.
+        QString reason;
+        const QString target = fileWrittenThrough(path, &reason);
+        AppendFile *file = target.isEmpty() ? nullptr : AppendFile::open(target, &reason).release();
         {
             std::lock_guard<std::mutex> guard(logLock);
             logFile = file;
         }
         if (!file)
-            std::fprintf(stderr, "cannot open the error log %s; failures go to stderr\n", path.constData());
+            std::fprintf(stderr, "cannot open the error log %s (%s); failures go to stderr\n",
+                         QFile::encodeName(path).constData(), reason.toLocal8Bit().constData());
         std::set_terminate(logAndAbort);
     });
 }

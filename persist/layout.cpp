@@ -5,22 +5,30 @@
 #include "persist/configpath.h"
 #include "persist/layoutenvelope.h"
 #include "persist/savefile.h"
+#include "persist/settingsfile.h"
 
 #include <QFile>
 
+namespace
+{
+
+QByteArray builtInLayout()
+{
+    QFile file(QStringLiteral(":/default_layout.dat"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(file.errorString());
+    return file.readAll();
+}
+
+} // namespace
+
 void MainWindow::restoreLayout()
 {
-    QString path = get_config_path(QStringLiteral("UILayout.dat"));
-    if (!QFile::exists(path))
-        path = QStringLiteral(":/default_layout.dat");
+    const QString path = get_config_path(QStringLiteral("UILayout.dat"));
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Failure(file.errorString());
         // A layout is a few hundred bytes; anything large is not ours.
-        if (file.size() > 1024 * 1024)
-            throw Failure(QStringLiteral("layout file too large (%1 bytes)").arg(file.size()));
-        const auto [geometry, state] = unpackLayout(file.readAll());
+        const auto [geometry, state] =
+            unpackLayout(QFile::exists(path) ? readSettingsFile(path, 1024 * 1024) : builtInLayout());
         restoreGeometry(geometry);
         restoreState(state);
     } catch (const Failure &e) {

@@ -1,11 +1,51 @@
 // persist/savefile.cpp
 #include "persist/savefile.h"
 
+#include "log/appendfile.h"
+
+#include <QFileInfo>
 #include <QSaveFile>
+
+namespace
+{
+
+// As many links as the system itself follows before it gives up on a loop.
+const int LINKS_FOLLOWED_MAX = 40;
+
+} // namespace
+
+QString fileWrittenThrough(const QString &path, QString *error)
+{
+    QString reason;
+    QFileInfo info(path);
+    for (int links = 0; info.isSymbolicLink() && reason.isEmpty(); ++links) {
+        if (links == LINKS_FOLLOWED_MAX)
+            reason = QStringLiteral("Too many levels of symbolic links");
+        else
+            info.setFile(info.symLinkTarget());
+    }
+    const QString target = info.filePath();
+    const bool linked = target != path;
+    if (reason.isEmpty() && linked && !info.exists())
+        reason = QStringLiteral("It links to '%1', which does not exist").arg(target);
+    if (reason.isEmpty()) {
+        reason = logFileRefusal(target);
+        if (!reason.isEmpty() && linked)
+            reason += QStringLiteral(": '%1'").arg(target);
+    }
+    if (reason.isEmpty())
+        return target;
+    if (error)
+        *error = reason;
+    return QString();
+}
 
 bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
+    const QString target = fileWrittenThrough(path, error);
+    if (target.isEmpty())
+        return false;
+    QSaveFile file(target);
     // Unbuffered: a buffered write that fails only when commit() flushes it is not reported by
     // QSaveFile, which would then put an empty file in place of the old one on a full disk.
     if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() &&

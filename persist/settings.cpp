@@ -4,6 +4,7 @@
 #include "persist/configpath.h"
 #include "persist/savefile.h"
 #include "persist/settingsdoc.h"
+#include "persist/settingsfile.h"
 #include "widgets/balloontip.h"
 #include "widgets/combo.h"
 #include "widgets/linespanel.h"
@@ -81,15 +82,9 @@ void MainWindow::loadSettings()
         return;
     SettingsValues values;
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Failure(file.errorString());
-        // Refuse a huge file before reading it all.
-        if (file.size() > SETTINGS_DOCUMENT_LIMIT)
-            throw Failure(QStringLiteral("settings file too large (%1 bytes)").arg(file.size()));
-        values = parseSettingsDocument(file.readAll());
+        values = parseSettingsDocument(readSettingsFile(path, SETTINGS_DOCUMENT_LIMIT));
     } catch (const Failure &e) {
-        KOLVANE_DIAG(e.message());
+        KOLVANE_DIAG(QStringLiteral("Kolvane.xml: %1").arg(e.message()));
         return;
     }
 

@@ -4,6 +4,7 @@
 
 #include "persist/configpath.h"
 #include "persist/savefile.h"
+#include "persist/settingsfile.h"
 #include "transmit/quicksendrows.h"
 #include "transmit/localeencoding.h"
 #include "transmit/textfile.h"
@@ -11,6 +12,23 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+
+namespace
+{
+
+// Far more than a table typed by hand; the table itself sets no bound.
+const qint64 QUICK_SEND_FILE_MAX = 64 * 1024 * 1024;
+
+QByteArray readQuickSendFile(const QString &path)
+{
+    try {
+        return readSettingsFile(path, QUICK_SEND_FILE_MAX);
+    } catch (const Failure &e) {
+        throw FileError(QStringLiteral("%1: '%2'").arg(e.message(), path));
+    }
+}
+
+} // namespace
 
 void MainWindow::openQuickSend()
 {
@@ -45,7 +63,7 @@ bool MainWindow::loadQuickSend(const QString &path, bool notifyExcept)
 {
     QVector<QuickSendRow> rows;
     try {
-        rows = quickSendRowsFromCsv(decodeLocaleStrict(readWholeFile(path)), quickSendRows);
+        rows = quickSendRowsFromCsv(decodeLocaleStrict(readQuickSendFile(path)), quickSendRows);
     } catch (const Failure &e) {
         KOLVANE_DIAG(e.message());
         if (notifyExcept)

@@ -5,6 +5,7 @@
 #include "persist/configpath.h"
 #include "persist/except_logger.h"
 #include "persist/savefile.h"
+#include "persist/settingsfile.h"
 
 #include <QFile>
 #include <QTextCursor>
@@ -51,12 +52,7 @@ void MainWindow::loadSendHistory()
     if (!QFile::exists(path))
         return;
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Failure(file.errorString());
-        if (file.size() > SEND_HISTORY_FILE_MAX)
-            throw Failure(QStringLiteral("%1 bytes, more than a history holds").arg(file.size()));
-        sendHistory = SendHistory(parseSendHistory(file.readAll()));
+        sendHistory = SendHistory(parseSendHistory(readSettingsFile(path, SEND_HISTORY_FILE_MAX)));
     } catch (const Failure &e) {
         exceptHook(QStringLiteral("SendHistory"), QStringLiteral("%1 ignored: %2").arg(path, e.message()),
                    QString());
