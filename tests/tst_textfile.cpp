@@ -11,6 +11,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// A file as one piece: the reader's refusals and failures.
+static QByteArray readAll(const QString &path)
+{
+    FileReader file(path);
+    return file.read(qsizetype(file.size()));
+}
+
 class TestTextFile : public QObject
 {
     Q_OBJECT
@@ -61,8 +68,8 @@ void TestTextFile::readsBytesUnchanged()
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
     all += "\r\n\r";
-    QCOMPARE(readWholeFile(write("all.bin", all)), all);
-    QCOMPARE(readWholeFile(write("empty.bin", QByteArray())), QByteArray());
+    QCOMPARE(readAll(write("all.bin", all)), all);
+    QCOMPARE(readAll(write("empty.bin", QByteArray())), QByteArray());
 }
 
 void TestTextFile::openFailures_data()
@@ -85,7 +92,7 @@ void TestTextFile::openFailures()
     QFETCH(QString, words);
     const QString path = _dir.filePath(name);
     try {
-        readWholeFile(path);
+        readAll(path);
         QFAIL("expected a FileError");
     } catch (const FileError &e) {
         QVERIFY2(e.message().contains(words), qPrintable(e.message()));
@@ -99,7 +106,7 @@ void TestTextFile::unreadableFile()
         QSKIP("root reads every file");
     const QString path = write("secret.txt", "x");
     QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
-    QVERIFY_EXCEPTION_THROWN(readWholeFile(path), FileError);
+    QVERIFY_EXCEPTION_THROWN(readAll(path), FileError);
 }
 
 void TestTextFile::decode_data()

@@ -108,12 +108,6 @@ void TextReader::rewind()
     _afterCr = false;
 }
 
-QByteArray readWholeFile(const QString &path)
-{
-    FileReader file(path);
-    return file.read(qsizetype(file.size()));
-}
-
 QString decodeLocaleStrict(const QByteArray &bytes)
 {
     LocaleDecoding decoded = decodeLocale(bytes);

@@ -60,8 +60,6 @@ private:
     bool _afterCr = false; // the last text given ended with a CR, so a leading LF belongs to it
 };
 
-// The whole file as bytes: FileReader's refusals and failures.
-QByteArray readWholeFile(const QString &path);
 // Strict decoding in the locale's text encoding (UTF-8 on Linux); FileError on an invalid sequence.
 // No byte-order mark is skipped.
 QString decodeLocaleStrict(const QByteArray &bytes);
