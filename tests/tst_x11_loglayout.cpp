@@ -492,7 +492,7 @@ void TestLogLayout::farRowsPaintAndTakeClicksAsTheTopOnes()
     };
     qint64 rows = 0;
     for (QTextBlock block = doc->begin(); block.blockNumber() < lastCopy; block = block.next())
-        rows += layout->countLines(block);
+        rows += std::max(0, layout->countLines(block)); // the rows with a tab are not counted
     QVERIFY(rows > 5000000);
     QCOMPARE(copyTop(2) - copyTop(0), std::round(copyTop(2) - copyTop(0)));
 
