@@ -8,7 +8,7 @@
 //
 // Usage: receive [--mode hex|ascii|hex+ascii] [--mib N]... [--reference|--no-reference]
 //                [--source pty|process|direct] [--no-timestamps] [--rate KIB_PER_SECOND]
-//                [--idle SECONDS] [--accessible] [--log-file PATH] [--width PIXELS] [N ...]
+//                [--idle SECONDS] [--accessible] [--log-file PATH] [--width PIXELS] [--shot PNG] [N ...]
 //   default: HEX, 1 5 20 MiB from the pseudo-terminal, a reference row for the first size, 10 s idle.
 //   --source pty writes the pseudo-terminal from a thread of this process; --source process from a
 //   process of its own (bench/feeder), as a device's driver or another program does: the two share the
@@ -24,6 +24,8 @@
 //   the longest time from a line shown to the line in the file, and that time after the last line.
 //   --no-timestamps shows the chunks without their times; --width gives the window that width (a narrow
 //   one wraps the log's lines more often).
+//   --shot saves a picture of the window showing the end of the log to PNG after each size's log row
+//   (the last size's stays): where the log is too tall to paint, the pane shows white.
 #include "../tests/ptypair.h"
 #include "app/application.h"
 #include "app/mainwindow.h"
@@ -70,6 +72,7 @@ struct Options {
     QString logFile; // empty: no row with a log file
     bool timestamps = true;
     int width = 0; // 0: the window's own width
+    QString shot;  // empty: no picture of the window
 };
 
 struct Result {
@@ -312,6 +315,11 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     if (deviceProcess)
         deviceProcess->finish(qint64(w.RxTxCnt[0]) >= total);
     const double residentAfter = residentMiB();
+    if (!reference && logFile.isEmpty() && !options.shot.isEmpty()) {
+        QCoreApplication::processEvents();
+        if (!w.grab().save(options.shot))
+            std::fprintf(stderr, "cannot save %s\n", qPrintable(options.shot));
+    }
     w.closePort();
     if (fileLag) {
         QElapsedTimer waited;
@@ -470,6 +478,9 @@ int main(int argc, char *argv[])
             options.timestamps = false;
         } else if (a == QLatin1String("--width")) {
             options.width = next.toInt();
+            ++i;
+        } else if (a == QLatin1String("--shot")) {
+            options.shot = next;
             ++i;
         } else if (a.toInt() > 0) {
             options.sizes << a.toInt();

@@ -471,15 +471,22 @@ void LogLayout::draw(QPainter *painter, const PaintContext &context)
     if (number < 0)
         return;
     _inDraw = true;
+    // Qt 5's text drawing puts no glyph down 2^23 pixels or more from the painter's origin, and a long
+    // log is that tall within a million rows. The painter moves to the clip's top, a whole pixel, so
+    // every position handed to it stays small and lands on the very same pixel.
+    const double origin = std::floor(clip.top());
+    painter->save();
+    painter->translate(0, origin);
+    const QRectF near = clip.translated(0, -origin);
     painter->setPen(context.palette.color(QPalette::Text));
     const int cursorWidth = property("cursorWidth").isValid() ? property("cursorWidth").toInt() : 1;
     for (QTextBlock block = doc->findBlockByNumber(number); block.isValid(); block = block.next(), ++number) {
-        QRectF rect = blockRect(number);
-        if (rect.top() > clip.bottom())
+        QRectF rect = blockRect(number).translated(0, -origin);
+        if (rect.top() > near.bottom())
             break;
-        if (drawPlain(painter, context, block, rect, clip))
+        if (drawPlain(painter, context, block, rect, near))
             continue;
-        rect = blockBoundingRect(block);
+        rect = blockBoundingRect(block).translated(0, -origin);
         QTextLayout *layout = block.layout();
         const int blockPos = block.position();
         const int blockLen = block.length();
@@ -504,10 +511,11 @@ void LogLayout::draw(QPainter *painter, const PaintContext &context)
                 selections.append(o);
             }
         }
-        layout->draw(painter, rect.topLeft(), selections, clip);
+        layout->draw(painter, rect.topLeft(), selections, near);
         if (context.cursorPosition >= blockPos && context.cursorPosition < blockPos + blockLen)
             layout->drawCursor(painter, rect.topLeft(), context.cursorPosition - blockPos, cursorWidth);
     }
+    painter->restore();
     _inDraw = false;
 }
 

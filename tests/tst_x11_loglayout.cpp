@@ -2,7 +2,10 @@
 // it paints what Qt's layout paints, and the pane still scrolls, takes clicks, selections and typing.
 // Each holds for whatever monospace font the system resolves, at several sizes, and for fonts whose
 // leading is negative and positive.
+#include "log/documenttext.h"
 #include "log/loglayout.h"
+#include "log/logsearch.h"
+#include "log/matchhighlight.h"
 #include "log/rowindent.h"
 #include "windowfixture.h"
 
@@ -159,6 +162,7 @@ private slots:
     void hexAsciiRowsPaintAsIndentedText_data();
     void hexAsciiRowsPaintAsIndentedText();
     void followsTheEndAndTakesClicksSelectionAndTyping();
+    void farRowsPaintAndTakeClicksAsTheTopOnes();
     void oddCharactersAndTablesTakeRealLayouts();
 };
 
@@ -449,6 +453,112 @@ void TestLogLayout::followsTheEndAndTakesClicksSelectionAndTyping()
     QCoreApplication::processEvents();
     QCOMPARE(bar->value(), bar->maximum() - margin);
     QVERIFY(pane->toPlainText().endsWith(QStringLiteral("41 \n")));
+}
+
+// Millions of rows down, the document's coordinates are far larger than text drawing keeps exact. The
+// same rows at the top, in the middle and at the end of a log of five million rows must show the same
+// picture, their selection and search marks included, and take a click at the same place.
+void TestLogLayout::farRowsPaintAndTakeClicksAsTheTopOnes()
+{
+    Pane pane(520);
+    pane.edit.resize(520, 400);
+    pane.edit.setCursorWidth(0);
+    QTextDocument *doc = pane.edit.document();
+    // Each copy is 64 blocks, its rows and the empty ones after it: whatever fraction of a pixel a
+    // block's height has, 64 of them add up to whole pixels, and the scroll bar can stand at the same
+    // place over every copy. The empty rows are line ends in a few long blocks, as one chunk's lines are.
+    const int copyBlocks = 64;
+    const int sampleBlocks = 6;
+    const int emptyRows = 5000000 / (2 * (copyBlocks - sampleBlocks)) + 1;
+    QVector<int> copyStarts;
+    for (int copy = 0; copy < 3; ++copy) {
+        copyStarts.append(doc->characterCount() - 1);
+        for (int i = 0; i < 5; ++i)
+            pane.append(QStringLiteral("10:00:0%1.000:").arg(i), hexText(60 + 400 * i, quint32(20 + i)));
+        pane.append(QString(), withLineSeparators(QStringLiteral("I (1) boot\r\nI (2)\tapp: ready\r\n")));
+        for (int i = sampleBlocks; i < copyBlocks && copy < 2; ++i)
+            pane.append(QString(), QString(emptyRows - 1, QChar(QChar::LineSeparator)));
+    }
+    QVERIFY(doc->blockCount() > 2 * copyBlocks);
+    LogLayout *layout = logLayout(&pane.edit);
+    QVERIFY(layout);
+    QScrollBar *bar = pane.edit.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    const int end = bar->value();
+    const int lastCopy = 2 * copyBlocks;
+    auto copyTop = [&](int copy) {
+        return layout->blockBoundingRect(doc->findBlockByNumber(copy * copyBlocks)).top();
+    };
+    qint64 rows = 0;
+    for (QTextBlock block = doc->begin(); block.blockNumber() < lastCopy; block = block.next())
+        rows += std::max(0, layout->countLines(block)); // the rows with a tab are not counted
+    QVERIFY(rows > 5000000);
+    QCOMPARE(copyTop(2) - copyTop(0), std::round(copyTop(2) - copyTop(0)));
+
+    // In the last rows of hex, where the view at the end shows them: a selection, a search whose current
+    // match is in view, a place to click. Positions are counted from their copy's start.
+    const QTextBlock hex = doc->findBlockByNumber(lastCopy + sampleBlocks - 2);
+    const int hexEnd = hex.position() + hex.length() - copyStarts[2];
+    const int from = hexEnd - 300;
+    const int to = hexEnd - 60;
+    const int probe = from - 100;
+    const QString needle = doc->toPlainText().mid(copyStarts[2] + probe, 4);
+    DocumentText text(doc);
+    LogSearch search(text);
+    auto *marks = new MatchHighlight(&pane.edit, search);
+    auto currentMark = [&] {
+        const QList<QTextEdit::ExtraSelection> shown = pane.edit.extraSelections();
+        return shown.isEmpty() ? -1 : shown.last().cursor.selectionStart();
+    };
+    marks->setActive(true);
+    QImage top;
+    QRect topCursor;
+    for (int copy : {0, 1, 2}) {
+        const int at = copyStarts[copy];
+        const int value = end - int(copyTop(2) - copyTop(copy));
+        QVERIFY(value >= 0);
+        bar->setValue(value);
+        QTextCursor selection(doc);
+        selection.setPosition(at + from);
+        selection.setPosition(at + to, QTextCursor::KeepAnchor);
+        pane.edit.setTextCursor(selection);
+        QCOMPARE(bar->value(), value);
+        search.setQuery(needle, Qt::CaseSensitive);
+        search.find(LogSearch::Forward, at + probe);
+        while (search.work(QDeadlineTimer(1000))) {
+        }
+        QCOMPARE(search.current(), at + probe);
+        marks->refresh();
+        QTRY_COMPARE(currentMark(), at + probe);
+        const QImage image = pane.edit.viewport()->grab().toImage();
+        QTextCursor probeCursor(doc);
+        probeCursor.setPosition(at + probe);
+        const QRect cursor = pane.edit.cursorRect(probeCursor);
+        QTest::mouseClick(pane.edit.viewport(), Qt::LeftButton, {}, cursor.center());
+        QCOMPARE(pane.edit.textCursor().position(), at + probe);
+        probeCursor.setPosition(at + to);
+        QTest::mouseClick(pane.edit.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          pane.edit.cursorRect(probeCursor).center());
+        QCOMPARE(pane.edit.textCursor().selectionStart(), at + probe);
+        QCOMPARE(pane.edit.textCursor().selectionEnd(), at + to);
+        QCOMPARE(bar->value(), value);
+        if (copy == 0) {
+            top = image;
+            topCursor = cursor;
+            continue;
+        }
+        QCOMPARE(cursor, topCursor);
+        QVERIFY2(image == top, qPrintable(QStringLiteral("copy %1 paints otherwise").arg(copy)));
+    }
+
+    // From the top, the current match at the end is brought into view and selected.
+    bar->setValue(0);
+    marks->reveal();
+    QTextCursor match(doc);
+    match.setPosition(search.current());
+    QVERIFY(pane.edit.viewport()->rect().contains(pane.edit.cursorRect(match)));
+    QCOMPARE(pane.edit.textCursor().selectionStart(), search.current());
 }
 
 void TestLogLayout::oddCharactersAndTablesTakeRealLayouts()
