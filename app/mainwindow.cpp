@@ -1,5 +1,6 @@
 // app/mainwindow.cpp — construction and wiring of the main window, and its closing.
 #include "app/mainwindow.h"
+#include "app/theme.h"
 #include "app/tooltipname.h"
 #include "log/logannouncer.h"
 #include "log/logaccessible.h"
@@ -44,7 +45,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
     setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
 
-    QFont uiFont(UI_FONT);
+    QFont uiFont(themeFamily(UI_FONT));
     uiFont.setKerning(true);
     uiFont.setStyleStrategy(QFont::PreferAntialias);
     setFont(uiFont);
@@ -54,7 +55,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     initLineEnding(); // its items before setupFlatUi measures them for the list's width
     setupFlatUi();
 
-    QFont codeFont(CODE_FONT, 9);
+    QFont codeFont(themeFamily(CODE_FONT, FontNeed::FixedPitch), 9);
     txtEdtOutput->setFont(codeFont);
     useLogLayout(txtEdtOutput);
     new LogAnnouncer(txtEdtOutput); // owned by the pane: its text events for a screen reader

@@ -4,6 +4,8 @@
 #include "app/theme.h"
 #include "app/tooltipname.h"
 
+#include <QFontDatabase>
+#include <QHash>
 #include <QMap>
 
 namespace
@@ -103,7 +105,7 @@ const char *toggleTemplate = "QPushButton,QToolButton{background-color:{BG};bord
 const char *focusRingText = "QPushButton:focus,QToolButton:focus{border:1px dotted #202020;}";
 
 const char *quickSendSheet =
-    "QToolButton,QPushButton{background-color:#27b798;font-family:Tahoma;font-size:8pt;}"
+    "QToolButton,QPushButton{background-color:#27b798;font-family:\"{QuickSendFont}\";font-size:8pt;}"
     "QToolButton:hover,QPushButton:hover{background-color:#3bd5b4;}"
     "QToolButton:pressed,QPushButton:pressed{background-color:#1d8770;}";
 
@@ -146,6 +148,32 @@ QString fillSlots(QString text, const QMap<QString, QString> &values)
 
 } // namespace
 
+QStringList installedFamilies()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QFontDatabase::families();
+#else
+    return QFontDatabase().families();
+#endif
+}
+
+QString availableFamily(const QString &asked, FontNeed need)
+{
+    const SystemFamilies system{QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
+                                QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
+    return chooseFamily(asked, need, installedFamilies(), system);
+}
+
+QString themeFamily(const QString &asked, FontNeed need)
+{
+    static QHash<QPair<QString, int>, QString> chosen;
+    const QPair<QString, int> key(asked, int(need));
+    auto it = chosen.find(key);
+    if (it == chosen.end())
+        it = chosen.insert(key, availableFamily(asked, need));
+    return *it;
+}
+
 QString windowStyleSheet(const QString &uiFont)
 {
     return fillSlots(QString::fromUtf8(windowSheetTemplate), {{"BackgroundColor", "#99d9ea"},
@@ -187,14 +215,15 @@ QString focusRing()
 
 void MainWindow::applyTheme()
 {
-    setStyleSheet(windowStyleSheet(UI_FONT));
+    setStyleSheet(windowStyleSheet(themeFamily(UI_FONT)));
     chkbtn_SSTemplate = QString::fromUtf8(toggleTemplate) + focusRing();
     btnLoop->setStyleSheet(toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
     btnLoop->setIcon(QIcon(QStringLiteral(":/loop.png")));
     btnLoop->setIconSize(QSize(20, 20));
     setTip(btnLoop, QStringLiteral("Loop Send"));
     btnLoop->setCursor(Qt::PointingHandCursor);
-    dockWidget_QuickSend->setStyleSheet(QString::fromUtf8(quickSendSheet));
+    dockWidget_QuickSend->setStyleSheet(fillSlots(
+        QString::fromUtf8(quickSendSheet), {{"QuickSendFont", themeFamily(QStringLiteral("Tahoma"))}}));
 }
 
 QString MainWindow::toggleLook(const QString &bg, const QString &hbg) const

@@ -1,7 +1,18 @@
-// app/theme.h — the style sheets of the theme that are set outside the main window.
+// app/theme.h — the font families the theme draws with, and the style sheets of the theme that are
+// set outside the main window.
 #pragma once
 
+#include "app/fontchoice.h"
+
 #include <QString>
+
+// The family to draw with for a family the theme asks for: that one where the system has it, else the
+// system's interface or fixed-pitch font. Decided once per family, at its first use (the application
+// must exist by then), so the window's fonts and every sheet that names the family agree.
+QString themeFamily(const QString &asked, FontNeed need = FontNeed::Text);
+QStringList installedFamilies();
+// The same decision as themeFamily's, made again from the font database as it is now.
+QString availableFamily(const QString &asked, FontNeed need);
 
 QString windowStyleSheet(const QString &uiFont);
 QString moreSettingsMenuSheet();

@@ -23,7 +23,8 @@ namespace
 
 QString dataCellSheet()
 {
-    return QStringLiteral("QLineEdit{border:none;font-size:9pt;font-family:\"%1\";}").arg(CODE_FONT) +
+    return QStringLiteral("QLineEdit{border:none;font-size:9pt;font-family:\"%1\";}")
+               .arg(themeFamily(CODE_FONT, FontNeed::FixedPitch)) +
            sendOptionsMenuSheet();
 }
 

@@ -1,5 +1,6 @@
 // transmit/sendpanel.cpp — the send panel: one send, loop mode, and the line ending of text sends.
 #include "app/mainwindow.h"
+#include "app/theme.h"
 
 #include "transmit/loopsendthread.h"
 #include "widgets/balloontip.h"
@@ -12,10 +13,11 @@ QString sendButtonLook(const char *background, const char *hover, const char *pr
 {
     return QStringLiteral(
                "QToolButton,QPushButton{background-color:%1;border:none;color:#ffffff;font-size:9pt;"
-               "font-family:\"Microsoft YaHei UI\";}"
+               "font-family:\"%4\";}"
                "QToolButton:hover,QPushButton:hover{background-color:%2;}"
                "QToolButton:pressed,QPushButton:pressed{background-color:%3;}")
-        .arg(QLatin1String(background), QLatin1String(hover), QLatin1String(pressed));
+        .arg(QLatin1String(background), QLatin1String(hover), QLatin1String(pressed),
+             themeFamily(QStringLiteral("Microsoft YaHei UI")));
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // widgets/balloontip.cpp — the notice balloon: one at a time, placed so its arrow touches a point.
 #include "widgets/balloontip.h"
 
+#ifdef Q_OS_WIN
+#include "app/theme.h"
+#endif
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QBitmap>
@@ -63,7 +67,7 @@ BalloonTip::BalloonTip(const QString &title, const QString &msg)
     titleLabel->setTextFormat(Qt::AutoText);
     QFont titleFont = titleLabel->font();
 #ifdef Q_OS_WIN
-    titleFont.setFamily("Microsoft YaHei UI");
+    titleFont.setFamily(themeFamily(QStringLiteral("Microsoft YaHei UI")));
     titleFont.setPointSize(9);
 #endif
     titleFont.setBold(true);
@@ -74,7 +78,7 @@ BalloonTip::BalloonTip(const QString &title, const QString &msg)
     msgLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     QFont msgFont = msgLabel->font();
 #ifdef Q_OS_WIN
-    msgFont.setFamily("Microsoft YaHei UI");
+    msgFont.setFamily(themeFamily(QStringLiteral("Microsoft YaHei UI")));
 #endif
     msgFont.setPointSize(9);
     msgLabel->setFont(msgFont);
