@@ -8,8 +8,10 @@
 #include <QTextCodec>
 #endif
 
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 // A file as one piece: the reader's refusals and failures.
 static QByteArray readAll(const QString &path)
@@ -50,7 +52,9 @@ void TestTextFile::initTestCase()
 #endif
     QVERIFY(_dir.isValid());
     write("plain.txt", "x");
+#ifndef Q_OS_WIN
     QCOMPARE(mkfifo(QFile::encodeName(_dir.filePath("pipe")).constData(), 0600), 0);
+#endif
 }
 
 QString TestTextFile::write(const QString &name, const QByteArray &bytes)
@@ -82,8 +86,10 @@ void TestTextFile::openFailures_data()
                             << "Is a directory";
     QTest::newRow("below a file") << "plain.txt/x"
                                   << "Not a directory";
+#ifndef Q_OS_WIN
     QTest::newRow("pipe, which would block") << "pipe"
                                              << "Not a regular file";
+#endif
 }
 
 void TestTextFile::openFailures()
@@ -102,11 +108,15 @@ void TestTextFile::openFailures()
 
 void TestTextFile::unreadableFile()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no permission that keeps a file's owner from reading it");
+#else
     if (geteuid() == 0)
         QSKIP("root reads every file");
     const QString path = write("secret.txt", "x");
     QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     QVERIFY_EXCEPTION_THROWN(readAll(path), FileError);
+#endif
 }
 
 void TestTextFile::decode_data()
