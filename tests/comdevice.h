@@ -65,13 +65,23 @@ public:
         return true;
     }
 
+    // What the port has sent so far, bytes still crossing the relay with it: reads end when the
+    // device has been quiet for a moment.
     QByteArray readAll()
     {
         QByteArray out;
         char buffer[4096];
-        DWORD n = 0;
-        while (ReadFile(_device, buffer, sizeof buffer, &n, nullptr) && n > 0)
-            out.append(buffer, int(n));
+        for (int quiet = 0; quiet < 2;) {
+            DWORD n = 0;
+            if (!ReadFile(_device, buffer, sizeof buffer, &n, nullptr))
+                break;
+            if (n > 0) {
+                out.append(buffer, int(n));
+                quiet = 0;
+            } else if (++quiet < 2) {
+                Sleep(20);
+            }
+        }
         return out;
     }
 

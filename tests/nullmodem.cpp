@@ -98,8 +98,9 @@ int main(int argc, char **argv)
     if (!openTerminal(port, portLink) || !openTerminal(device, argv[2]))
         return 1;
 
-    // Bytes on their way, held while their reader is slow: a full side stops reading the other.
-    const std::size_t cap = 1 << 16;
+    // Bytes on their way, held while their reader is slow: a full side stops reading the other. Little
+    // is held, so that a device that reads nothing holds the port back about as soon as a terminal would.
+    const std::size_t cap = 4096;
     std::string toPort, toDevice, fromDevice;
     char buffer[4096];
     for (;;) {

@@ -380,7 +380,8 @@ void TestSendPanel::damagedHistoryIsNotedAndIgnored()
     pressCtrl(w->txtEdtInput, Qt::Key_Up);
     QCOMPARE(w->txtEdtInput->toPlainText(), QStringLiteral("draft"));
     const QString noted = QString::fromLocal8Bit(log.readAll());
-    QVERIFY2(noted.contains(historyFile() + QStringLiteral(" ignored: an entry that is not a text")),
+    QVERIFY2(noted.contains(QDir::toNativeSeparators(historyFile()) +
+                            QStringLiteral(" ignored: an entry that is not a text")),
              qPrintable(noted));
     w->close(); // the damaged file gives way to a good one
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -8,7 +8,9 @@
 #include <QTextCodec>
 #endif
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -80,12 +82,18 @@ void TestTextFile::openFailures_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("words");
-    QTest::newRow("missing") << "no-such-file.txt"
-                             << "No such file or directory";
+#ifdef Q_OS_WIN
+    // The system's own words for the error, which differ between Windows and Wine.
+    const QString missing = qt_error_string(ERROR_FILE_NOT_FOUND);
+    const QString belowFile = qt_error_string(ERROR_PATH_NOT_FOUND);
+#else
+    const QString missing = QStringLiteral("No such file or directory");
+    const QString belowFile = QStringLiteral("Not a directory");
+#endif
+    QTest::newRow("missing") << "no-such-file.txt" << missing;
     QTest::newRow("folder") << "."
                             << "Is a directory";
-    QTest::newRow("below a file") << "plain.txt/x"
-                                  << "Not a directory";
+    QTest::newRow("below a file") << "plain.txt/x" << belowFile;
 #ifndef Q_OS_WIN
     QTest::newRow("pipe, which would block") << "pipe"
                                              << "Not a regular file";
