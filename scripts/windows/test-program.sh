@@ -15,7 +15,7 @@ build=$PWD/build-windows-qt
 start=$(date +%s)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_WERROR=ON \
       -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/windows/mingw-w64.cmake" \
-      -DCMAKE_PREFIX_PATH="$deps/qt;$deps/libxml2" -DCMAKE_CROSSCOMPILING_EMULATOR=wine >/dev/null
+      -DCMAKE_PREFIX_PATH="$deps/qt;$deps/libxml2" -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/windows/wine-test.sh" >/dev/null
 cmake --build "$build" -j"${KOLVANE_JOBS:-8}"
 c++ -std=c++17 -O2 -Wall -Wextra -Werror -I. -o "$build/nullmodem" tests/nullmodem.cpp -lutil
 echo "test-program.sh: program and suites built in $(($(date +%s) - start)) s"
@@ -26,9 +26,6 @@ windows_path() { local p=${1//\//\\}; echo "Z:$p"; }
 gcc_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 pthread_runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
 export WINEPATH="$(windows_path "$deps/qt/bin");$(windows_path "$deps/libxml2/bin");$(windows_path "$gcc_runtime");$(windows_path "$pthread_runtime")"
-export QT_PLUGIN_PATH=$(windows_path "$deps/qt/plugins")
-# The offscreen platform reads its fonts from a folder: the machine's own.
-export QT_QPA_FONTDIR=$(windows_path /usr/share/fonts/truetype/dejavu)
 
 # A prefix of our own, made once for the whole run (its first start takes a while).
 prefix_parent=$(mktemp -d)
@@ -46,10 +43,17 @@ for _ in $(seq 100); do [ -L "$prefix_parent/device" ] && break; sleep 0.05; don
 wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /d "$prefix_parent/port" /f >/dev/null
 wine reg add 'HKLM\Software\Wine\Ports' /v COM6 /d "$prefix_parent/device" /f >/dev/null
 export KOLVANE_TEST_PORT=COM5 KOLVANE_TEST_DEVICE=COM6
+# Wine passes no QT_ variable on to its programs (ctest's QT_QPA_PLATFORM among them): these go in
+# the prefix's own environment. The offscreen platform reads its fonts from a folder: the machine's.
+wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null
+wine reg add 'HKCU\Environment' /v QT_PLUGIN_PATH /d "$(windows_path "$deps/qt/plugins")" /f >/dev/null
+wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "$(windows_path /usr/share/fonts/truetype/dejavu)" /f >/dev/null
 # Wine reads the mapping when its server starts: one server, started now, for the whole run.
 "$wineserver" -k || true
 "$wineserver" -w
 "$wineserver" -p
+# Wine's own services start with the first program: started here, away from the suites' output.
+wine cmd /c exit </dev/null >/dev/null 2>&1
 # Each suite starts without stored settings, as on a first start.
 rm -rf "$build"/tests/*/Settings
 
