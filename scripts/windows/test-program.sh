@@ -1,9 +1,11 @@
 #!/bin/bash
 # Builds the program and its Qt Test suites for Windows, with warnings as errors, against Qt and
 # libxml2 cross-built from Debian's sources (scripts/windows/build-deps.sh, cached after the first
-# run), and runs the suites under Wine through ctest on the offscreen platform. Installs what is
-# missing first: only that step needs root. The build stays in build-windows-qt/; the Wine prefix is
-# temporary and removed at the end. Extra arguments go to ctest (e.g. -R tst_csv).
+# run), and runs the suites under Wine through ctest on the offscreen platform. The suites that play a
+# device open COM5 and play it through COM6, which a null-modem relay on this side joins to COM5
+# (tests/nullmodem.cpp); Wine maps both to its pseudo-terminals. Installs what is missing first: only
+# that step needs root. The build stays in build-windows-qt/; the Wine prefix is temporary and removed
+# at the end. Extra arguments go to ctest (e.g. -R tst_csv).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
