@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -73,14 +74,21 @@ void flush(int fd, std::string &pending)
         pending.erase(0, std::size_t(n));
 }
 
-// Writes all of `pending`, waiting while the reader is slow, for at most two seconds without progress.
-void drain(int fd, std::string &pending)
+// Gives the port all of `pending` and waits until it has read them, for at most two seconds without
+// progress: a terminal's hang-up drops what its reader has not taken, and these bytes came late, past
+// the relay, where a device's own would have been waiting in the terminal already. Written bytes reach
+// the reader's queue a moment after the write, so the queue must be seen empty twice.
+void drain(const Terminal &t, std::string &pending)
 {
-    while (fd >= 0 && !pending.empty()) {
-        pollfd p{fd, POLLOUT, 0};
-        if (poll(&p, 1, 2000) <= 0)
-            return;
-        flush(fd, pending);
+    for (int waited = 0, empty = 0; t.master >= 0 && waited < 2000 && empty < 2; waited += 10) {
+        const std::size_t before = pending.size();
+        flush(t.master, pending);
+        if (pending.size() < before)
+            waited = 0;
+        int unread = 0;
+        ioctl(t.slave, FIONREAD, &unread);
+        empty = pending.empty() && unread == 0 ? empty + 1 : 0;
+        usleep(10000);
     }
 }
 
@@ -110,7 +118,8 @@ int main(int argc, char **argv)
             p[0].events |= POLLOUT;
         if (!toPort.empty())
             p[1].events |= POLLOUT;
-        if (poll(p, port.master >= 0 ? 2 : 1, 100) < 0)
+        const int events = poll(p, port.master >= 0 ? 2 : 1, 20);
+        if (events < 0)
             continue;
 
         if (p[0].revents & POLLIN) {
@@ -137,13 +146,15 @@ int main(int argc, char **argv)
             } else {
                 // What the device sent before it went away still arrives.
                 fromDevice.erase(0, at + hangup.size());
-                drain(port.master, toPort);
+                drain(port, toPort);
                 closeTerminal(port);
                 toPort.clear();
             }
         }
+        // A marker comes whole within moments: bytes that only look like its start go on after a quiet
+        // moment, so that data ending in them is not held.
         const std::size_t held =
-            std::max(partialMarker(fromDevice, hello), partialMarker(fromDevice, hangup));
+            events == 0 ? 0 : std::max(partialMarker(fromDevice, hello), partialMarker(fromDevice, hangup));
         if (port.master >= 0)
             toPort += fromDevice.substr(0, fromDevice.size() - held);
         fromDevice.erase(0, fromDevice.size() - held);
