@@ -12,6 +12,12 @@
 
 #include <windows.h>
 
+// Wine's own ntdll says who it is; Windows' has no such export.
+inline bool runsUnderWine()
+{
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 class PtyPair
 {
 public:
