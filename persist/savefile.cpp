@@ -18,14 +18,17 @@ QString fileWrittenThrough(const QString &path, QString *error)
 {
     QString reason;
     QFileInfo info(path);
-    for (int links = 0; info.isSymbolicLink() && reason.isEmpty(); ++links) {
+    int links = 0;
+    for (; info.isSymbolicLink() && reason.isEmpty(); ++links) {
         if (links == LINKS_FOLLOWED_MAX)
             reason = QStringLiteral("Too many levels of symbolic links");
         else
             info.setFile(info.symLinkTarget());
     }
-    const QString target = info.filePath();
-    const bool linked = target != path;
+    // Whether a link was followed, not whether the path reads the same: on Windows the path comes
+    // with native separators and the file's info gives it back with forward ones.
+    const bool linked = links > 0;
+    const QString target = linked ? info.filePath() : path;
     if (reason.isEmpty() && linked && !info.exists())
         reason = QStringLiteral("It links to '%1', which does not exist").arg(target);
     if (reason.isEmpty()) {

@@ -1,6 +1,11 @@
 // tests/ptypair.h — a pseudo-terminal pair that stands in for a serial device in tests.
-// The port under test opens slavePath(); the test plays the device on the master side.
+// The port under test opens slavePath(); the test plays the device on the master side. On Windows
+// the pair is two COM ports joined by a relay on the Linux side (tests/comdevice.h).
 #pragma once
+
+#ifdef _WIN32
+#include "tests/comdevice.h"
+#else
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -97,3 +102,5 @@ private:
     int _slave = -1; // kept open so the master never reads EIO while the port is closed
     QString _path;
 };
+
+#endif

@@ -1,5 +1,6 @@
-// tests/tst_configpath.cpp — the settings folder under a home folder of our own. The folder is
-// decided once per run, so HOME is set before the first call and the cases run in order.
+// tests/tst_configpath.cpp — the settings folder under a home folder of our own (on Windows, beside
+// the executable). The folder is decided once per run, so HOME is set before the first call and the
+// cases run in order.
 #include "persist/configpath.h"
 
 #include <QDir>
@@ -28,16 +29,22 @@ private:
 void TestConfigPath::initTestCase()
 {
     QVERIFY(_tmp.isValid());
+#ifdef Q_OS_WIN
+    // Beside the executable, in the suite's own folder; one left by an earlier run goes first.
+    _root = QCoreApplication::applicationDirPath() + "/Settings";
+    QVERIFY(QDir(_root).removeRecursively());
+#else
     _home = _tmp.path() + "/not/yet/home";
     _root = _home + "/.kolvane";
     qputenv("HOME", QFile::encodeName(_home));
+#endif
 }
 
 void TestConfigPath::createsFolderWithMissingParents()
 {
     QVERIFY(!QFileInfo::exists(_tmp.path() + "/not"));
     QCOMPARE(config_root(), _root);
-    QCOMPARE(get_config_path("Kolvane.xml"), _root + "/Kolvane.xml");
+    QCOMPARE(get_config_path("Kolvane.xml"), QDir::toNativeSeparators(_root + "/Kolvane.xml"));
     QVERIFY(QFileInfo(_root).isDir());
     QVERIFY(!QFileInfo::exists(_root + "/Kolvane.xml")); // the path only, never the file
 }
@@ -51,7 +58,7 @@ void TestConfigPath::existingFilesUntouched()
     const QDateTime written = QFileInfo(file).lastModified();
 
     QVERIFY(ensure_root());
-    QCOMPARE(get_config_path("QuickSend.csv"), file.fileName());
+    QCOMPARE(get_config_path("QuickSend.csv"), QDir::toNativeSeparators(file.fileName()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("kept\n"));
     QCOMPARE(QFileInfo(file).lastModified(), written);
@@ -62,7 +69,7 @@ void TestConfigPath::existingFilesUntouched()
 void TestConfigPath::removedFolderCreatedAgain()
 {
     QVERIFY(QDir(_root).removeRecursively());
-    QCOMPARE(get_config_path("UILayout.dat"), _root + "/UILayout.dat");
+    QCOMPARE(get_config_path("UILayout.dat"), QDir::toNativeSeparators(_root + "/UILayout.dat"));
     QVERIFY(QFileInfo(_root).isDir());
 }
 
@@ -75,7 +82,8 @@ void TestConfigPath::plainFileInTheWay()
     blocker.close();
 
     QVERIFY(!ensure_root());
-    QCOMPARE(get_config_path("error.log"), _root + "/error.log"); // still a path; opening it fails
+    QCOMPARE(get_config_path("error.log"),
+             QDir::toNativeSeparators(_root + "/error.log")); // still a path; opening it fails
     QVERIFY(!QFile(get_config_path("error.log")).open(QIODevice::WriteOnly));
     QVERIFY(QFileInfo(_root).isFile());
     QVERIFY(blocker.open(QIODevice::ReadOnly));

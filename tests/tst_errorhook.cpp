@@ -1,6 +1,7 @@
 // Failures that no handler catches: one escaping a slot during event handling, and one escaping a
 // worker thread's run loop, each end as a whole entry in error.log, and the program goes on.
 #include "app/application.h"
+#include "persist/configpath.h"
 #include "persist/except_logger.h"
 #include "persist/failure.h"
 
@@ -9,6 +10,10 @@
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 // Outside the anonymous namespace, so the trace can name it.
 [[noreturn]] __attribute__((noinline)) void raiseDeepInside()
@@ -21,9 +26,28 @@ namespace
 
 QString errorLogText()
 {
-    QFile file(QDir::homePath() + QStringLiteral("/.kolvane/error.log"));
+    QFile file(config_root() + QStringLiteral("/error.log"));
     file.open(QIODevice::ReadOnly);
     return QString::fromLocal8Bit(file.readAll());
+}
+
+// Whether a frame of the log's traces lies in raiseDeepInside. Windows shows frames as module+offset
+// only: one must fall just past the function's start in this executable.
+bool traceNamesRaiseDeepInside(const QString &log)
+{
+#ifdef Q_OS_WIN
+    const auto base = reinterpret_cast<quintptr>(GetModuleHandleW(nullptr));
+    const quintptr start = reinterpret_cast<quintptr>(&raiseDeepInside) - base;
+    const QRegularExpression frame(QStringLiteral("tst_errorhook\\.exe\\+0x([0-9a-f]+)"));
+    for (QRegularExpressionMatchIterator it = frame.globalMatch(log); it.hasNext();) {
+        const quintptr at = it.next().captured(1).toULongLong(nullptr, 16);
+        if (at > start && at < start + 256)
+            return true;
+    }
+    return false;
+#else
+    return log.contains(QLatin1String("raiseDeepInside"));
+#endif
 }
 
 // The error log's entries: the text between each pair of separator records.
@@ -78,7 +102,7 @@ void TestErrorHook::failureEscapingASlotIsLoggedAndTheLoopGoesOn()
     QCOMPARE(record.match(lines[start + 1]).captured(1), QStringLiteral("the device answered nonsense"));
     QCOMPARE(record.match(lines[start + 2]).captured(1), QString());
     // The trace was taken where the failure was raised, not where it was caught.
-    QVERIFY(log.contains(QLatin1String("raiseDeepInside")));
+    QVERIFY(traceNamesRaiseDeepInside(log));
 }
 
 void TestErrorHook::failureEscapingAWorkerIsLogged()

@@ -182,6 +182,7 @@ void TestLogPane::saveWritesUtf8WithLineFeeds()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("caf\xC3\xA9\nok\ntyped by hand"));
+    file.close(); // Windows replaces no file that is open
 
     MainWindow empty;
     empty.saveLogFile(path);

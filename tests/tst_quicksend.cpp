@@ -12,9 +12,21 @@
 #include <QScrollBar>
 
 #include <QToolButton>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+#include <QTextCodec>
+#endif
 
 namespace
 {
+
+// The files here are UTF-8, as the locale the program runs in on Linux; the test machine's may be C,
+// or on Windows a code page in which every byte is a character. (Qt 6 takes UTF-8 on Unix.)
+void useUtf8Locale()
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+#endif
+}
 
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
@@ -62,7 +74,11 @@ private:
     QTemporaryDir files;
 
 private slots:
-    void initTestCase() { useTemporaryHome(); }
+    void initTestCase()
+    {
+        useTemporaryHome();
+        useUtf8Locale();
+    }
     void init() { forgetSettings(); }
     void cleanup() { BalloonTip::hideBalloon(); }
 

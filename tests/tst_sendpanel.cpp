@@ -231,6 +231,13 @@ void TestSendPanel::stopIsPromptWithALongPeriod()
 
 void TestSendPanel::heldBackWriteTimesOutAndStopsTheLoop()
 {
+#ifdef Q_OS_WIN
+    // The send that writes what fits at once cancels the write the full port holds and waits for the
+    // cancel; Wine now and then never completes it (seen in some runs of this suite), and the window
+    // waits for good.
+    if (runsUnderWine())
+        QSKIP("Wine does not always complete the cancel of a write that a full port holds back");
+#endif
     // The device reads nothing: the pseudo-terminal's buffer fills and the write is held back.
     w->cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
     QString text;
@@ -380,7 +387,8 @@ void TestSendPanel::damagedHistoryIsNotedAndIgnored()
     pressCtrl(w->txtEdtInput, Qt::Key_Up);
     QCOMPARE(w->txtEdtInput->toPlainText(), QStringLiteral("draft"));
     const QString noted = QString::fromLocal8Bit(log.readAll());
-    QVERIFY2(noted.contains(historyFile() + QStringLiteral(" ignored: an entry that is not a text")),
+    QVERIFY2(noted.contains(QDir::toNativeSeparators(historyFile()) +
+                            QStringLiteral(" ignored: an entry that is not a text")),
              qPrintable(noted));
     w->close(); // the damaged file gives way to a good one
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -8,8 +8,12 @@
 #include <QTextCodec>
 #endif
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 // A file as one piece: the reader's refusals and failures.
 static QByteArray readAll(const QString &path)
@@ -50,7 +54,9 @@ void TestTextFile::initTestCase()
 #endif
     QVERIFY(_dir.isValid());
     write("plain.txt", "x");
+#ifndef Q_OS_WIN
     QCOMPARE(mkfifo(QFile::encodeName(_dir.filePath("pipe")).constData(), 0600), 0);
+#endif
 }
 
 QString TestTextFile::write(const QString &name, const QByteArray &bytes)
@@ -76,14 +82,22 @@ void TestTextFile::openFailures_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("words");
-    QTest::newRow("missing") << "no-such-file.txt"
-                             << "No such file or directory";
+#ifdef Q_OS_WIN
+    // The system's own words for the error, which differ between Windows and Wine.
+    const QString missing = qt_error_string(ERROR_FILE_NOT_FOUND);
+    const QString belowFile = qt_error_string(ERROR_PATH_NOT_FOUND);
+#else
+    const QString missing = QStringLiteral("No such file or directory");
+    const QString belowFile = QStringLiteral("Not a directory");
+#endif
+    QTest::newRow("missing") << "no-such-file.txt" << missing;
     QTest::newRow("folder") << "."
                             << "Is a directory";
-    QTest::newRow("below a file") << "plain.txt/x"
-                                  << "Not a directory";
+    QTest::newRow("below a file") << "plain.txt/x" << belowFile;
+#ifndef Q_OS_WIN
     QTest::newRow("pipe, which would block") << "pipe"
                                              << "Not a regular file";
+#endif
 }
 
 void TestTextFile::openFailures()
@@ -102,11 +116,15 @@ void TestTextFile::openFailures()
 
 void TestTextFile::unreadableFile()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows has no permission that keeps a file's owner from reading it");
+#else
     if (geteuid() == 0)
         QSKIP("root reads every file");
     const QString path = write("secret.txt", "x");
     QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     QVERIFY_EXCEPTION_THROWN(readAll(path), FileError);
+#endif
 }
 
 void TestTextFile::decode_data()

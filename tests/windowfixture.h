@@ -1,8 +1,10 @@
 // tests/windowfixture.h — what every test of the main window needs: a private settings folder (HOME
-// points at a temporary folder for the whole test process) and the compiled-in resources.
+// points at a temporary folder for the whole test process; on Windows the folder is beside the
+// executable, and each suite's executable has a folder of its own) and the compiled-in resources.
 #pragma once
 
 #include "app/mainwindow.h"
+#include "persist/configpath.h"
 #include "widgets/balloontip.h"
 #include "widgets/combo.h"
 
@@ -29,7 +31,7 @@ inline QString useTemporaryHome()
 
 inline QString settingsFolder()
 {
-    return QDir::homePath() + QStringLiteral("/.kolvane");
+    return config_root();
 }
 
 // Removes every stored file, so the next window starts as on a first start.
