@@ -4,8 +4,10 @@
 # warnings as errors in all) and runs every test in each build. Tests of real window behaviour run on
 # an Xvfb display started here. The plain build is then installed, validated and packaged
 # (scripts/check-package.sh). Then every fuzz target runs for 50 seconds (tests/fuzz/run.sh), and last
-# the serial core is built for Windows and tested under Wine (scripts/test-windows.sh), and the rest of
-# the program's Windows sources are compiled for syntax against Qt's headers
+# the serial core is built for Windows and tested under Wine (scripts/test-windows.sh), and the whole
+# program with its suites and installer is built for Windows and tested under Wine
+# (scripts/windows/test-program.sh) where Qt for Windows is cached or the machine has 8 cores or more;
+# elsewhere the program's Windows sources are compiled for syntax against Qt's headers
 # (scripts/windows/check-syntax.sh). Nothing here needs root but installing missing packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,4 +45,14 @@ ctest --test-dir build-asan --output-on-failure -j"$jobs"
 bash tests/fuzz/run.sh 50
 
 bash scripts/test-windows.sh
-bash scripts/windows/check-syntax.sh
+# The whole program for Windows needs Qt for Windows, built from source the first time: about 7 min on
+# 8 cores, far longer on fewer. So it runs where that build is cached or quick; elsewhere the Windows
+# sources are at least compiled for syntax.
+cores=$(nproc)
+if bash scripts/windows/build-deps.sh --cached >/dev/null 2>&1 || [ "$cores" -ge 8 ]; then
+    bash scripts/windows/test-program.sh
+else
+    echo "test.sh: skipped building and testing the program for Windows: Qt for Windows is not cached" \
+         "and building it on $cores cores would take too long (scripts/windows/test-program.sh runs it)"
+    bash scripts/windows/check-syntax.sh
+fi

@@ -5,14 +5,18 @@
 # place only when complete, so a broken build is never taken for a cached one.
 # Prints the folder's path as its last line: Qt is in FOLDER/qt, libxml2 in FOLDER/libxml2.
 # The package lists are apt's own, kept in the cache: the system's lists stay as they were. With
-# KOLVANE_DEPS_REFRESH=1 they are fetched again, to find newer versions.
-# Usage: bash scripts/windows/build-deps.sh   (KOLVANE_JOBS: parallel jobs, 8 by default)
+# KOLVANE_DEPS_REFRESH=1 they are fetched again, to find newer versions. With --cached it only looks:
+# it prints the folder if a build for the versions in the kept lists is there, and fails otherwise,
+# installing, fetching and building nothing.
+# Usage: bash scripts/windows/build-deps.sh [--cached]   (KOLVANE_JOBS: parallel jobs, 8 by default)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 jobs=${KOLVANE_JOBS:-8}
+cached_only=false
+[ "${1:-}" = --cached ] && cached_only=true
 
-bash "$root/scripts/install-missing.sh" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
+$cached_only || bash "$root/scripts/install-missing.sh" g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
     dpkg-dev xz-utils cmake make g++ perl python3 >&2
 
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/kolvane/windows-deps
@@ -48,6 +52,7 @@ if [ "${KOLVANE_DEPS_REFRESH:-}" != 1 ] && name=$(key) && [ -d "$cache/$name" ];
     echo "$cache/$name"
     exit 0
 fi
+$cached_only && exit 1
 echo "build-deps.sh: fetching the lists of Debian's source packages" >&2
 apt-get "${apt_opts[@]}" update -qq >&2
 name=$(key) || { echo "build-deps.sh: ${packages[*]} not found in Debian's sources" >&2; exit 1; }
