@@ -82,12 +82,13 @@ struct WatchFigures {
 // The panel shows the stand-in as the window's handler shows a port with lines.
 WatchFigures watchFigures(MainWindow &w, StandIn &device, int seconds)
 {
+    LinesPanel *panel = part<LinesPanel>(w, "linesPanel");
     LinesControl control(device);
     control.opened();
     ModemWatch watch(device);
     QObject::connect(&watch, &ModemWatch::changed, &w, [&](int lines) {
         if (control.linesRead(lines))
-            part<LinesPanel>(w, "linesPanel")->showView(control.view());
+            panel->showView(control.view());
     });
     watch.start();
     QTest::qWait(1000);
@@ -98,11 +99,11 @@ WatchFigures watchFigures(MainWindow &w, StandIn &device, int seconds)
     QRandomGenerator random(7);
     for (int i = 0; i < 100; ++i) {
         QTest::qWait(int(random.bounded(10, 60)));
-        const bool on = !part<LinesPanel>(w, "linesPanel")->lampCts->isOn();
+        const bool on = !panel->lampCts->isOn();
         QElapsedTimer clock;
         clock.start();
         device.set(on ? int(LINE_CTS) : 0);
-        while (part<LinesPanel>(w, "linesPanel")->lampCts->isOn() != on && clock.elapsed() < 1000)
+        while (panel->lampCts->isOn() != on && clock.elapsed() < 1000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         figures.delays << clock.nsecsElapsed() / 1e6;
     }

@@ -94,12 +94,16 @@ struct Result {
 class FileLag
 {
 public:
-    FileLag(const MainWindow &w, const QString &path) : _w(w), _path(path) { _clock.start(); }
+    FileLag(const MainWindow &w, const QString &path)
+        : _log(part<LogEdit>(w, "txtEdtOutput")->document()), _path(path)
+    {
+        _clock.start();
+    }
     // Looks once; true when the file has all that is shown.
     bool sample()
     {
         const qint64 now = _clock.nsecsElapsed();
-        const qint64 shown = part<LogEdit>(_w, "txtEdtOutput")->document()->characterCount() - 1;
+        const qint64 shown = _log->characterCount() - 1;
         if (_shown.isEmpty() || _shown.last().second < shown)
             _shown.append({now, shown});
         const qint64 written = QFileInfo(_path).size();
@@ -114,7 +118,7 @@ public:
     double lastMs() const { return _lastNs / 1e6; }
 
 private:
-    const MainWindow &_w;
+    const QTextDocument *_log;
     QString _path;
     QElapsedTimer _clock;
     QList<QPair<qint64, qint64>> _shown; // when the text reached a size, and the size

@@ -119,14 +119,15 @@ int main(int argc, char **argv)
                                         : std::vector<Row>(std::begin(HEX_ROWS), std::end(HEX_ROWS));
     std::printf("%-22s %10s %12s %12s %14s\n", "text", "matches", "first ms", "count ms", "worst stall ms");
     w.onFind();
+    FindBar *findBar = part<FindBar>(w, "findBar");
     StallProbe probe;
     for (const Row &row : rows) {
-        part<FindBar>(w, "findBar")->textField()->clear();
-        part<FindBar>(w, "findBar")->matchCaseBox()->setChecked(row.matchCase);
+        findBar->textField()->clear();
+        findBar->matchCaseBox()->setChecked(row.matchCase);
         QCoreApplication::processEvents();
         probe.start();
         clock.restart();
-        part<FindBar>(w, "findBar")->textField()->setText(QString::fromLatin1(row.text));
+        findBar->textField()->setText(QString::fromLatin1(row.text));
         waitUntil([&w] { return !w._logSearch->finding(); });
         const double firstMs = clock.nsecsElapsed() / 1e6;
         waitUntil([&w] { return w._logSearch->counted(); });
@@ -136,7 +137,7 @@ int main(int argc, char **argv)
                     probe.worstMs());
     }
 
-    part<FindBar>(w, "findBar")->textField()->setText(QStringLiteral("MARK-7Q"));
+    findBar->textField()->setText(QStringLiteral("MARK-7Q"));
     waitUntil([&w] { return w._logSearch->counted() && !w._logSearch->finding(); });
     QTimer device;
     QRandomGenerator random(9);
@@ -149,7 +150,7 @@ int main(int argc, char **argv)
     probe.start();
     clock.restart();
     const int from = w._logSearch->current();
-    QTest::keyClick(part<FindBar>(w, "findBar")->textField(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(findBar->textField(), Qt::Key_Return, Qt::ShiftModifier);
     waitUntil([&w] { return !w._logSearch->finding(); });
     const double nextMs = clock.nsecsElapsed() / 1e6;
     probe.stop();
