@@ -11,8 +11,7 @@
 // window's style sheet does not reach them: a part not in the window is looked for in the top-level
 // widgets that are not main windows. None, or more than one, stops the test: a renamed part must
 // not pass unnoticed.
-template <class T>
-T *part(const QObject &window, const char *name)
+template <class T> T *part(const QObject &window, const char *name)
 {
     const QString wanted = QString::fromLatin1(name);
     QList<T *> found = window.findChildren<T *>(wanted);
