@@ -25,17 +25,11 @@ QPoint globalPoint(const QMouseEvent *event)
 // Where each title button sits: x counted back from the window's right edge, so the buttons follow
 // the width; the three window buttons fill the 34-pixel strip and end flush with the right edge.
 struct TitleButtonPlace {
-    QPushButton *MainWindow::*button;
+    QPushButton *button;
     int fromRight;
     int y;
     int width;
     int height;
-};
-
-const TitleButtonPlace titleButtonPlaces[] = {
-    {&MainWindow::btnMenu, 200, 4, 26, 26}, {&MainWindow::btnPin, 160, 4, 26, 26},
-    {&MainWindow::btnMin, 120, 0, 40, 34},  {&MainWindow::btnMax, 80, 0, 40, 34},
-    {&MainWindow::btnExit, 40, 0, 40, 34},
 };
 
 QString imageButtonLook(const QString &image, const QString &hoverImage, const QString &hover,
@@ -48,9 +42,10 @@ QString imageButtonLook(const QString &image, const QString &hoverImage, const Q
            focusRing();
 }
 
-QPushButton *titleButton(QWidget *parent, const QString &look)
+QPushButton *titleButton(QWidget *parent, const char *name, const QString &look)
 {
     auto *button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::TabFocus); // a click leaves the focus, and its ring, where it was
     button->setStyleSheet(look);
@@ -61,37 +56,41 @@ QPushButton *titleButton(QWidget *parent, const QString &look)
 
 void MainWindow::createTitleButtons()
 {
-    btnMenu = titleButton(
-        this, QStringLiteral("QPushButton{background-color:transparent;border:none;border-radius:6px;}"
-                             "QPushButton:hover{background-color:#51c0d1;}"
-                             "QPushButton:pressed{background-color:#b8e5f1;}"
-                             "QPushButton::menu-indicator{image:none;width:0px;}") +
-                  focusRing());
+    btnMenu =
+        titleButton(this, "btnMenu",
+                    QStringLiteral("QPushButton{background-color:transparent;border:none;border-radius:6px;}"
+                                   "QPushButton:hover{background-color:#51c0d1;}"
+                                   "QPushButton:pressed{background-color:#b8e5f1;}"
+                                   "QPushButton::menu-indicator{image:none;width:0px;}") +
+                        focusRing());
     btnMenu->setIcon(QIcon(QStringLiteral(":/menu.png")));
     btnMenu->setIconSize(QSize(24, 24));
     setTip(btnMenu, QStringLiteral("More Settings..."));
     btnMenu->setMenu(menuMoreSettings);
 
-    btnPin = titleButton(this, toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
+    btnPin =
+        titleButton(this, "btnPin", toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
     btnPin->setIcon(QIcon(QStringLiteral(":/pin.png")));
     btnPin->setIconSize(QSize(24, 24));
     setTip(btnPin, QStringLiteral("Always On Top"));
     connect(btnPin, &QPushButton::clicked, this, &MainWindow::onAlwaysOnTop);
 
-    btnMin = titleButton(this, imageButtonLook(QStringLiteral(":/minimize2_inactive.png"),
-                                               QStringLiteral(":/minimize2_active.png"),
-                                               QStringLiteral("#51c0d1"), QStringLiteral("#b8e5f1")));
+    btnMin = titleButton(this, "btnMin",
+                         imageButtonLook(QStringLiteral(":/minimize2_inactive.png"),
+                                         QStringLiteral(":/minimize2_active.png"), QStringLiteral("#51c0d1"),
+                                         QStringLiteral("#b8e5f1")));
     // The three window buttons show only images and have no tooltip; a screen reader says what they do.
     btnMin->setAccessibleName(QStringLiteral("Minimize"));
     connect(btnMin, &QPushButton::clicked, this, &MainWindow::onMinimize);
 
-    btnMax = titleButton(this, QString());
+    btnMax = titleButton(this, "btnMax", QString());
     setMaximizeButton(QStringLiteral("maximize"));
     connect(btnMax, &QPushButton::clicked, this, &MainWindow::onMaximize);
 
-    btnExit = titleButton(this, imageButtonLook(QStringLiteral(":/close2_inactive.png"),
-                                                QStringLiteral(":/close2_active.png"),
-                                                QStringLiteral("#ea5e00"), QStringLiteral("#994005")));
+    btnExit = titleButton(this, "btnExit",
+                          imageButtonLook(QStringLiteral(":/close2_inactive.png"),
+                                          QStringLiteral(":/close2_active.png"), QStringLiteral("#ea5e00"),
+                                          QStringLiteral("#994005")));
     btnExit->setAccessibleName(actionExit->text());
     connect(btnExit, &QPushButton::clicked, this, &MainWindow::onExit);
     placeTitleButtons();
@@ -99,9 +98,13 @@ void MainWindow::createTitleButtons()
 
 void MainWindow::placeTitleButtons()
 {
+    const TitleButtonPlace places[] = {
+        {btnMenu, 200, 4, 26, 26}, {btnPin, 160, 4, 26, 26}, {btnMin, 120, 0, 40, 34},
+        {btnMax, 80, 0, 40, 34},   {btnExit, 40, 0, 40, 34},
+    };
     const int w = width();
-    for (const TitleButtonPlace &place : titleButtonPlaces)
-        (this->*place.button)->setGeometry(w - place.fromRight, place.y, place.width, place.height);
+    for (const TitleButtonPlace &place : places)
+        place.button->setGeometry(w - place.fromRight, place.y, place.width, place.height);
 }
 
 void MainWindow::setMaximizeButton(const QString &style)

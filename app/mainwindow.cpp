@@ -38,6 +38,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     loopSendThread = new LoopSendThread(this);
     sendWriter = new SendWriter(serialport, this);
     sendProgress = new SendProgress(this);
+    sendProgress->setObjectName(QStringLiteral("sendProgress"));
 
     useLogAccessible(); // before the form makes the log pane: Qt keeps the first interface made for it
     setupUi(this);
@@ -68,6 +69,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     setWindowIcon(icon);
     actionAbout->setIcon(icon);
     defaultStyleWidget = new QWidget(nullptr);
+    defaultStyleWidget->setObjectName(QStringLiteral("defaultStyleWidget"));
     defaultStyleWidget->setWindowIcon(icon);
     actionAbout_Qt->setIcon(QIcon(QStringLiteral(":/qt_logo_16.ico")));
 

@@ -48,7 +48,7 @@ class SendWriter;
 extern const QString UI_FONT;
 extern const QString CODE_FONT;
 
-class MainWindow : public QMainWindow, public Ui_MainWindow
+class MainWindow : public QMainWindow, private Ui_MainWindow
 {
     Q_OBJECT
 public:
@@ -254,7 +254,6 @@ public:
     void showSendProgress();
     quint64 _lastSendId = 0;
     QWidget *_sendOrigin = nullptr; // the control that starts the send being handed over
-    SendProgress *sendProgress = nullptr;
     bool _is_always_on_top = false;
     int _viewMode = VIEWMODE_HEX_UPPERCASE;
     bool _is_loop_sending = false;
@@ -272,8 +271,6 @@ public:
     ElidedLineEdit *quickSendEdit(int row);
     QPushButton *quickSendPathButton(int row);
     int _quickSendOptRow = 0;
-    QWidget *defaultStyleWidget = nullptr;
-    QActionGroup *_viewGroup = nullptr;
 
     // drag and resize
     QPoint _dragPos;
@@ -292,10 +289,22 @@ public:
     // Set while the log also goes to a file.
     std::unique_ptr<LogFileWriter> _logFile;
 
-    QString chkbtn_SSTemplate;
     quint64 RxTxCnt[2] = {0, 0};
     int lblRxTxCnt_textlen = 0;
 
+    // find in the log
+    std::unique_ptr<LogSearch> _logSearch;
+    MatchHighlight *_matchHighlight = nullptr;
+    QTimer *_searchTimer = nullptr;
+    bool _revealMatch = false; // a find was asked for: its match is to be brought into view
+
+private:
+    // The parts made in code, beside the form's. Each widget and entry is named as its member here:
+    // tests find them by object name.
+    QWidget *defaultStyleWidget = nullptr; // the dialogs' parent, without one of its own: the plain style
+    QString chkbtn_SSTemplate;
+    QActionGroup *_viewGroup = nullptr; // the View entries, one checked
+    SendProgress *sendProgress = nullptr;
     // title buttons
     QPushButton *btnMenu = nullptr;
     QPushButton *btnPin = nullptr;
@@ -313,17 +322,14 @@ public:
     QPushButton *btnClearRxTxCnt = nullptr;
     QLabel *lblRxTxCnt = nullptr;
     LogFileIndicator *lblLogFile = nullptr;
-    // menus
+    // menus, without a parent: the window's style sheet does not reach them
     QMenu *menuMoreSettings = nullptr;
     QMenu *menuView = nullptr;
     QMenu *menuSendOpt = nullptr; // an entry per quick-send mode, its code as the entry's data
-    // find in the log
+    // find bar and the entry that opens it
     FindBar *findBar = nullptr;
     QAction *actionFind = nullptr;
-    std::unique_ptr<LogSearch> _logSearch;
-    MatchHighlight *_matchHighlight = nullptr;
-    QTimer *_searchTimer = nullptr;
-    bool _revealMatch = false; // a find was asked for: its match is to be brought into view
+    // entries of the More Settings menu
     QAction *actionReconnect = nullptr;
     QAction *actionLog_to_file = nullptr;
     QAction *actionStop_logging_to_file = nullptr;

@@ -29,8 +29,10 @@ QString aboutText()
 void MainWindow::setupMenu()
 {
     menuMoreSettings = new QMenu(nullptr);
+    menuMoreSettings->setObjectName(QStringLiteral("menuMoreSettings"));
     menuMoreSettings->setStyleSheet(moreSettingsMenuSheet());
     menuView = new QMenu(QStringLiteral("&View"), menuMoreSettings);
+    menuView->setObjectName(QStringLiteral("menuView"));
     menuView->addAction(actionAscii);
     menuView->addAction(actionHex_lowercase);
     menuView->addAction(actionHEX_UPPERCASE);
@@ -44,9 +46,14 @@ void MainWindow::setupMenu()
     menuMoreSettings->addAction(actionOpen_Cmd_File);
     menuMoreSettings->addAction(actionSave_Log);
     menuMoreSettings->addAction(actionFind);
-    actionLog_to_file = menuMoreSettings->addAction(QStringLiteral("Log to file\u2026"));
+    // The window owns the entries made here, so they are found among its children.
+    actionLog_to_file = new QAction(QStringLiteral("Log to file\u2026"), this);
+    actionLog_to_file->setObjectName(QStringLiteral("actionLog_to_file"));
+    menuMoreSettings->addAction(actionLog_to_file);
     actionLog_to_file->setCheckable(true); // checked while logging; choosing it again stops
-    actionStop_logging_to_file = menuMoreSettings->addAction(QStringLiteral("Stop logging to file"));
+    actionStop_logging_to_file = new QAction(QStringLiteral("Stop logging to file"), this);
+    actionStop_logging_to_file->setObjectName(QStringLiteral("actionStop_logging_to_file"));
+    menuMoreSettings->addAction(actionStop_logging_to_file);
     actionStop_logging_to_file->setEnabled(false);
     connect(actionLog_to_file, &QAction::triggered, this, &MainWindow::onLogToFile);
     connect(actionStop_logging_to_file, &QAction::triggered, this, &MainWindow::stopLogFile);
@@ -56,6 +63,7 @@ void MainWindow::setupMenu()
     menuMoreSettings->addAction(actionLines_Panel);
     menuMoreSettings->addMenu(menuView);
     actionReconnect = new QAction(QStringLiteral("Reconnect automatically"), this);
+    actionReconnect->setObjectName(QStringLiteral("actionReconnect"));
     actionReconnect->setCheckable(true);
     connect(actionReconnect, &QAction::toggled, this, &MainWindow::onReconnectChanged);
     menuMoreSettings->addAction(actionReconnect);
@@ -66,6 +74,7 @@ void MainWindow::setupMenu()
     menuMoreSettings->addAction(actionExit);
 
     menuSendOpt = new QMenu(nullptr);
+    menuSendOpt->setObjectName(QStringLiteral("menuSendOpt"));
     menuSendOpt->setStyleSheet(sendOptionsMenuSheet());
     for (const QuickSendMode &mode : QUICK_SEND_MODES) {
         auto *action = new QAction(QString::fromLatin1(mode.label), this);

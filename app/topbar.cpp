@@ -28,10 +28,11 @@ QString flatLook(const QString &background, const QString &radius)
 const QString allCorners = QStringLiteral("border-radius:6px;");
 const QString leftCorners = QStringLiteral("border-top-left-radius:6px;border-bottom-left-radius:6px;");
 
-QPushButton *topButton(QWidget *parent, const QRect &geometry, const QString &icon, int iconSize,
-                       const QString &tip, const QString &look)
+QPushButton *topButton(QWidget *parent, const char *name, const QRect &geometry, const QString &icon,
+                       int iconSize, const QString &tip, const QString &look)
 {
     auto *button = new QPushButton(parent);
+    button->setObjectName(QLatin1String(name));
     button->setGeometry(geometry);
     button->setIcon(QIcon(icon));
     button->setIconSize(QSize(iconSize, iconSize));
@@ -54,12 +55,13 @@ void MainWindow::createTopBar()
     // Each control starts at the previous one's x plus its width plus a gap.
     int x = 12;
     btnRefresh =
-        topButton(this, QRect(x, 5, 24, 24), QStringLiteral(":/refresh.png"), 24,
+        topButton(this, "btnRefresh", QRect(x, 5, 24, 24), QStringLiteral(":/refresh.png"), 24,
                   QStringLiteral("Refresh Ports"), flatLook(QStringLiteral("transparent"), leftCorners));
     connect(btnRefresh, &QPushButton::clicked, this, &MainWindow::onRefreshPorts);
     x += 24;
 
     cmbPort = new Combo(this);
+    cmbPort->setObjectName(QStringLiteral("cmbPort"));
     cmbPort->setEditable(true);
     cmbPort->setGeometry(x, 5, portWidth, 24);
     setTip(cmbPort, QStringLiteral("Select/Input Port"));
@@ -69,35 +71,36 @@ void MainWindow::createTopBar()
     x += portWidth + 12;
 
     asbtnOpen = new AnimationSwitchButton(this);
+    asbtnOpen->setObjectName(QStringLiteral("asbtnOpen"));
     asbtnOpen->setGeometry(x, 8, 30, 18);
     setTip(asbtnOpen, QStringLiteral("Open Port"));
     asbtnOpen->setCursor(Qt::PointingHandCursor);
     connect(asbtnOpen, &AnimationSwitchButton::stateChanged, this, &MainWindow::onOpen);
     x += 30 + 12;
 
-    btnTogglePortCfgBar = topButton(this, QRect(x, 5, 23, 24), QStringLiteral(":/down.png"), 23,
-                                    QStringLiteral("Toggle Port Config Bar"),
-                                    flatLook(QStringLiteral("transparent"), allCorners));
+    btnTogglePortCfgBar = topButton(
+        this, "btnTogglePortCfgBar", QRect(x, 5, 23, 24), QStringLiteral(":/down.png"), 23,
+        QStringLiteral("Toggle Port Config Bar"), flatLook(QStringLiteral("transparent"), allCorners));
     connect(btnTogglePortCfgBar, &QPushButton::clicked, this, &MainWindow::onTogglePortCfgBar);
     x += 23 + 10;
 
-    btnTimestamp = topButton(this, QRect(x, 3, 28, 28), QStringLiteral(":/timestamp.png"), 20,
+    btnTimestamp = topButton(this, "btnTimestamp", QRect(x, 3, 28, 28), QStringLiteral(":/timestamp.png"), 20,
                              QStringLiteral("Timestamp"),
                              toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
     connect(btnTimestamp, &QPushButton::clicked, this, &MainWindow::onTimestamp);
     x += 28 + 10;
 
     btnSaveLog =
-        topButton(this, QRect(x, 3, 28, 28), QStringLiteral(":/save.png"), 20, QStringLiteral("Save Log As"),
-                  flatLook(QStringLiteral("transparent"), allCorners));
+        topButton(this, "btnSaveLog", QRect(x, 3, 28, 28), QStringLiteral(":/save.png"), 20,
+                  QStringLiteral("Save Log As"), flatLook(QStringLiteral("transparent"), allCorners));
     x += 28 + 10;
 
-    btnClear = topButton(this, QRect(x, 3, 28, 28), QStringLiteral(":/eraser.png"), 20,
+    btnClear = topButton(this, "btnClear", QRect(x, 3, 28, 28), QStringLiteral(":/eraser.png"), 20,
                          QStringLiteral("Clear Log"), flatLook(QStringLiteral("transparent"), allCorners));
     x += 28 + 12;
 
     btnClearRxTxCnt =
-        topButton(this, QRect(x, 6, 22, 22), QStringLiteral(":/clear.png"), 22,
+        topButton(this, "btnClearRxTxCnt", QRect(x, 6, 22, 22), QStringLiteral(":/clear.png"), 22,
                   QStringLiteral("Clear RX/TX counters"), flatLook(QStringLiteral("#3a9ecc"), leftCorners));
     connect(btnClearRxTxCnt, &QPushButton::clicked, this, &MainWindow::onClearRxTxCnt);
     x += 22;
@@ -105,6 +108,7 @@ void MainWindow::createTopBar()
     RxTxCnt[0] = RxTxCnt[1] = 0;
     lblRxTxCnt_textlen = 0;
     lblRxTxCnt = new QLabel(QStringLiteral("R:0 T:0"), this);
+    lblRxTxCnt->setObjectName(QStringLiteral("lblRxTxCnt"));
     lblRxTxCnt->setGeometry(x, 6, 100, 22);
     lblRxTxCnt->setMouseTracking(true);
     lblRxTxCnt->setToolTip(QStringLiteral("RX/TX data counters"));
@@ -113,5 +117,6 @@ void MainWindow::createTopBar()
                                              "font-size:10pt;padding-bottom:2px;}"));
 
     lblLogFile = new LogFileIndicator(lblRxTxCnt, this);
+    lblLogFile->setObjectName(QStringLiteral("lblLogFile"));
     lblLogFile->stackUnder(btnMenu); // a narrow window's title buttons stay within reach
 }

@@ -13,6 +13,7 @@
 #include "widgets/combo.h"
 #include "widgets/linelamp.h"
 #include "widgets/linespanel.h"
+#include "../tests/windowparts.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -81,12 +82,13 @@ struct WatchFigures {
 // The panel shows the stand-in as the window's handler shows a port with lines.
 WatchFigures watchFigures(MainWindow &w, StandIn &device, int seconds)
 {
+    LinesPanel *panel = part<LinesPanel>(w, "linesPanel");
     LinesControl control(device);
     control.opened();
     ModemWatch watch(device);
     QObject::connect(&watch, &ModemWatch::changed, &w, [&](int lines) {
         if (control.linesRead(lines))
-            w.linesPanel->showView(control.view());
+            panel->showView(control.view());
     });
     watch.start();
     QTest::qWait(1000);
@@ -97,11 +99,11 @@ WatchFigures watchFigures(MainWindow &w, StandIn &device, int seconds)
     QRandomGenerator random(7);
     for (int i = 0; i < 100; ++i) {
         QTest::qWait(int(random.bounded(10, 60)));
-        const bool on = !w.linesPanel->lampCts->isOn();
+        const bool on = !panel->lampCts->isOn();
         QElapsedTimer clock;
         clock.start();
         device.set(on ? int(LINE_CTS) : 0);
-        while (w.linesPanel->lampCts->isOn() != on && clock.elapsed() < 1000)
+        while (panel->lampCts->isOn() != on && clock.elapsed() < 1000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         figures.delays << clock.nsecsElapsed() / 1e6;
     }
@@ -130,8 +132,8 @@ int main(int argc, char **argv)
     PtyPair pty;
     MainWindow w;
     w.show();
-    w.dockWidget_Lines->show();
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<QDockWidget>(w, "dockWidget_Lines")->show();
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
     if (!w.serialport.isOpen()) {
         std::fprintf(stderr, "could not open %s\n", qPrintable(pty.slavePath()));

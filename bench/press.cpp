@@ -16,6 +16,7 @@
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
 #include "benchsupport.h"
+#include "../tests/windowparts.h"
 
 #include <QProcess>
 #include <QTextDocument>
@@ -120,8 +121,8 @@ int main(int argc, char *argv[])
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         std::fprintf(stderr, "the window was not exposed\n");
-    w.cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("4000000"));
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w._viewMode = options.mode;
     w.setTimestampEnabled(true);
     w.onOpen(true);
@@ -150,7 +151,7 @@ int main(int argc, char *argv[])
             } else if (line.startsWith(QLatin1String("press "))) {
                 pressMs.append(line.section(QLatin1Char(' '), 1, 1).toDouble());
                 std::printf("%s; log then %lld characters, %llu bytes received\n", qPrintable(line),
-                            qint64(w.txtEdtOutput->document()->characterCount() - 1),
+                            qint64(part<LogEdit>(w, "txtEdtOutput")->document()->characterCount() - 1),
                             qulonglong(w.RxTxCnt[0]));
             } else {
                 std::printf("%s\n", qPrintable(line));

@@ -14,6 +14,7 @@
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "benchsupport.h"
+#include "../tests/windowparts.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -95,7 +96,7 @@ int runChild(int rows, bool accessible)
     QCoreApplication::processEvents();
     const double startMs = clock.nsecsElapsed() / 1e6;
     const double added = residentMiB() - before;
-    const Scroll scroll = scrollThrough(w->quickSendTable);
+    const Scroll scroll = scrollThrough(part<TableWidget>(*w, "quickSendTable"));
     clock.restart();
     w->close();
     w.reset();

@@ -31,6 +31,7 @@
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
 #include "benchsupport.h"
+#include "../tests/windowparts.h"
 
 #include <QAccessible>
 #include <QFileInfo>
@@ -93,12 +94,16 @@ struct Result {
 class FileLag
 {
 public:
-    FileLag(const MainWindow &w, const QString &path) : _w(w), _path(path) { _clock.start(); }
+    FileLag(const MainWindow &w, const QString &path)
+        : _log(part<LogEdit>(w, "txtEdtOutput")->document()), _path(path)
+    {
+        _clock.start();
+    }
     // Looks once; true when the file has all that is shown.
     bool sample()
     {
         const qint64 now = _clock.nsecsElapsed();
-        const qint64 shown = _w.txtEdtOutput->document()->characterCount() - 1;
+        const qint64 shown = _log->characterCount() - 1;
         if (_shown.isEmpty() || _shown.last().second < shown)
             _shown.append({now, shown});
         const qint64 written = QFileInfo(_path).size();
@@ -113,7 +118,7 @@ public:
     double lastMs() const { return _lastNs / 1e6; }
 
 private:
-    const MainWindow &_w;
+    const QTextDocument *_log;
     QString _path;
     QElapsedTimer _clock;
     QList<QPair<qint64, qint64>> _shown; // when the text reached a size, and the size
@@ -145,10 +150,10 @@ QByteArray makeData(qint64 total, bool ascii)
 // The pane as it was first written: each chunk straight from the receiver into the QTextEdit.
 void connectReference(MainWindow &w)
 {
-    w.txtEdtOutput->document()->setDocumentLayout(nullptr); // Qt's own layout
+    part<LogEdit>(w, "txtEdtOutput")->document()->setDocumentLayout(nullptr); // Qt's own layout
     QObject::disconnect(w.readerThread, &ReaderThread::read, &w, &MainWindow::queueReceived);
     QObject::connect(w.readerThread, &ReaderThread::read, &w, [&w](const RxChunk &chunk) {
-        QTextEdit *pane = w.txtEdtOutput;
+        QTextEdit *pane = part<LogEdit>(w, "txtEdtOutput");
         w.RxTxCnt[0] += quint64(chunk.data.size());
         w.updateRxTxCnt();
         pane->moveCursor(QTextCursor::End);
@@ -233,8 +238,8 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         std::fprintf(stderr, "the window was not exposed\n");
-    w.cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("4000000"));
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w._viewMode = options.mode;
     w.setTimestampEnabled(options.timestamps);
     if (reference)
@@ -353,7 +358,7 @@ double idleCpuPercent(double seconds)
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         std::fprintf(stderr, "the window was not exposed\n");
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.setTimestampEnabled(true);
     w.onOpen(true);
     QTest::qWait(500); // let the window settle first

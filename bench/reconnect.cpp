@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
 #include "benchsupport.h"
+#include "../tests/windowparts.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -56,8 +57,8 @@ int main(int argc, char *argv[])
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         std::fprintf(stderr, "the window was not exposed\n");
-    w.actionReconnect->setChecked(true);
-    w.cmbPort->setCurrentText(link);
+    part<QAction>(w, "actionReconnect")->setChecked(true);
+    part<Combo>(w, "cmbPort")->setCurrentText(link);
     w.onOpen(true);
     if (!w.serialport.isOpen()) {
         std::fprintf(stderr, "the port did not open\n");

@@ -13,6 +13,7 @@
 #include "app/mainwindow.h"
 #include "benchsupport.h"
 #include "widgets/findbar.h"
+#include "../tests/windowparts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,7 +55,7 @@ void fillLog(MainWindow &w, qint64 chars, bool lines)
 {
     QRandomGenerator random(5);
     w._viewMode = lines ? VIEWMODE_ASCII : VIEWMODE_HEX_UPPERCASE;
-    QTextDocument *doc = w.txtEdtOutput->document();
+    QTextDocument *doc = part<LogEdit>(w, "txtEdtOutput")->document();
     qint64 tick = 0;
     while (doc->characterCount() < chars) {
         for (int i = 0; i < 2000; ++i) {
@@ -108,7 +109,7 @@ int main(int argc, char **argv)
     w.appendOutput(QString(), QStringLiteral("MARK-7Q at the start"));
     fillLog(w, mib * MiB, lines);
     w.appendOutput(QString(), QStringLiteral("MARK-7Q at the end"));
-    QTextDocument *doc = w.txtEdtOutput->document();
+    QTextDocument *doc = part<LogEdit>(w, "txtEdtOutput")->document();
     std::printf(
         "log: %.1f MiB of text (%lld characters) in %d paragraphs, %s, filled in %.1f s, resident %.0f MiB\n",
         doc->characterCount() / double(MiB), qint64(doc->characterCount()), doc->blockCount(),
@@ -118,14 +119,15 @@ int main(int argc, char **argv)
                                         : std::vector<Row>(std::begin(HEX_ROWS), std::end(HEX_ROWS));
     std::printf("%-22s %10s %12s %12s %14s\n", "text", "matches", "first ms", "count ms", "worst stall ms");
     w.onFind();
+    FindBar *findBar = part<FindBar>(w, "findBar");
     StallProbe probe;
     for (const Row &row : rows) {
-        w.findBar->textField()->clear();
-        w.findBar->matchCaseBox()->setChecked(row.matchCase);
+        findBar->textField()->clear();
+        findBar->matchCaseBox()->setChecked(row.matchCase);
         QCoreApplication::processEvents();
         probe.start();
         clock.restart();
-        w.findBar->textField()->setText(QString::fromLatin1(row.text));
+        findBar->textField()->setText(QString::fromLatin1(row.text));
         waitUntil([&w] { return !w._logSearch->finding(); });
         const double firstMs = clock.nsecsElapsed() / 1e6;
         waitUntil([&w] { return w._logSearch->counted(); });
@@ -135,7 +137,7 @@ int main(int argc, char **argv)
                     probe.worstMs());
     }
 
-    w.findBar->textField()->setText(QStringLiteral("MARK-7Q"));
+    findBar->textField()->setText(QStringLiteral("MARK-7Q"));
     waitUntil([&w] { return w._logSearch->counted() && !w._logSearch->finding(); });
     QTimer device;
     QRandomGenerator random(9);
@@ -148,7 +150,7 @@ int main(int argc, char **argv)
     probe.start();
     clock.restart();
     const int from = w._logSearch->current();
-    QTest::keyClick(w.findBar->textField(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(findBar->textField(), Qt::Key_Return, Qt::ShiftModifier);
     waitUntil([&w] { return !w._logSearch->finding(); });
     const double nextMs = clock.nsecsElapsed() / 1e6;
     probe.stop();

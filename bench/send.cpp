@@ -10,6 +10,7 @@
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
 #include "benchsupport.h"
+#include "../tests/windowparts.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -53,8 +54,8 @@ Periods measure(MainWindow &w, PtyPair &pty, int periodMs, int seconds)
             }
         }
     });
-    w.txtEdtInput->setPlainText(QStringLiteral("55"));
-    w.spnPeriod->setValue(periodMs);
+    part<QTextEdit>(w, "txtEdtInput")->setPlainText(QStringLiteral("55"));
+    part<QSpinBox>(w, "spnPeriod")->setValue(periodMs);
     if (!w._is_loop_mode)
         w.onLoopChanged();
     const qint64 startNs = clock.nsecsElapsed();
@@ -129,8 +130,8 @@ int main(int argc, char *argv[])
 
     PtyPair pty;
     MainWindow w;
-    w.cmbBaudRate->setCurrentText(QStringLiteral("115200"));
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("115200"));
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
 
     std::printf("%10s %12s %12s %8s %10s\n", "period ms", "median ms", "p99 ms", "sends", "expected");
@@ -150,7 +151,7 @@ int main(int argc, char *argv[])
         while (draining)
             pty.readAll(), usleep(200);
     });
-    w.cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
+    part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("4000000"));
     qint64 ms = 0;
     int sent = 0;
     qint64 stall = worstStallMs(
@@ -166,7 +167,7 @@ int main(int argc, char *argv[])
     file.open(QIODevice::WriteOnly);
     file.write(QByteArray(fileKb * 1000, '\x5A'));
     file.close();
-    w.cmbBaudRate->setCurrentText(QStringLiteral("115200"));
+    part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("115200"));
     w.initQuickSendButton(0, QStringLiteral("image"), QStringLiteral("BF"), file.fileName());
     std::atomic<bool> reading{true};
     std::thread device([&] {
@@ -190,7 +191,7 @@ int main(int argc, char *argv[])
         big.open(QIODevice::WriteOnly);
         big.resize(qint64(bigMb) * 1000 * 1000); // sparse: reading it costs no disk; as text, NULs
         big.close();
-        w.cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
+        part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("4000000"));
         std::atomic<bool> sinking{true};
         std::thread sink([&] {
             char buffer[64 * 1024];

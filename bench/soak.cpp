@@ -10,6 +10,7 @@
 #include "app/mainwindow.h"
 #include "widgets/combo.h"
 #include "benchsupport.h"
+#include "../tests/windowparts.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -104,12 +105,12 @@ int main(int argc, char *argv[])
     w.show();
     if (!QTest::qWaitForWindowExposed(&w))
         std::fprintf(stderr, "the window was not exposed\n");
-    w.cmbBaudRate->setCurrentText(QStringLiteral("115200"));
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("115200"));
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.setTimestampEnabled(true);
-    w.rdoHEX->setChecked(true);
-    w.txtEdtInput->setPlainText(QStringLiteral("55 AA"));
-    w.spnPeriod->setValue(10);
+    part<QRadioButton>(w, "rdoHEX")->setChecked(true);
+    part<QTextEdit>(w, "txtEdtInput")->setPlainText(QStringLiteral("55 AA"));
+    part<QSpinBox>(w, "spnPeriod")->setValue(10);
     if (!logFile.isEmpty()) {
         QFile::remove(logFile);
         if (!w.startLogFile(logFile)) {
@@ -157,8 +158,10 @@ int main(int argc, char *argv[])
     const double residentEnd = residentMiB();
     const quint64 rx = w.RxTxCnt[0];
     const quint64 tx = w.RxTxCnt[1];
-    const int logLines = w.txtEdtOutput->document()->blockCount() - 1; // the last one is empty
-    const double textMiB = 2.0 * double(w.txtEdtOutput->document()->characterCount()) / (1024.0 * 1024.0);
+    const int logLines =
+        part<LogEdit>(w, "txtEdtOutput")->document()->blockCount() - 1; // the last one is empty
+    const double textMiB =
+        2.0 * double(part<LogEdit>(w, "txtEdtOutput")->document()->characterCount()) / (1024.0 * 1024.0);
     const double growthMiB = residentEnd - residentStart;
     w.closePort();
 

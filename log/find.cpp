@@ -24,6 +24,7 @@ void MainWindow::setupFind()
     verticalLayout_2->addWidget(findBar);
     findBar->hide();
     actionFind = new QAction(QStringLiteral("Find in Log"), this);
+    actionFind->setObjectName(QStringLiteral("actionFind"));
     actionFind->setShortcut(QKeySequence::Find);
     actionFind->setShortcutContext(Qt::ApplicationShortcut); // from a floating panel too
     addAction(actionFind);

@@ -146,12 +146,13 @@ void TestAccessibility::everyControlSaysWhatItIsFor()
     w.show();
     // Qt's table leaves its cell widgets out of its accessible tree; the keyboard still reaches them.
     QList<QObject *> roots{&w};
-    for (int row = 0; row < w.quickSendTable->rowCount(); ++row)
-        for (int column = 0; column < w.quickSendTable->columnCount(); ++column)
-            roots << w.quickSendTable->cellWidget(row, column);
+    for (int row = 0; row < part<TableWidget>(w, "quickSendTable")->rowCount(); ++row)
+        for (int column = 0; column < part<TableWidget>(w, "quickSendTable")->columnCount(); ++column)
+            roots << part<TableWidget>(w, "quickSendTable")->cellWidget(row, column);
     for (const QString &look : {QStringLiteral("maximize"), QStringLiteral("restore")}) {
         w.setMaximizeButton(look);
-        QCOMPARE(w.btnMax->accessibleName().toLower(), look); // the name says what a press does now
+        QCOMPARE(part<QPushButton>(w, "btnMax")->accessibleName().toLower(),
+                 look); // the name says what a press does now
         QStringList unnamed;
         for (QObject *root : roots)
             unnamed << unnamedControls(root);
@@ -162,7 +163,7 @@ void TestAccessibility::everyControlSaysWhatItIsFor()
 void TestAccessibility::quickSendRowsAreFoundByName()
 {
     MainWindow w;
-    QTableWidget *table = w.quickSendTable;
+    QTableWidget *table = part<TableWidget>(w, "quickSendTable");
     QCOMPARE(rowNames(table, 6), (QStringList{"7", sendOptionsEntry(w, "H")->text(), "7 data"}));
 
     w.initQuickSendButton(2, QStringLiteral("Reset"), QStringLiteral("AS"), QStringLiteral("AT+RST\\r\\n"));
@@ -207,7 +208,7 @@ void TestAccessibility::rowsOutOfViewAreFoundByName()
     QVERIFY(w.loadQuickSend(file.fileName(), false));
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTableWidget *table = w.quickSendTable;
+    QTableWidget *table = part<TableWidget>(w, "quickSendTable");
     QVERIFY(!table->cellWidget(1499, 0));
     QCOMPARE(cellNamed(table, QStringLiteral("row1500")), QPoint(0, 1499));
     QCOMPARE(rowNames(table, 1499),
@@ -220,12 +221,12 @@ void TestAccessibility::portWithoutDescriptionIsExplained()
 {
     MainWindow w;
     int explained = 0;
-    for (int i = 0; i < w.cmbPort->count(); ++i) {
-        const bool bare = w.cmbPort->itemText(i).endsWith(QLatin1String("  n/a")) ||
-                          w.cmbPort->itemText(i).endsWith(QLatin1String("  n/a (Busy)"));
-        const QString tip = w.cmbPort->itemData(i, Qt::ToolTipRole).toString();
+    for (int i = 0; i < part<Combo>(w, "cmbPort")->count(); ++i) {
+        const bool bare = part<Combo>(w, "cmbPort")->itemText(i).endsWith(QLatin1String("  n/a")) ||
+                          part<Combo>(w, "cmbPort")->itemText(i).endsWith(QLatin1String("  n/a (Busy)"));
+        const QString tip = part<Combo>(w, "cmbPort")->itemData(i, Qt::ToolTipRole).toString();
         QCOMPARE(tip.contains(QLatin1String("no description")), bare);
-        QCOMPARE(w.cmbPort->itemData(i, Qt::AccessibleDescriptionRole).toString(), tip);
+        QCOMPARE(part<Combo>(w, "cmbPort")->itemData(i, Qt::AccessibleDescriptionRole).toString(), tip);
         explained += bare;
     }
     if (explained == 0)

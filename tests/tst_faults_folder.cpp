@@ -53,7 +53,7 @@ QString startAndClose()
 {
     return capturedStdout([] {
         MainWindow w;
-        w.txtEdtInput->setPlainText(QStringLiteral("31 32"));
+        part<QTextEdit>(w, "txtEdtInput")->setPlainText(QStringLiteral("31 32"));
         QVERIFY(w.close());
     });
 }
@@ -112,7 +112,7 @@ void TestFaultsFolder::readOnlyFolder()
         QSKIP("cannot make a folder immutable here (no chattr, or a file system without the flag)");
     const QString printed = capturedStdout([] {
         MainWindow w;
-        w.txtEdtInput->setPlainText(QStringLiteral("changed while read-only"));
+        part<QTextEdit>(w, "txtEdtInput")->setPlainText(QStringLiteral("changed while read-only"));
         QVERIFY(w.close());
     });
     setImmutable(settingsFolder(), false);

@@ -84,7 +84,7 @@ void TestFaultsFullDisk::failedSavesLeaveThePreviousFilesWhole()
 {
     {
         MainWindow w;
-        w.txtEdtInput->setPlainText(QStringLiteral("31 32 33"));
+        part<QTextEdit>(w, "txtEdtInput")->setPlainText(QStringLiteral("31 32 33"));
         w.initQuickSendButton(0, QStringLiteral("1"), QStringLiteral("H"), QStringLiteral("AA BB"));
         w.sendHistory.add(QStringLiteral("31 32 33"));
         QVERIFY(w.close());
@@ -109,8 +109,9 @@ void TestFaultsFullDisk::failedSavesLeaveThePreviousFilesWhole()
         w.appendOutput(QString(), QString(100000, QLatin1Char('L')));
         w.saveLogFile(savedLog);
         QCOMPARE(contentOf(savedLog), QByteArray("first log\n")); // a log saved over keeps the old one
-        QCOMPARE(w.txtEdtInput->toPlainText(), QStringLiteral("31 32 33")); // the first save loads
-        w.txtEdtInput->setPlainText(QString(200000, QLatin1Char('7')));
+        QCOMPARE(part<QTextEdit>(w, "txtEdtInput")->toPlainText(),
+                 QStringLiteral("31 32 33")); // the first save loads
+        part<QTextEdit>(w, "txtEdtInput")->setPlainText(QString(200000, QLatin1Char('7')));
         for (QuickSendRow &row : w.quickSendRows)
             row.dat = QString(5000, QLatin1Char('E'));
         w.sendHistory.add(QString(5000, QLatin1Char('H')));

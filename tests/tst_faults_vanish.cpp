@@ -81,8 +81,8 @@ void TestFaultsVanish::deviceVanishesAtRandomPoints()
     QRandomGenerator random(seed);
 
     MainWindow w;
-    w.rdoHEX->setChecked(true);
-    w.txtEdtInput->setPlainText(QStringLiteral("55 AA"));
+    part<QRadioButton>(w, "rdoHEX")->setChecked(true);
+    part<QTextEdit>(w, "txtEdtInput")->setPlainText(QStringLiteral("55 AA"));
     const int descriptorsBefore = openDescriptors();
 
     for (int cycle = 0; cycle < 100; ++cycle) {
@@ -92,11 +92,11 @@ void TestFaultsVanish::deviceVanishesAtRandomPoints()
         auto pty = std::make_unique<PtyPair>();
         QVERIFY(pty->isValid());
         w.onClearRxTxCnt();
-        w.cmbPort->setCurrentText(pty->slavePath());
+        part<Combo>(w, "cmbPort")->setCurrentText(pty->slavePath());
         if (vanish == BeforeOpen)
             pty->closeMaster();
 
-        w.asbtnOpen->setChecked(true);
+        part<AnimationSwitchButton>(w, "asbtnOpen")->setChecked(true);
         w.onOpen(true);
         quint64 written = 0;
         quint64 sent = 0;
@@ -129,15 +129,15 @@ void TestFaultsVanish::deviceVanishesAtRandomPoints()
                     pty->closeMaster();
             }
             if (vanish == Never) {
-                w.asbtnOpen->setChecked(false);
+                part<AnimationSwitchButton>(w, "asbtnOpen")->setChecked(false);
                 w.onOpen(false);
             }
             QTRY_VERIFY2_WITH_TIMEOUT(!w.serialport.isOpen(), context.constData(), 5000);
         }
 
         QVERIFY2(!w.serialport.isOpen(), context.constData());
-        QVERIFY2(!w.asbtnOpen->isChecked(), context.constData());
-        QVERIFY2(w.cmbPort->isEnabled(), context.constData());
+        QVERIFY2(!part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked(), context.constData());
+        QVERIFY2(part<Combo>(w, "cmbPort")->isEnabled(), context.constData());
         QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
         // a vanish posts what was gathered
         QTRY_VERIFY2_WITH_TIMEOUT(

@@ -69,7 +69,8 @@ void TestFontChoice::windowNamesOnlyFamiliesTheSystemHas()
     forgetSettings();
     MainWindow w;
     w.stopLoopSend(); // the send button's own sheet, which the window leaves unset until then
-    QStringList named{w.font().family(), w.txtEdtOutput->font().family(), w.txtEdtInput->font().family()};
+    QStringList named{w.font().family(), part<LogEdit>(w, "txtEdtOutput")->font().family(),
+                      part<QTextEdit>(w, "txtEdtInput")->font().family()};
     const QRegularExpression family(QStringLiteral("font-family:\\s*\"?([^\";}]+)"));
     QString sheets = w.styleSheet();
     for (const QWidget *child : w.findChildren<QWidget *>())

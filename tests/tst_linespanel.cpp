@@ -33,15 +33,16 @@ QByteArray readFile(const QString &name)
 
 bool openOn(MainWindow &w, const PtyPair &pty)
 {
-    w.cmbPort->setCurrentText(pty.slavePath());
-    w.asbtnOpen->setChecked(true);
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
+    part<AnimationSwitchButton>(w, "asbtnOpen")->setChecked(true);
     w.onOpen(true);
     return w.serialport.isOpen();
 }
 
 QList<LineLamp *> lamps(const MainWindow &w)
 {
-    return {w.linesPanel->lampCts, w.linesPanel->lampDsr, w.linesPanel->lampDcd, w.linesPanel->lampRi};
+    return {part<LinesPanel>(w, "linesPanel")->lampCts, part<LinesPanel>(w, "linesPanel")->lampDsr,
+            part<LinesPanel>(w, "linesPanel")->lampDcd, part<LinesPanel>(w, "linesPanel")->lampRi};
 }
 
 } // namespace
@@ -73,15 +74,16 @@ private slots:
 void TestLinesPanel::hiddenAtFirstStartAndShownFromTheMenu()
 {
     MainWindow w;
-    QVERIFY(w.dockWidget_Lines->isHidden());
-    QVERIFY(w.menuMoreSettings->actions().contains(w.actionLines_Panel));
-    QVERIFY(!w.actionLines_Panel->isChecked());
+    QVERIFY(part<QDockWidget>(w, "dockWidget_Lines")->isHidden());
+    QVERIFY(
+        part<QPushButton>(w, "btnMenu")->menu()->actions().contains(part<QAction>(w, "actionLines_Panel")));
+    QVERIFY(!part<QAction>(w, "actionLines_Panel")->isChecked());
     w.show();
-    w.actionLines_Panel->trigger();
-    QVERIFY(w.dockWidget_Lines->isVisible());
-    QCOMPARE(w.dockWidget_Lines->windowTitle(), QStringLiteral("Lines"));
-    w.dockWidget_Lines->close();
-    QVERIFY(!w.actionLines_Panel->isChecked());
+    part<QAction>(w, "actionLines_Panel")->trigger();
+    QVERIFY(part<QDockWidget>(w, "dockWidget_Lines")->isVisible());
+    QCOMPARE(part<QDockWidget>(w, "dockWidget_Lines")->windowTitle(), QStringLiteral("Lines"));
+    part<QDockWidget>(w, "dockWidget_Lines")->close();
+    QVERIFY(!part<QAction>(w, "actionLines_Panel")->isChecked());
 }
 
 // No balloon, nothing in the error log: a pseudo-terminal simply has no modem lines.
@@ -89,7 +91,7 @@ void TestLinesPanel::ptyWithoutLinesIsShownQuietly()
 {
     PtyPair pty;
     MainWindow w;
-    LinesPanel *panel = w.linesPanel;
+    LinesPanel *panel = part<LinesPanel>(w, "linesPanel");
     QVERIFY(!panel->btnBreak->isEnabled());
     QVERIFY(panel->btnDtr->isEnabled()); // closed: the choice for the next open
     QVERIFY(openOn(w, pty));
@@ -112,12 +114,13 @@ void TestLinesPanel::ptyWithoutLinesIsShownQuietly()
 void TestLinesPanel::rtsCtsDisablesTheRtsToggle()
 {
     MainWindow w;
-    w.chkRTSCTS->setChecked(true);
-    QVERIFY(!w.linesPanel->btnRts->isEnabled());
-    QVERIFY(w.linesPanel->btnRts->accessibleName().contains(QStringLiteral("flow control")));
-    QVERIFY(w.linesPanel->btnDtr->isEnabled());
-    w.chkRTSCTS->setChecked(false);
-    QVERIFY(w.linesPanel->btnRts->isEnabled());
+    part<QCheckBox>(w, "chkRTSCTS")->setChecked(true);
+    QVERIFY(!part<LinesPanel>(w, "linesPanel")->btnRts->isEnabled());
+    QVERIFY(
+        part<LinesPanel>(w, "linesPanel")->btnRts->accessibleName().contains(QStringLiteral("flow control")));
+    QVERIFY(part<LinesPanel>(w, "linesPanel")->btnDtr->isEnabled());
+    part<QCheckBox>(w, "chkRTSCTS")->setChecked(false);
+    QVERIFY(part<LinesPanel>(w, "linesPanel")->btnRts->isEnabled());
 }
 
 void TestLinesPanel::breakHoldsSendsBackButNotTheWindow()
@@ -125,15 +128,15 @@ void TestLinesPanel::breakHoldsSendsBackButNotTheWindow()
     PtyPair pty;
     MainWindow w;
     QVERIFY(openOn(w, pty));
-    w.linesPanel->setBreakMs(400);
+    part<LinesPanel>(w, "linesPanel")->setBreakMs(400);
     QElapsedTimer timer;
     timer.start();
-    QTest::mouseClick(w.linesPanel->btnBreak, Qt::LeftButton);
-    QVERIFY(!w.linesPanel->btnBreak->isEnabled()); // one break at a time
+    QTest::mouseClick(part<LinesPanel>(w, "linesPanel")->btnBreak, Qt::LeftButton);
+    QVERIFY(!part<LinesPanel>(w, "linesPanel")->btnBreak->isEnabled()); // one break at a time
     w.transmitBytearray("after the break");
     QVERIFY2(timer.elapsed() < 200, "the window waited for the break");
     QVERIFY(pty.readAll().isEmpty());
-    QTRY_VERIFY(w.linesPanel->btnBreak->isEnabled());
+    QTRY_VERIFY(part<LinesPanel>(w, "linesPanel")->btnBreak->isEnabled());
     QCOMPARE(pty.readExactly(15, 2000), QByteArray("after the break"));
     QVERIFY(balloonTexts().isEmpty());
 }
@@ -163,10 +166,10 @@ void TestLinesPanel::storedStates()
                                                  portConfig + "</PortConfig></GUISettings></Kolvane>");
     {
         MainWindow w;
-        QCOMPARE(w.linesPanel->btnDtr->isChecked(), dtr);
-        QCOMPARE(w.linesPanel->btnRts->isChecked(), rts);
-        QCOMPARE(w.linesPanel->breakMs(), breakMs);
-        QTest::mouseClick(w.linesPanel->btnDtr, Qt::LeftButton);
+        QCOMPARE(part<LinesPanel>(w, "linesPanel")->btnDtr->isChecked(), dtr);
+        QCOMPARE(part<LinesPanel>(w, "linesPanel")->btnRts->isChecked(), rts);
+        QCOMPARE(part<LinesPanel>(w, "linesPanel")->breakMs(), breakMs);
+        QTest::mouseClick(part<LinesPanel>(w, "linesPanel")->btnDtr, Qt::LeftButton);
         w.saveSettings();
     }
     const SettingsValues saved = parseSettingsDocument(readFile(QStringLiteral("Kolvane.xml")));
@@ -184,24 +187,24 @@ void TestLinesPanel::oldLayoutStillRestores()
     writeFile(QStringLiteral("UILayout.dat"), builtIn.readAll());
     {
         MainWindow w;
-        QVERIFY(w.dockWidget_Lines->isHidden());
-        QVERIFY(!w.dockWidget_Send->isHidden());
-        QVERIFY(!w.dockWidget_QuickSend->isHidden());
+        QVERIFY(part<QDockWidget>(w, "dockWidget_Lines")->isHidden());
+        QVERIFY(!part<QDockWidget>(w, "dockWidget_Send")->isHidden());
+        QVERIFY(!part<QDockWidget>(w, "dockWidget_QuickSend")->isHidden());
     }
     QByteArray old;
     {
         MainWindow w;
         w.show();
-        w.dockWidget_Send->hide();
-        w.removeDockWidget(w.dockWidget_Lines);
+        part<QDockWidget>(w, "dockWidget_Send")->hide();
+        w.removeDockWidget(part<QDockWidget>(w, "dockWidget_Lines"));
         old = packLayout(w.saveGeometry(), w.saveState());
     }
     writeFile(QStringLiteral("UILayout.dat"), old);
     MainWindow w;
-    QVERIFY(w.dockWidget_Send->isHidden());
-    QVERIFY(!w.dockWidget_QuickSend->isHidden());
-    QVERIFY(w.dockWidget_Lines->isHidden());
-    QVERIFY(!w.actionLines_Panel->isChecked());
+    QVERIFY(part<QDockWidget>(w, "dockWidget_Send")->isHidden());
+    QVERIFY(!part<QDockWidget>(w, "dockWidget_QuickSend")->isHidden());
+    QVERIFY(part<QDockWidget>(w, "dockWidget_Lines")->isHidden());
+    QVERIFY(!part<QAction>(w, "actionLines_Panel")->isChecked());
 }
 
 void TestLinesPanel::newLayoutKeepsThePanel()
@@ -209,19 +212,19 @@ void TestLinesPanel::newLayoutKeepsThePanel()
     {
         MainWindow w;
         w.show();
-        w.actionLines_Panel->trigger();
+        part<QAction>(w, "actionLines_Panel")->trigger();
         w.close();
     }
     MainWindow w;
-    QVERIFY(!w.dockWidget_Lines->isHidden());
-    QVERIFY(w.actionLines_Panel->isChecked());
-    QCOMPARE(w.dockWidgetArea(w.dockWidget_Lines), Qt::RightDockWidgetArea);
+    QVERIFY(!part<QDockWidget>(w, "dockWidget_Lines")->isHidden());
+    QVERIFY(part<QAction>(w, "actionLines_Panel")->isChecked());
+    QCOMPARE(w.dockWidgetArea(part<QDockWidget>(w, "dockWidget_Lines")), Qt::RightDockWidgetArea);
 }
 
 void TestLinesPanel::everyControlIsNamed()
 {
     MainWindow w;
-    LinesPanel *panel = w.linesPanel;
+    LinesPanel *panel = part<LinesPanel>(w, "linesPanel");
     // A spin box's own line edit is spoken as the spin box.
     for (QWidget *control : panel->findChildren<QWidget *>())
         if ((control->focusPolicy() & Qt::TabFocus) && !control->isHidden() &&

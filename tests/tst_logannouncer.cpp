@@ -40,7 +40,7 @@ void catchEvent(QAccessibleEvent *event)
 
 QAccessibleTextInterface *paneText(MainWindow &w)
 {
-    QAccessibleInterface *pane = QAccessible::queryAccessibleInterface(w.txtEdtOutput);
+    QAccessibleInterface *pane = QAccessible::queryAccessibleInterface(part<LogEdit>(w, "txtEdtOutput"));
     return pane ? pane->textInterface() : nullptr;
 }
 
@@ -136,7 +136,7 @@ void TestLogAnnouncer::stretchHoldsTheCaret()
 void TestLogAnnouncer::streamIsToldInFewShortEvents()
 {
     MainWindow w;
-    watched = w.txtEdtOutput;
+    watched = part<LogEdit>(w, "txtEdtOutput");
     w.setTimestampEnabled(true);
     const QByteArray bytes(4096, '\x5a');
     QElapsedTimer clock;
@@ -154,7 +154,7 @@ void TestLogAnnouncer::streamIsToldInFewShortEvents()
     // A read of all the text gives the end of the log, from a line's start, not the whole of it.
     QAccessibleTextInterface *text = paneText(w);
     QVERIFY(text);
-    const QString log = w.txtEdtOutput->toPlainText();
+    const QString log = part<LogEdit>(w, "txtEdtOutput")->toPlainText();
     QVERIFY(log.size() > 2 * LOG_ACCESSIBLE_CHARS);
     const int count = text->characterCount();
     QVERIFY(count > 0 && count <= LOG_ACCESSIBLE_CHARS);
@@ -178,17 +178,17 @@ void TestLogAnnouncer::streamIsToldInFewShortEvents()
     QCOMPARE(eventsOf(QAccessible::TextRemoved).first().position, 0);
 
     // The caret, moved by keys into older text, takes the stretch with it: every line is within reach.
-    QTextCursor caret = w.txtEdtOutput->textCursor();
+    QTextCursor caret = part<LogEdit>(w, "txtEdtOutput")->textCursor();
     caret.setPosition(log.size() - count - 1);
-    w.txtEdtOutput->setTextCursor(caret);
-    const LogTextWindow back = logTextWindow(w.txtEdtOutput);
+    part<LogEdit>(w, "txtEdtOutput")->setTextCursor(caret);
+    const LogTextWindow back = logTextWindow(part<LogEdit>(w, "txtEdtOutput"));
     QVERIFY(back.start < caret.position() && caret.position() < back.end);
     QCOMPARE(text->characterCount(), back.end - back.start);
     QCOMPARE(text->text(0, 200), log.mid(back.start, 200));
     QCOMPARE(text->cursorPosition(), caret.position() - back.start);
     text->setCursorPosition(10);
-    QCOMPARE(w.txtEdtOutput->textCursor().position(), back.start + 10);
-    w.txtEdtOutput->moveCursor(QTextCursor::Start);
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->textCursor().position(), back.start + 10);
+    part<LogEdit>(w, "txtEdtOutput")->moveCursor(QTextCursor::Start);
     QCOMPARE(text->text(0, 200), log.left(200));
     QCOMPARE(text->cursorPosition(), 0);
 }
@@ -196,7 +196,7 @@ void TestLogAnnouncer::streamIsToldInFewShortEvents()
 void TestLogAnnouncer::clearAndTypingAreTold()
 {
     MainWindow w;
-    watched = w.txtEdtOutput;
+    watched = part<LogEdit>(w, "txtEdtOutput");
     for (int i = 0; i < 3; ++i)
         w.onReceive(RxChunk{-1, QByteArray(2000, '\x11')});
     QTest::qWait(2 * LOG_ANNOUNCE_MS);
@@ -211,8 +211,8 @@ void TestLogAnnouncer::clearAndTypingAreTold()
     // Qt's own handler, connected again by the clear, stays quiet: a long line is still told short.
     w.onReceive(RxChunk{-1, QByteArray(2000, '\x22')});
     QTest::qWait(2 * LOG_ANNOUNCE_MS);
-    w.txtEdtOutput->moveCursor(QTextCursor::Start);
-    QTest::keyClicks(w.txtEdtOutput, QStringLiteral("ok"));
+    part<LogEdit>(w, "txtEdtOutput")->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(part<LogEdit>(w, "txtEdtOutput"), QStringLiteral("ok"));
     QTest::qWait(2 * LOG_ANNOUNCE_MS);
     const QVector<TextEvent> inserts = eventsOf(QAccessible::TextInserted);
     QVERIFY(inserts.size() >= 2);

@@ -42,12 +42,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
 
 QByteArray savedLog(const MainWindow &w)
 {
-    return savedLogBytes(w.txtEdtOutput->document()->toRawText());
+    return savedLogBytes(part<LogEdit>(w, "txtEdtOutput")->document()->toRawText());
 }
 
 int linesOf(const MainWindow &w, const QString &line)
 {
-    return w.txtEdtOutput->toPlainText().split(QLatin1Char('\n')).count(line);
+    return part<LogEdit>(w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n')).count(line);
 }
 
 // A settings file that names only the log file.
@@ -290,8 +290,8 @@ void TestLogFile::receivedStreamReachesTheFile()
     MainWindow w;
     w._viewMode = VIEWMODE_HEX_UPPERCASE;
     QVERIFY(w.startLogFile(path));
-    w.cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("4000000"));
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
     QVERIFY(w.serialport.isOpen());
     QByteArray data;
@@ -300,7 +300,8 @@ void TestLogFile::receivedStreamReachesTheFile()
     QVERIFY(pty.write(data));
     QTRY_COMPARE(w.RxTxCnt[0], quint64(data.size()));
     QTRY_COMPARE(contentOf(path), savedLog(w));
-    QCOMPARE(contentOf(path).size(), data.size() * 3 + w.txtEdtOutput->document()->blockCount() - 1);
+    QCOMPARE(contentOf(path).size(),
+             data.size() * 3 + part<LogEdit>(w, "txtEdtOutput")->document()->blockCount() - 1);
     w.closePort();
 }
 
@@ -313,33 +314,35 @@ void TestLogFile::menuStartsStopsAndLoggingResumesAtStart()
         MainWindow w;
         w.show(); // a hidden window's widgets put off their resize events
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QVERIFY(!w.actionLog_to_file->isChecked());
-        QVERIFY(!w.actionStop_logging_to_file->isEnabled());
-        QVERIFY(w.lblLogFile->isHidden());
+        QVERIFY(!part<QAction>(w, "actionLog_to_file")->isChecked());
+        QVERIFY(!part<QAction>(w, "actionStop_logging_to_file")->isEnabled());
+        QVERIFY(part<LogFileIndicator>(w, "lblLogFile")->isHidden());
 
         const FileDialogAnswer answer(path);
-        w.actionLog_to_file->trigger();
+        part<QAction>(w, "actionLog_to_file")->trigger();
         QVERIFY(!answer.cancelled());
         QVERIFY(w._logFile);
-        QVERIFY(w.actionLog_to_file->isChecked());
-        QVERIFY(w.actionStop_logging_to_file->isEnabled());
-        QVERIFY(!w.lblLogFile->isHidden());
-        QCOMPARE(w.lblLogFile->toolTip(), logFileTip(path));
-        QCOMPARE(w.lblLogFile->accessibleName(), logFileTip(path));
-        QCOMPARE(w.lblLogFile->x(), w.lblRxTxCnt->geometry().right() + 9);
+        QVERIFY(part<QAction>(w, "actionLog_to_file")->isChecked());
+        QVERIFY(part<QAction>(w, "actionStop_logging_to_file")->isEnabled());
+        QVERIFY(!part<LogFileIndicator>(w, "lblLogFile")->isHidden());
+        QCOMPARE(part<LogFileIndicator>(w, "lblLogFile")->toolTip(), logFileTip(path));
+        QCOMPARE(part<LogFileIndicator>(w, "lblLogFile")->accessibleName(), logFileTip(path));
+        QCOMPARE(part<LogFileIndicator>(w, "lblLogFile")->x(),
+                 part<QLabel>(w, "lblRxTxCnt")->geometry().right() + 9);
         w.onReceive(RxChunk{-1, QByteArray(123456, 'x')}); // the counters widen: the sign follows them
-        QCOMPARE(w.lblLogFile->x(), w.lblRxTxCnt->geometry().right() + 9);
+        QCOMPARE(part<LogFileIndicator>(w, "lblLogFile")->x(),
+                 part<QLabel>(w, "lblRxTxCnt")->geometry().right() + 9);
 
-        w.actionLog_to_file->trigger(); // chosen again: stops
+        part<QAction>(w, "actionLog_to_file")->trigger(); // chosen again: stops
         QVERIFY(!w._logFile);
-        QVERIFY(!w.actionLog_to_file->isChecked());
-        QVERIFY(!w.actionStop_logging_to_file->isEnabled());
-        QVERIFY(w.lblLogFile->isHidden());
+        QVERIFY(!part<QAction>(w, "actionLog_to_file")->isChecked());
+        QVERIFY(!part<QAction>(w, "actionStop_logging_to_file")->isEnabled());
+        QVERIFY(part<LogFileIndicator>(w, "lblLogFile")->isHidden());
 
         QVERIFY(w.startLogFile(path));
-        w.actionStop_logging_to_file->trigger();
+        part<QAction>(w, "actionStop_logging_to_file")->trigger();
         QVERIFY(!w._logFile);
-        QVERIFY(w.lblLogFile->isHidden());
+        QVERIFY(part<LogFileIndicator>(w, "lblLogFile")->isHidden());
         QVERIFY(w.close());
         QVERIFY(!contentOf(settings).contains("LogFile")); // off: the file as before
     }
@@ -354,8 +357,8 @@ void TestLogFile::menuStartsStopsAndLoggingResumesAtStart()
     {
         MainWindow w;
         QVERIFY(w._logFile);
-        QCOMPARE(w.lblLogFile->toolTip(), logFileTip(resumed));
-        QVERIFY(w.actionLog_to_file->isChecked());
+        QCOMPARE(part<LogFileIndicator>(w, "lblLogFile")->toolTip(), logFileTip(resumed));
+        QVERIFY(part<QAction>(w, "actionLog_to_file")->isChecked());
         w.appendOutput(QString(), QStringLiteral("second run"));
         QTRY_COMPARE(contentOf(resumed), QByteArray("first run\nsecond run\n"));
     }
@@ -378,13 +381,14 @@ void TestLogFile::refusedAtChoice()
     QFETCH(QString, reason);
     MainWindow w;
     const FileDialogAnswer answer(path);
-    w.actionLog_to_file->trigger();
+    part<QAction>(w, "actionLog_to_file")->trigger();
     QVERIFY(!answer.cancelled());
     QVERIFY(!w._logFile);
-    QVERIFY(!w.actionLog_to_file->isChecked());
-    QVERIFY(w.lblLogFile->isHidden());
+    QVERIFY(!part<QAction>(w, "actionLog_to_file")->isChecked());
+    QVERIFY(part<LogFileIndicator>(w, "lblLogFile")->isHidden());
     QCOMPARE(balloonTexts(), QStringList({QStringLiteral("Cannot log to file"), path + "\n" + reason + "."}));
-    QCOMPARE(w.txtEdtOutput->toPlainText(), QStringLiteral("Not logging to %1: %2.\n").arg(path, reason));
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->toPlainText(),
+             QStringLiteral("Not logging to %1: %2.\n").arg(path, reason));
 }
 
 void TestLogFile::refusedAtStart_data()
@@ -418,10 +422,11 @@ void TestLogFile::refusedAtStart()
     {
         MainWindow w;
         QVERIFY(!w._logFile);
-        QVERIFY(w.lblLogFile->isHidden());
+        QVERIFY(part<LogFileIndicator>(w, "lblLogFile")->isHidden());
         QCOMPARE(balloonTexts(),
                  QStringList({QStringLiteral("Cannot log to file"), path + "\n" + reason + "."}));
-        QCOMPARE(w.txtEdtOutput->toPlainText(), QStringLiteral("Not logging to %1: %2.\n").arg(path, reason));
+        QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->toPlainText(),
+                 QStringLiteral("Not logging to %1: %2.\n").arg(path, reason));
         QVERIFY(w.close());
     }
     QVERIFY(!contentOf(settingsFolder() + QStringLiteral("/Kolvane.xml")).contains("LogFile"));
@@ -455,7 +460,7 @@ void TestLogFile::writeFailureStopsLoggingAlone()
     QVERIFY(pty.isValid());
     {
         MainWindow w;
-        w.cmbPort->setCurrentText(pty.slavePath());
+        part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
         w.onOpen(true);
         QVERIFY(w.serialport.isOpen());
         QVERIFY(w.startLogFile(path));
@@ -483,16 +488,17 @@ void TestLogFile::writeFailureStopsLoggingAlone()
         const QString stopped = QStringLiteral("Logging to %1 stopped: %2.").arg(path, reason);
         QCOMPARE(balloonTexts(),
                  QStringList({QStringLiteral("Logging stopped"), path + "\n" + reason + "."}));
-        QVERIFY(w.lblLogFile->isHidden());
-        QVERIFY(!w.actionLog_to_file->isChecked());
+        QVERIFY(part<LogFileIndicator>(w, "lblLogFile")->isHidden());
+        QVERIFY(!part<QAction>(w, "actionLog_to_file")->isChecked());
 
         QVERIFY(pty.write("\x01\x02"));
         QTRY_COMPARE(w.RxTxCnt[0], quint64(2));
         QTest::qWait(100); // a second failure would have come by now
         QVERIFY(w.serialport.isOpen());
         QCOMPARE(linesOf(w, stopped), 1);
-        QCOMPARE(w.txtEdtOutput->document()->blockCount(), lines + 1 + 1 + 1); // + stopped + chunk + end
-        QVERIFY(w.txtEdtOutput->toPlainText().endsWith(stopped + "\n01 02 \n"));
+        QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->document()->blockCount(),
+                 lines + 1 + 1 + 1); // + stopped + chunk + end
+        QVERIFY(part<LogEdit>(w, "txtEdtOutput")->toPlainText().endsWith(stopped + "\n01 02 \n"));
         w.closePort();
     }
 }

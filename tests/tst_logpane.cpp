@@ -82,7 +82,7 @@ void TestLogPane::chunkLineByViewMode()
     if (!ts.isEmpty())
         expected.append({ts, QStringLiteral("#800000")});
     expected.append({data, QStringLiteral("#000000")});
-    QCOMPARE(runsOfLine(w.txtEdtOutput, 0), expected);
+    QCOMPARE(runsOfLine(part<LogEdit>(w, "txtEdtOutput"), 0), expected);
     QCOMPARE(w.RxTxCnt[0], quint64(6));
 }
 
@@ -90,7 +90,7 @@ void TestLogPane::transmitLinesAreBlue()
 {
     MainWindow w;
     w.appendOutput(QStringLiteral("10:00:00.000:"), QStringLiteral("31 32 FF "));
-    QCOMPARE(runsOfLine(w.txtEdtOutput, 0),
+    QCOMPARE(runsOfLine(part<LogEdit>(w, "txtEdtOutput"), 0),
              (QList<QPair<QString, QString>>{{QStringLiteral("10:00:00.000:"), QStringLiteral("#800000")},
                                              {QStringLiteral("31 32 FF "), QStringLiteral("#0000ff")}}));
 }
@@ -106,33 +106,33 @@ void TestLogPane::controlBytesInAsciiSpreadOverLines()
     w.appendOutput(QString(), QStringLiteral("AT\r\n"));
     QTextDocument paragraphs;
     QTextCursor(&paragraphs).insertText(QString::fromLatin1(bytes) + "\n" + "AT\r\n\n");
-    QCOMPARE(w.txtEdtOutput->toPlainText(), paragraphs.toPlainText());
-    QCOMPARE(w.txtEdtOutput->toPlainText(), QStringLiteral("A\nB\u00e9\nC\n\nD\n\nAT\n\n"));
-    QCOMPARE(w.txtEdtOutput->document()->blockCount(), 3);
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->toPlainText(), paragraphs.toPlainText());
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->toPlainText(), QStringLiteral("A\nB\u00e9\nC\n\nD\n\nAT\n\n"));
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->document()->blockCount(), 3);
 
     // A selection across line ends copies them as line feeds.
-    QTextCursor selection(w.txtEdtOutput->document());
+    QTextCursor selection(part<LogEdit>(w, "txtEdtOutput")->document());
     selection.setPosition(0);
     selection.setPosition(6, QTextCursor::KeepAnchor);
-    w.txtEdtOutput->setTextCursor(selection);
-    w.txtEdtOutput->copy();
+    part<LogEdit>(w, "txtEdtOutput")->setTextCursor(selection);
+    part<LogEdit>(w, "txtEdtOutput")->copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("A\nB\u00e9\nC"));
 }
 
 void TestLogPane::countersLabelRefitsOnLengthChange()
 {
     MainWindow w;
-    QCOMPARE(w.lblRxTxCnt->text(), QStringLiteral("R:0 T:0"));
-    const int narrow = w.lblRxTxCnt->width();
+    QCOMPARE(part<QLabel>(w, "lblRxTxCnt")->text(), QStringLiteral("R:0 T:0"));
+    const int narrow = part<QLabel>(w, "lblRxTxCnt")->width();
     w.onReceive(RxChunk{-1, QByteArray(9, 'a')});
-    QCOMPARE(w.lblRxTxCnt->width(), narrow); // same number of characters: no refit
+    QCOMPARE(part<QLabel>(w, "lblRxTxCnt")->width(), narrow); // same number of characters: no refit
     w.onReceive(RxChunk{-1, QByteArray(1015, 'a')});
-    QCOMPARE(w.lblRxTxCnt->text(), QStringLiteral("R:1024 T:0"));
-    QVERIFY(w.lblRxTxCnt->width() > narrow);
-    QCOMPARE(w.lblRxTxCnt->width(),
-             w.lblRxTxCnt->fontMetrics().horizontalAdvance(QStringLiteral("R:1024 T:0   ")));
+    QCOMPARE(part<QLabel>(w, "lblRxTxCnt")->text(), QStringLiteral("R:1024 T:0"));
+    QVERIFY(part<QLabel>(w, "lblRxTxCnt")->width() > narrow);
+    QCOMPARE(part<QLabel>(w, "lblRxTxCnt")->width(),
+             part<QLabel>(w, "lblRxTxCnt")->fontMetrics().horizontalAdvance(QStringLiteral("R:1024 T:0   ")));
     w.onClearRxTxCnt();
-    QCOMPARE(w.lblRxTxCnt->text(), QStringLiteral("R:0 T:0"));
+    QCOMPARE(part<QLabel>(w, "lblRxTxCnt")->text(), QStringLiteral("R:0 T:0"));
 }
 
 void TestLogPane::clearKeepsCounters()
@@ -140,7 +140,7 @@ void TestLogPane::clearKeepsCounters()
     MainWindow w;
     w.onReceive(RxChunk{-1, QByteArray(3, 'a')});
     w.onClear();
-    QVERIFY(w.txtEdtOutput->toPlainText().isEmpty());
+    QVERIFY(part<LogEdit>(w, "txtEdtOutput")->toPlainText().isEmpty());
     QCOMPARE(w.RxTxCnt[0], quint64(3));
 }
 
@@ -157,16 +157,16 @@ void TestLogPane::fullLogCountsOnAndSaysSoOnce()
     w.appendOutput(QString(), QStringLiteral("31 32 "));
     w.onReceive(RxChunk{-1, chunk});
     QCOMPARE(w.RxTxCnt[0], quint64(910));
-    const QStringList lines = w.txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = part<LogEdit>(w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], chunkText(chunk, VIEWMODE_HEX_UPPERCASE));
     QCOMPARE(lines[1], QStringLiteral("The log is full: bytes are still counted but no longer shown. "
                                       "Save the log and clear it to see more."));
-    QCOMPARE(runsOfLine(w.txtEdtOutput, 1).last().second, QStringLiteral("#0000ff"));
+    QCOMPARE(runsOfLine(part<LogEdit>(w, "txtEdtOutput"), 1).last().second, QStringLiteral("#0000ff"));
 
     w.onClear();
     w.onReceive(RxChunk{-1, QByteArray(1, 'c')});
-    QCOMPARE(w.txtEdtOutput->toPlainText(), QStringLiteral("63 \n"));
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->toPlainText(), QStringLiteral("63 \n"));
 }
 
 void TestLogPane::saveWritesUtf8WithLineFeeds()
@@ -174,8 +174,8 @@ void TestLogPane::saveWritesUtf8WithLineFeeds()
     MainWindow w;
     w._viewMode = VIEWMODE_ASCII;
     w.onReceive(RxChunk{-1, QByteArray("caf\xE9\r\nok", 8)});
-    w.txtEdtOutput->moveCursor(QTextCursor::End);
-    w.txtEdtOutput->insertPlainText(QStringLiteral("typed by hand"));
+    part<LogEdit>(w, "txtEdtOutput")->moveCursor(QTextCursor::End);
+    part<LogEdit>(w, "txtEdtOutput")->insertPlainText(QStringLiteral("typed by hand"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.txt"));
     w.saveLogFile(path);
@@ -194,7 +194,7 @@ void TestLogPane::saveWritesUtf8WithLineFeeds()
 void TestLogPane::hexAsciiRowsSavedAndCopiedWithLineFeeds()
 {
     MainWindow w;
-    w.actionHEX_ASCII->trigger();
+    part<QAction>(w, "actionHEX_ASCII")->trigger();
     QCOMPARE(w._viewMode, int(VIEWMODE_HEX_ASCII));
     const QByteArray sixteen("0123456789ABCDEF");
     w.onReceive(RxChunk{STAMP, sixteen + "\r"});
@@ -205,8 +205,9 @@ void TestLogPane::hexAsciiRowsSavedAndCopiedWithLineFeeds()
                              QStringLiteral("0D ").leftJustified(48) + "|.|\n" + full + "\n" + full +
                              "\n31 \n";
     // The pane holds the rows alone: the indent is its paragraph's.
-    QCOMPARE(w.txtEdtOutput->toPlainText(), QString(expected).replace("\n" + QString(13, ' '), "\n"));
-    QCOMPARE(w.txtEdtOutput->document()->blockCount(), 4);
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->toPlainText(),
+             QString(expected).replace("\n" + QString(13, ' '), "\n"));
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->document()->blockCount(), 4);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("log.txt"));
@@ -215,15 +216,15 @@ void TestLogPane::hexAsciiRowsSavedAndCopiedWithLineFeeds()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), expected);
 
-    w.txtEdtOutput->selectAll();
-    w.txtEdtOutput->copy();
+    part<LogEdit>(w, "txtEdtOutput")->selectAll();
+    part<LogEdit>(w, "txtEdtOutput")->copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
     // Part of a chunk: from the last pair of its first row into its second row.
-    QTextCursor part(w.txtEdtOutput->document());
-    part.setPosition(13 + 45);
-    part.setPosition(13 + 66 + 1 + 3, QTextCursor::KeepAnchor);
-    w.txtEdtOutput->setTextCursor(part);
-    w.txtEdtOutput->copy();
+    QTextCursor piece(part<LogEdit>(w, "txtEdtOutput")->document());
+    piece.setPosition(13 + 45);
+    piece.setPosition(13 + 66 + 1 + 3, QTextCursor::KeepAnchor);
+    part<LogEdit>(w, "txtEdtOutput")->setTextCursor(piece);
+    part<LogEdit>(w, "txtEdtOutput")->copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), "46 |0123456789ABCDEF|\n" + QString(13, ' ') + "0D ");
 }
 
@@ -233,13 +234,13 @@ void TestLogPane::timestampToggleFollowsTheButton()
     QVERIFY(w.timestamp().isEmpty());
     w.onTimestamp();
     QVERIFY(w._is_timestamp);
-    QVERIFY(w.btnTimestamp->styleSheet().contains(QLatin1String("#3a9ecc")));
+    QVERIFY(part<QPushButton>(w, "btnTimestamp")->styleSheet().contains(QLatin1String("#3a9ecc")));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}:$"))
                 .match(w.timestamp())
                 .hasMatch());
     w.onTimestamp();
     QVERIFY(!w._is_timestamp);
-    QVERIFY(w.btnTimestamp->styleSheet().contains(QLatin1String("transparent")));
+    QVERIFY(part<QPushButton>(w, "btnTimestamp")->styleSheet().contains(QLatin1String("transparent")));
 }
 
 // Lines go in front of the log's empty last line, by ending the line before anew. The text is what an

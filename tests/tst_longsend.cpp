@@ -67,7 +67,7 @@ QString grouped(quint64 n)
 
 QPushButton *cancelButton(MainWindow &w)
 {
-    for (QPushButton *button : w.sendProgress->findChildren<QPushButton *>())
+    for (QPushButton *button : part<SendProgress>(w, "sendProgress")->findChildren<QPushButton *>())
         if (button->accessibleName() == QLatin1String("Cancel send"))
             return button;
     return nullptr;
@@ -121,8 +121,8 @@ void TestLongSend::init()
     forgetSettings();
     pty = std::make_unique<PtyPair>();
     w = std::make_unique<MainWindow>();
-    w->cmbBaudRate->setCurrentText(QStringLiteral("115200"));
-    w->cmbPort->setCurrentText(pty->slavePath());
+    part<QComboBox>(*w, "cmbBaudRate")->setCurrentText(QStringLiteral("115200"));
+    part<Combo>(*w, "cmbPort")->setCurrentText(pty->slavePath());
     w->onOpen(true);
     QVERIFY(w->serialport.isOpen());
 }
@@ -141,26 +141,26 @@ void TestLongSend::windowAnswersAndSendsQueueInOrder()
     SlowDevice device(*pty);
     w->onQuickSend(0);
     // Queued behind the file, never inside it.
-    w->rdoHEX->setChecked(true);
-    w->txtEdtInput->setPlainText(QStringLiteral("55 AA"));
+    part<QRadioButton>(*w, "rdoHEX")->setChecked(true);
+    part<QTextEdit>(*w, "txtEdtInput")->setPlainText(QStringLiteral("55 AA"));
     w->onSend();
     QVERIFY(w->sendWriter->busy());
 
     // Meanwhile the window shows what the device sends, and the long send its progress.
     QVERIFY(pty->write("ping"));
     QTRY_COMPARE(w->RxTxCnt[0], quint64(4));
-    QTRY_VERIFY(!w->sendProgress->isHidden());
+    QTRY_VERIFY(!part<SendProgress>(*w, "sendProgress")->isHidden());
     QVERIFY(w->sendWriter->busy());
     QVERIFY(cancelButton(*w));
-    QVERIFY2(w->sendProgress->text().startsWith(QLatin1String("Sending ")),
-             qPrintable(w->sendProgress->text()));
-    QVERIFY(w->sendProgress->text().endsWith(QStringLiteral(" of 120,000 bytes")));
+    QVERIFY2(part<SendProgress>(*w, "sendProgress")->text().startsWith(QLatin1String("Sending ")),
+             qPrintable(part<SendProgress>(*w, "sendProgress")->text()));
+    QVERIFY(part<SendProgress>(*w, "sendProgress")->text().endsWith(QStringLiteral(" of 120,000 bytes")));
 
     QTRY_VERIFY_WITH_TIMEOUT(w->_sends.isEmpty(), 10000);
     QCOMPARE(device.stop() + pty->readAll(), file + QByteArray("\x55\xAA"));
-    QVERIFY(w->sendProgress->isHidden());
+    QVERIFY(part<SendProgress>(*w, "sendProgress")->isHidden());
     QCOMPARE(w->RxTxCnt[1], quint64(file.size() + 2));
-    const QStringList lines = w->txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = part<LogEdit>(*w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.value(0),
              QStringLiteral("sending %1 [BF]").arg(files.filePath(QStringLiteral("image.bin"))));
     QCOMPARE(lines.value(1), QStringLiteral("70 69 6E 67 ")); // shown while the file went out
@@ -184,14 +184,14 @@ void TestLongSend::stoppingMidSendCountsExactly()
     QVERIFY(fileRow(2, QStringLiteral("flash"), file));
     SlowDevice device(*pty);
     w->onQuickSend(2);
-    QTRY_VERIFY(!w->sendProgress->isHidden());
+    QTRY_VERIFY(!part<SendProgress>(*w, "sendProgress")->isHidden());
 
     QByteArray received;
     if (how == QLatin1String("cancel")) {
         cancelButton(*w)->click();
         QVERIFY(w->serialport.isOpen());
     } else if (how == QLatin1String("close")) {
-        w->asbtnOpen->setChecked(false);
+        part<AnimationSwitchButton>(*w, "asbtnOpen")->setChecked(false);
         w->onOpen(false);
     } else {
         received = device.stop();
@@ -200,7 +200,7 @@ void TestLongSend::stoppingMidSendCountsExactly()
     }
     QVERIFY(!w->sendWriter->busy()); // stopped at once, not after the rest went out
     QTRY_VERIFY(w->_sends.isEmpty());
-    QVERIFY(w->sendProgress->isHidden());
+    QVERIFY(part<SendProgress>(*w, "sendProgress")->isHidden());
 
     const quint64 sent = w->RxTxCnt[1];
     QVERIFY(sent > 0 && sent < quint64(file.size()));
@@ -213,7 +213,7 @@ void TestLongSend::stoppingMidSendCountsExactly()
         QCOMPARE(quint64(received.size()), sent);
         QVERIFY(file.startsWith(received));
     }
-    const QStringList lines = w->txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = part<LogEdit>(*w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     const QString cut = how == QLatin1String("cancel") || how == QLatin1String("close")
                             ? QStringLiteral("cancelled")
                             : QStringLiteral("");
@@ -234,8 +234,8 @@ void TestLongSend::stoppingMidSendCountsExactly()
 void TestLongSend::closingTheWindowStopsTheSend()
 {
     SlowDevice device(*pty);
-    w->rdoASC->setChecked(true);
-    w->txtEdtInput->setPlainText(QString(100000, QLatin1Char('t')));
+    part<QRadioButton>(*w, "rdoASC")->setChecked(true);
+    part<QTextEdit>(*w, "txtEdtInput")->setPlainText(QString(100000, QLatin1Char('t')));
     w->onSend();
     QVERIFY(w->sendWriter->busy());
     QTest::qWait(100);
@@ -271,7 +271,7 @@ void TestLongSend::filesGoOutByteForByte()
     QFETCH(QString, mode);
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, sent);
-    w->cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
+    part<QComboBox>(*w, "cmbBaudRate")->setCurrentText(QStringLiteral("4000000"));
     QVERIFY(fileRow(1, QStringLiteral("file"), file));
     w->initQuickSendButton(1, QStringLiteral("file"), mode, files.filePath(QStringLiteral("file.bin")));
     w->onQuickSend(1);
@@ -279,7 +279,7 @@ void TestLongSend::filesGoOutByteForByte()
     QTRY_VERIFY(w->_sends.isEmpty());
     QVERIFY(pty->readExactly(1, 100).isEmpty());
     QCOMPARE(w->RxTxCnt[1], quint64(sent.size()));
-    const QStringList lines = w->txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = part<LogEdit>(*w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.value(1), QStringLiteral("%1 bytes sent").arg(sent.size()));
     QVERIFY(balloonTexts().isEmpty());
 }
@@ -292,14 +292,14 @@ void TestLongSend::fileCutShortMidSendFails()
     QVERIFY(fileRow(2, QStringLiteral("flash"), file));
     SlowDevice device(*pty);
     w->onQuickSend(2);
-    QTRY_VERIFY(!w->sendProgress->isHidden());
+    QTRY_VERIFY(!part<SendProgress>(*w, "sendProgress")->isHidden());
     QVERIFY(QFile::resize(files.filePath(QStringLiteral("flash.bin")), 1000));
     QTRY_VERIFY(w->_sends.isEmpty());
     QVERIFY(w->serialport.isOpen());
 
     const quint64 sent = w->RxTxCnt[1];
     QVERIFY(sent > 1000 && sent < quint64(file.size()));
-    const QStringList lines = w->txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = part<LogEdit>(*w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.value(1), QStringLiteral("\u2026 (failed after %1 of 200,000 bytes)").arg(grouped(sent)));
     QCOMPARE(lines.value(2), QString()); // no "bytes sent"
     QCOMPARE(balloonTexts().value(0), QStringLiteral("Send Failed"));

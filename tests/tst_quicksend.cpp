@@ -61,7 +61,8 @@ QList<int> rowsWithWidgets(QTableWidget *table)
 
 QString cellText(MainWindow &w, int row, int column)
 {
-    return qobject_cast<QToolButton *>(w.quickSendTable->cellWidget(row, column))->text();
+    return qobject_cast<QToolButton *>(part<TableWidget>(w, "quickSendTable")->cellWidget(row, column))
+        ->text();
 }
 
 } // namespace
@@ -112,14 +113,14 @@ private slots:
 void TestQuickSend::freshTableHasFiftyDefaultRows()
 {
     MainWindow w;
-    QCOMPARE(w.quickSendTable->rowCount(), 50);
-    QCOMPARE(w.quickSendTable->columnCount(), 3);
+    QCOMPARE(part<TableWidget>(w, "quickSendTable")->rowCount(), 50);
+    QCOMPARE(part<TableWidget>(w, "quickSendTable")->columnCount(), 3);
     for (int row : {0, 49}) {
         QCOMPARE(cellText(w, row, 0), QString::number(row + 1));
         QCOMPARE(cellText(w, row, 1), QStringLiteral("H"));
         QCOMPARE(w.quickSendEdit(row)->text(), QString());
         QVERIFY(w.quickSendPathButton(row)->isHidden());
-        QCOMPARE(w.quickSendTable->rowHeight(row), 20);
+        QCOMPARE(part<TableWidget>(w, "quickSendTable")->rowHeight(row), 20);
     }
 }
 
@@ -145,7 +146,7 @@ void TestQuickSend::modesSendTheirBytes()
     QFETCH(QByteArray, sent);
     PtyPair pty;
     MainWindow w;
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
     const QString path =
         fileBytes.isEmpty() ? QString() : writeFile(files, QStringLiteral("payload"), fileBytes);
@@ -154,7 +155,7 @@ void TestQuickSend::modesSendTheirBytes()
     QCOMPARE(pty.readExactly(sent.size(), 2000), sent);
     QTRY_VERIFY(w._sends.isEmpty()); // a file is read on the writer's thread
     QCOMPARE(w.RxTxCnt[1], quint64(sent.size()));
-    const QStringList lines = w.txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = part<LogEdit>(w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     if (!path.isEmpty()) {
         QCOMPARE(lines.value(0), QStringLiteral("sending %1 [%2]").arg(path, mode));
         QCOMPARE(lines.value(1), QStringLiteral("%1 bytes sent").arg(sent.size()));
@@ -179,14 +180,14 @@ void TestQuickSend::unreadableFileGivesBalloonAndNoNotice()
     QFETCH(QString, path);
     PtyPair pty;
     MainWindow w;
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
     w.initQuickSendButton(0, QStringLiteral("row"), mode, path);
     w.onQuickSend(0);
     QTRY_COMPARE(balloonTexts().value(0),
                  QStringLiteral("Send Failed")); // a text's decoding is checked on the writer's thread
     QVERIFY(w._sends.isEmpty());
-    QVERIFY(w.txtEdtOutput->toPlainText().isEmpty());
+    QVERIFY(part<LogEdit>(w, "txtEdtOutput")->toPlainText().isEmpty());
     QCOMPARE(w.RxTxCnt[1], quint64(0));
 }
 
@@ -194,10 +195,10 @@ void TestQuickSend::failureKeepsPeriodicSending()
 {
     PtyPair pty;
     MainWindow w;
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
-    w.txtEdtInput->setPlainText(QStringLiteral("01"));
-    w.spnPeriod->setValue(20);
+    part<QTextEdit>(w, "txtEdtInput")->setPlainText(QStringLiteral("01"));
+    part<QSpinBox>(w, "spnPeriod")->setValue(20);
     w.onLoopChanged();
     w.onSend();
     w.initQuickSendButton(0, QStringLiteral("bad"), QStringLiteral("H"), QStringLiteral("xyz"));
@@ -226,10 +227,10 @@ void TestQuickSend::fileThatCannotConvertIsAnnouncedThenRefused()
     QFETCH(QString, message);
     PtyPair pty;
     MainWindow w;
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
-    w.txtEdtInput->setPlainText(QStringLiteral("01"));
-    w.spnPeriod->setValue(50);
+    part<QTextEdit>(w, "txtEdtInput")->setPlainText(QStringLiteral("01"));
+    part<QSpinBox>(w, "spnPeriod")->setValue(50);
     w.onLoopChanged();
     w.onSend();
     const QString path = writeFile(files, QStringLiteral("unfit"), fileBytes);
@@ -238,7 +239,7 @@ void TestQuickSend::fileThatCannotConvertIsAnnouncedThenRefused()
     QTRY_COMPARE(balloonTexts().value(1), message);
     QVERIFY(w._is_loop_sending);
     w.stopLoopSend();
-    const QStringList lines = w.txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = part<LogEdit>(w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     QVERIFY(lines.contains(QStringLiteral("sending %1 [%2]").arg(path, mode)));
     QVERIFY(lines.filter(QStringLiteral("bytes sent")).isEmpty());
     const QByteArray received = pty.readAll(); // the periodic sends' bytes only
@@ -292,7 +293,7 @@ void TestQuickSend::menuEntriesSetTheirModes()
     QFETCH(QString, tip);
     QFETCH(bool, fileButton);
     MainWindow w;
-    QCOMPARE(w.menuSendOpt->actions().size(), 6);
+    QCOMPARE(part<QMenu>(w, "menuSendOpt")->actions().size(), 6);
     QAction *entry = sendOptionsEntry(w, code);
     QVERIFY(entry);
     QCOMPARE(entry->text(), text);
@@ -352,7 +353,7 @@ void TestQuickSend::renameByRightClick()
     QFETCH(QString, typed);
     QFETCH(QString, name);
     MainWindow w;
-    const int before = w.quickSendTable->columnWidth(0);
+    const int before = part<TableWidget>(w, "quickSendTable")->columnWidth(0);
     QTimer::singleShot(0, [typed] {
         RenameDailog *popup = RenameDailog::current();
         QVERIFY(popup);
@@ -367,7 +368,7 @@ void TestQuickSend::renameByRightClick()
     w.onQuickSendRightClick(6);
     QCOMPARE(cellText(w, 6, 0), name);
     if (name.size() > 5)
-        QVERIFY(w.quickSendTable->columnWidth(0) > before);
+        QVERIFY(part<TableWidget>(w, "quickSendTable")->columnWidth(0) > before);
 }
 
 void TestQuickSend::firstCloseWritesFiftyRecords()
@@ -393,14 +394,15 @@ void TestQuickSend::loadGrowsTableAndSaveWritesEveryRow()
     {
         MainWindow w;
         QVERIFY(w.loadQuickSend(path, false));
-        QCOMPARE(w.quickSendTable->rowCount(), 61);
+        QCOMPARE(part<TableWidget>(w, "quickSendTable")->rowCount(), 61);
         QCOMPARE(cellText(w, 50, 0), QStringLiteral("cmd, 51"));
         QCOMPARE(w.quickSendEdit(50)->text(), QStringLiteral("say \"hi\""));
         QCOMPARE(cellText(w, 60, 0), QStringLiteral("61")); // a spare row is a whole new row
         w.close();
     }
     MainWindow again;
-    QCOMPARE(again.quickSendTable->rowCount(), 71); // 61 records stored, plus ten spare rows
+    QCOMPARE(part<TableWidget>(again, "quickSendTable")->rowCount(),
+             71); // 61 records stored, plus ten spare rows
     QCOMPARE(cellText(again, 0, 0), QStringLiteral("cmd, 1"));
     QCOMPARE(cellText(again, 0, 1), QStringLiteral("A"));
     QCOMPARE(again.quickSendEdit(0)->text(), QStringLiteral("say \"hi\""));
@@ -423,7 +425,7 @@ void TestQuickSend::loadFailureChangesNoRow()
     QVERIFY(!w.loadQuickSend(writeFile(files, QStringLiteral("broken.csv"), bytes), false));
     QCOMPARE(cellText(w, 0, 0), QStringLiteral("keep"));
     QCOMPARE(w.quickSendEdit(0)->text(), QStringLiteral("me"));
-    QCOMPARE(w.quickSendTable->rowCount(), 50);
+    QCOMPARE(part<TableWidget>(w, "quickSendTable")->rowCount(), 50);
 }
 
 void TestQuickSend::shortRecordsLeaveTheirRows()
@@ -445,7 +447,7 @@ void TestQuickSend::manyRowsHoldWidgetsForTheViewOnly()
 {
     MainWindow w;
     showManyRows(w, files, 10000);
-    QTableWidget *table = w.quickSendTable;
+    QTableWidget *table = part<TableWidget>(w, "quickSendTable");
     const int fit = table->viewport()->height() / 20 + 2;
     for (int position :
          {0, table->verticalScrollBar()->maximum() / 2, table->verticalScrollBar()->maximum()}) {
@@ -471,7 +473,7 @@ void TestQuickSend::widgetsShowTheirNewRowsAfterScrolling()
     for (int row = 0; row < 5; ++row)
         w.initQuickSendButton(row, QStringLiteral("flash %1").arg(row), QStringLiteral("BF"), longPath);
     QTest::keyClicks(w.quickSendEdit(5), QStringLiteral("1"));
-    QTableWidget *table = w.quickSendTable;
+    QTableWidget *table = part<TableWidget>(w, "quickSendTable");
     QVERIFY(!w.quickSendEdit(0)->toolTip().isEmpty());
     table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() / 2);
     for (int row : rowsWithWidgets(table)) {
@@ -504,12 +506,13 @@ void TestQuickSend::rowBeingEditedKeepsItsWidgets()
     ElidedLineEdit *edit = w.quickSendEdit(1);
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral(" 01"));
-    QTableWidget *table = w.quickSendTable;
+    QTableWidget *table = part<TableWidget>(w, "quickSendTable");
     table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
     QCOMPARE(table->QTableWidget::cellWidget(1, 2), edit->parentWidget());
     QTest::keyClicks(edit, QStringLiteral(" 02"));
     QCOMPARE(w.quickSendRows[1].dat, QStringLiteral("XX 01 02"));
-    w.btnSend->setFocus(); // the focus leaves: the row gives its widgets back at the next move
+    part<QToolButton>(w, "btnSend")
+        ->setFocus(); // the focus leaves: the row gives its widgets back at the next move
     table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() - 1);
     QVERIFY(!table->QTableWidget::cellWidget(1, 2));
     table->verticalScrollBar()->setValue(0);
@@ -522,7 +525,7 @@ void TestQuickSend::tabMovesIntoRowsOutOfView()
 {
     MainWindow w;
     showManyRows(w, files, 1000);
-    QTableWidget *table = w.quickSendTable;
+    QTableWidget *table = part<TableWidget>(w, "quickSendTable");
     const int last = table->rowAt(table->viewport()->height() - 1);
     QWidget *name = table->cellWidget(last, 0);
     name->setFocus();
@@ -558,7 +561,7 @@ void TestQuickSend::lineEndingOnTextRowsOnly()
     QFETCH(QByteArray, sent);
     PtyPair pty;
     MainWindow w;
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
     w.setLineEnding(LineEnding::CRLF);
     const QString path =

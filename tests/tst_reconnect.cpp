@@ -88,13 +88,13 @@ enum Scene {
 
 int logCount(const MainWindow &w, const QString &text)
 {
-    return w.txtEdtOutput->toPlainText().count(text);
+    return part<LogEdit>(w, "txtEdtOutput")->toPlainText().count(text);
 }
 
 void openByClick(MainWindow &w, const QString &port)
 {
-    w.cmbPort->setCurrentText(port);
-    QTest::mouseClick(w.asbtnOpen, Qt::LeftButton);
+    part<Combo>(w, "cmbPort")->setCurrentText(port);
+    QTest::mouseClick(part<AnimationSwitchButton>(w, "asbtnOpen"), Qt::LeftButton);
 }
 
 // Opens pseudo-terminals until one takes the number of `path`, which the kernel hands out again lowest
@@ -353,11 +353,12 @@ void TestReconnect::optionIsStoredAndMissingMeansOff()
     file.close();
     {
         MainWindow w;
-        QCOMPARE(w.actionReconnect->isChecked(), on);
+        QCOMPARE(part<QAction>(w, "actionReconnect")->isChecked(), on);
         QCOMPARE(w._is_reconnect, on);
-        QVERIFY(w.actionReconnect->isCheckable());
-        QVERIFY(w.menuMoreSettings->actions().contains(w.actionReconnect));
-        w.actionReconnect->trigger(); // as the menu does
+        QVERIFY(part<QAction>(w, "actionReconnect")->isCheckable());
+        QVERIFY(
+            part<QPushButton>(w, "btnMenu")->menu()->actions().contains(part<QAction>(w, "actionReconnect")));
+        part<QAction>(w, "actionReconnect")->trigger(); // as the menu does
         QCOMPARE(w._is_reconnect, !on);
         w.close();
     }
@@ -380,12 +381,12 @@ void TestReconnect::reopensTheReturnedDevice()
     QVERIFY(device.pty->isValid());
     MainWindow w;
     w._byIdDir = usb ? device.byIdDir : device.dir.filePath(QStringLiteral("none"));
-    w.actionReconnect->trigger();
-    w.cmbBaudRate->setCurrentText(QStringLiteral("57600"));
-    w.cmbDataBits->setCurrentText(QStringLiteral("7"));
-    w.cmbParity->setCurrentText(QStringLiteral("Even"));
-    w.cmbStopBits->setCurrentText(QStringLiteral("2"));
-    w.chkRTSCTS->setChecked(true);
+    part<QAction>(w, "actionReconnect")->trigger();
+    part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("57600"));
+    part<QComboBox>(w, "cmbDataBits")->setCurrentText(QStringLiteral("7"));
+    part<QComboBox>(w, "cmbParity")->setCurrentText(QStringLiteral("Even"));
+    part<QComboBox>(w, "cmbStopBits")->setCurrentText(QStringLiteral("2"));
+    part<QCheckBox>(w, "chkRTSCTS")->setChecked(true);
     QString port = usb ? device.pty->slavePath() : device.link; // the name the port was opened by
     openByClick(w, port);
     QVERIFY(w.serialport.isOpen());
@@ -401,14 +402,14 @@ void TestReconnect::reopensTheReturnedDevice()
         QCOMPARE(balloonTexts().value(0), QStringLiteral("Read Failed"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
         QCOMPARE(w.RxTxCnt[0], received);
-        QVERIFY(!w.asbtnOpen->isChecked());
+        QVERIFY(!part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
         QCOMPARE(logCount(w, QStringLiteral("Port %1 disconnected: waiting for it to return").arg(port)),
                  lines);
         const QString waiting = QStringLiteral("Waiting for %1…").arg(port);
-        QVERIFY(w.asbtnOpen->isWaiting());
-        QCOMPARE(w.asbtnOpen->toolTip(), waiting);
-        QCOMPARE(w.asbtnOpen->accessibleDescription(), waiting);
-        QCOMPARE(w.asbtnOpen->accessibleName(), QStringLiteral("Open Port"));
+        QVERIFY(part<AnimationSwitchButton>(w, "asbtnOpen")->isWaiting());
+        QCOMPARE(part<AnimationSwitchButton>(w, "asbtnOpen")->toolTip(), waiting);
+        QCOMPARE(part<AnimationSwitchButton>(w, "asbtnOpen")->accessibleDescription(), waiting);
+        QCOMPARE(part<AnimationSwitchButton>(w, "asbtnOpen")->accessibleName(), QStringLiteral("Open Port"));
 
         waitSomeLooks(); // a wait with nothing there stays a wait
         QVERIFY(!w.serialport.isOpen());
@@ -416,12 +417,12 @@ void TestReconnect::reopensTheReturnedDevice()
         QTRY_VERIFY_WITH_TIMEOUT(w.serialport.isOpen(), 5000);
         const QString reopened = usb ? device.pty->slavePath() : port;
         QCOMPARE(w.serialport.portName(), reopened);
-        QCOMPARE(w.cmbPort->currentText(), reopened);
-        QVERIFY(!w.cmbPort->isEnabled());
-        QVERIFY(w.asbtnOpen->isChecked());
-        QVERIFY(!w.asbtnOpen->isWaiting());
-        QCOMPARE(w.asbtnOpen->toolTip(), QStringLiteral("Open Port"));
-        QCOMPARE(w.asbtnOpen->accessibleDescription(), QString());
+        QCOMPARE(part<Combo>(w, "cmbPort")->currentText(), reopened);
+        QVERIFY(!part<Combo>(w, "cmbPort")->isEnabled());
+        QVERIFY(part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
+        QVERIFY(!part<AnimationSwitchButton>(w, "asbtnOpen")->isWaiting());
+        QCOMPARE(part<AnimationSwitchButton>(w, "asbtnOpen")->toolTip(), QStringLiteral("Open Port"));
+        QCOMPARE(part<AnimationSwitchButton>(w, "asbtnOpen")->accessibleDescription(), QString());
         QCOMPARE(logCount(w, usb ? QStringLiteral("Port %1 reconnected as %2").arg(port, reopened)
                                  : QStringLiteral("Port %1 reconnected").arg(port)),
                  lines);
@@ -461,37 +462,37 @@ void TestReconnect::neverReopensUnasked()
     MainWindow w;
     w._byIdDir = device.byIdDir;
     if (how != QLatin1String("off"))
-        w.actionReconnect->trigger();
-    w.cmbPort->setCurrentText(device.link);
+        part<QAction>(w, "actionReconnect")->trigger();
+    part<Combo>(w, "cmbPort")->setCurrentText(device.link);
     if (how != QLatin1String("never")) {
         openByClick(w, device.link);
         QVERIFY(w.serialport.isOpen());
     }
     if (how == QLatin1String("user")) {
-        QTest::mouseClick(w.asbtnOpen, Qt::LeftButton);
+        QTest::mouseClick(part<AnimationSwitchButton>(w, "asbtnOpen"), Qt::LeftButton);
         QVERIFY(!w.serialport.isOpen());
     }
     device.vanish();
     QTRY_VERIFY_WITH_TIMEOUT(!w.serialport.isOpen(), 5000);
     const bool waits =
         how == QLatin1String("switch") || how == QLatin1String("close") || how == QLatin1String("menu");
-    QTRY_COMPARE_WITH_TIMEOUT(w.asbtnOpen->isWaiting(), waits, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(part<AnimationSwitchButton>(w, "asbtnOpen")->isWaiting(), waits, 5000);
     QCOMPARE(logCount(w, QStringLiteral("disconnected")), waits ? 1 : 0);
     if (how == QLatin1String("switch")) {
-        QTest::mouseClick(w.asbtnOpen, Qt::LeftButton);
-        QVERIFY(!w.asbtnOpen->isChecked());
+        QTest::mouseClick(part<AnimationSwitchButton>(w, "asbtnOpen"), Qt::LeftButton);
+        QVERIFY(!part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
     } else if (how == QLatin1String("close")) {
         w.close();
     } else if (how == QLatin1String("menu")) {
-        w.actionReconnect->trigger();
+        part<QAction>(w, "actionReconnect")->trigger();
     }
-    QVERIFY(!w.asbtnOpen->isWaiting());
-    QCOMPARE(w.asbtnOpen->toolTip(), QStringLiteral("Open Port"));
+    QVERIFY(!part<AnimationSwitchButton>(w, "asbtnOpen")->isWaiting());
+    QCOMPARE(part<AnimationSwitchButton>(w, "asbtnOpen")->toolTip(), QStringLiteral("Open Port"));
 
     device.returnAsNewPty();
     waitSomeLooks();
     QVERIFY(!w.serialport.isOpen());
-    QVERIFY(!w.asbtnOpen->isChecked());
+    QVERIFY(!part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
     QCOMPARE(logCount(w, QStringLiteral("reconnected")), 0);
 }
 
@@ -501,11 +502,11 @@ void TestReconnect::refusingDeviceIsRetriedWithOneBalloon()
 {
     Device device;
     MainWindow w;
-    w.actionReconnect->trigger();
+    part<QAction>(w, "actionReconnect")->trigger();
     openByClick(w, device.link);
     QVERIFY(w.serialport.isOpen());
     device.vanish();
-    QTRY_VERIFY_WITH_TIMEOUT(w.asbtnOpen->isWaiting(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(part<AnimationSwitchButton>(w, "asbtnOpen")->isWaiting(), 5000);
     BalloonTip::hideBalloon();
 
     device.plugNewPty();
@@ -519,7 +520,7 @@ void TestReconnect::refusingDeviceIsRetriedWithOneBalloon()
     waitSomeLooks();
     QVERIFY(balloonTexts().isEmpty());
     QVERIFY(!w.serialport.isOpen());
-    QVERIFY(w.asbtnOpen->isWaiting());
+    QVERIFY(part<AnimationSwitchButton>(w, "asbtnOpen")->isWaiting());
 
     ::close(holder);
     QTRY_VERIFY_WITH_TIMEOUT(w.serialport.isOpen(), 5000);
@@ -544,7 +545,7 @@ void TestReconnect::neverOpensATerminalThatTookTheNumber()
     const QString port = direct ? number : device.link;
     MainWindow w;
     w._byIdDir = device.dir.filePath(QStringLiteral("none"));
-    w.actionReconnect->trigger();
+    part<QAction>(w, "actionReconnect")->trigger();
     openByClick(w, port);
     QVERIFY(w.serialport.isOpen());
     device.vanish();
@@ -553,7 +554,7 @@ void TestReconnect::neverOpensATerminalThatTookTheNumber()
                                         "opened through a symlink")
                              .arg(port)),
              direct ? 1 : 0);
-    QCOMPARE(w.asbtnOpen->isWaiting(), !direct);
+    QCOMPARE(part<AnimationSwitchButton>(w, "asbtnOpen")->isWaiting(), !direct);
     waitSomeLooks(); // the watch has seen the node gone; the test's slave side still holds the number
 
     device.pty.reset();
@@ -563,7 +564,7 @@ void TestReconnect::neverOpensATerminalThatTookTheNumber()
         QSKIP("another program took the number first");
     waitSomeLooks();
     QVERIFY(!w.serialport.isOpen());
-    QCOMPARE(w.asbtnOpen->isWaiting(), !direct);
+    QCOMPARE(part<AnimationSwitchButton>(w, "asbtnOpen")->isWaiting(), !direct);
     QCOMPARE(logCount(w, QStringLiteral("reconnected")), 0);
     if (direct)
         return;

@@ -63,7 +63,7 @@ void TestSendPanel::init()
 {
     pty = std::make_unique<PtyPair>();
     w = std::make_unique<MainWindow>();
-    w->cmbPort->setCurrentText(pty->slavePath());
+    part<Combo>(*w, "cmbPort")->setCurrentText(pty->slavePath());
     w->onOpen(true);
     QVERIFY(w->serialport.isOpen());
 }
@@ -92,13 +92,13 @@ void TestSendPanel::sendOnce()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, echo);
-    (hex ? w->rdoHEX : w->rdoASC)->setChecked(true);
-    w->txtEdtInput->setPlainText(text);
+    (hex ? part<QRadioButton>(*w, "rdoHEX") : part<QRadioButton>(*w, "rdoASC"))->setChecked(true);
+    part<QTextEdit>(*w, "txtEdtInput")->setPlainText(text);
     w->onSend();
     QCOMPARE(pty->readExactly(bytes.size(), 2000), bytes);
     QCOMPARE(w->RxTxCnt[1], quint64(bytes.size()));
-    QCOMPARE(w->txtEdtOutput->toPlainText(), echo + QLatin1Char('\n'));
-    QTextCursor probe(w->txtEdtOutput->document());
+    QCOMPARE(part<LogEdit>(*w, "txtEdtOutput")->toPlainText(), echo + QLatin1Char('\n'));
+    QTextCursor probe(part<LogEdit>(*w, "txtEdtOutput")->document());
     probe.setPosition(1);
     QCOMPARE(probe.charFormat().foreground().color().name(), QStringLiteral("#0000ff"));
     QVERIFY(balloonTexts().isEmpty());
@@ -127,14 +127,14 @@ void TestSendPanel::refusedTextSendsNothing()
     QFETCH(QString, text);
     QFETCH(QString, message);
     QFETCH(QString, log);
-    (hex ? w->rdoHEX : w->rdoASC)->setChecked(true);
-    w->txtEdtInput->setPlainText(text);
+    (hex ? part<QRadioButton>(*w, "rdoHEX") : part<QRadioButton>(*w, "rdoASC"))->setChecked(true);
+    part<QTextEdit>(*w, "txtEdtInput")->setPlainText(text);
     w->onSend();
     const QStringList balloon = balloonTexts();
     QCOMPARE(balloon.value(0), QStringLiteral("Send Failed"));
     if (!message.isEmpty())
         QCOMPARE(balloon.value(1), message);
-    QCOMPARE(w->txtEdtOutput->toPlainText(), log);
+    QCOMPARE(part<LogEdit>(*w, "txtEdtOutput")->toPlainText(), log);
     QCOMPARE(w->RxTxCnt[1], quint64(0));
     QCOMPARE(pty->readExactly(1, 100), QByteArray());
 }
@@ -142,7 +142,7 @@ void TestSendPanel::refusedTextSendsNothing()
 void TestSendPanel::closedPortDoesNothing()
 {
     w->closePort();
-    w->txtEdtInput->setPlainText(QStringLiteral("31"));
+    part<QTextEdit>(*w, "txtEdtInput")->setPlainText(QStringLiteral("31"));
     w->onSend();
     w->onLoopChanged();
     w->onSend();
@@ -153,35 +153,35 @@ void TestSendPanel::closedPortDoesNothing()
 
 void TestSendPanel::loopSendsAtOnceThenEachPeriod()
 {
-    w->txtEdtInput->setPlainText(QStringLiteral("AA"));
-    w->spnPeriod->setValue(50);
+    part<QTextEdit>(*w, "txtEdtInput")->setPlainText(QStringLiteral("AA"));
+    part<QSpinBox>(*w, "spnPeriod")->setValue(50);
     w->onLoopChanged();
-    QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
-    QVERIFY(w->spnPeriod->isEnabled());
+    QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Start"));
+    QVERIFY(part<QSpinBox>(*w, "spnPeriod")->isEnabled());
     w->onSend();
-    QCOMPARE(w->btnSend->text(), QStringLiteral("Stop"));
+    QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Stop"));
     QCOMPARE(readWhileRunning(*pty, 1, 40), QByteArray("\xAA")); // at once, before a period has passed
     QElapsedTimer timer;
     timer.start();
     QVERIFY(readWhileRunning(*pty, 3, 1000).startsWith("\xAA\xAA\xAA"));
     QVERIFY2(timer.elapsed() >= 100, qPrintable(QString::number(timer.elapsed()))); // paced, not all at once
     w->onSend();
-    QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
+    QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Start"));
     QVERIFY(!w->_is_loop_sending);
     pty->readAll(); // what went out before the stop
     QTest::qWait(120);
     QCOMPARE(pty->readAll(), QByteArray()); // Stop means stop, even for a trigger already queued
-    QCOMPARE(w->RxTxCnt[1], quint64(w->txtEdtOutput->document()->blockCount() - 1));
+    QCOMPARE(w->RxTxCnt[1], quint64(part<LogEdit>(*w, "txtEdtOutput")->document()->blockCount() - 1));
 }
 
 void TestSendPanel::loopStopsOnFailureWithOneBalloon()
 {
-    w->txtEdtInput->setPlainText(QStringLiteral("zz"));
-    w->spnPeriod->setValue(10);
+    part<QTextEdit>(*w, "txtEdtInput")->setPlainText(QStringLiteral("zz"));
+    part<QSpinBox>(*w, "spnPeriod")->setValue(10);
     w->onLoopChanged();
     w->onSend();
     QTRY_VERIFY(!w->_is_loop_sending);
-    QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
+    QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Start"));
     QCOMPARE(balloonTexts(),
              QStringList({QStringLiteral("Send Failed"), QStringLiteral("'zz' is not hexadecimal.")}));
     QPointer<BalloonTip> first = BalloonTip::current();
@@ -191,15 +191,15 @@ void TestSendPanel::loopStopsOnFailureWithOneBalloon()
 
 void TestSendPanel::closingThePortStopsTheLoop()
 {
-    w->txtEdtInput->setPlainText(QStringLiteral("55"));
-    w->spnPeriod->setValue(10);
+    part<QTextEdit>(*w, "txtEdtInput")->setPlainText(QStringLiteral("55"));
+    part<QSpinBox>(*w, "spnPeriod")->setValue(10);
     w->onLoopChanged();
     w->onSend();
     QTest::qWait(60);
     w->closePort();
     QVERIFY(!w->_is_loop_sending);
     QVERIFY(w->_is_loop_mode);
-    QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
+    QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Start"));
     const quint64 sent = w->RxTxCnt[1];
     QTest::qWait(60);
     QCOMPARE(w->RxTxCnt[1], sent);
@@ -213,13 +213,13 @@ void TestSendPanel::leavingLoopModeStopsAndReadsSend()
     w->onLoopChanged();
     QVERIFY(!w->_is_loop_sending);
     QVERIFY(!w->_is_loop_mode);
-    QCOMPARE(w->btnSend->text(), QStringLiteral("Send"));
-    QVERIFY(!w->spnPeriod->isEnabled());
+    QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Send"));
+    QVERIFY(!part<QSpinBox>(*w, "spnPeriod")->isEnabled());
 }
 
 void TestSendPanel::stopIsPromptWithALongPeriod()
 {
-    w->spnPeriod->setValue(999999);
+    part<QSpinBox>(*w, "spnPeriod")->setValue(999999);
     w->onLoopChanged();
     w->onSend();
     QTest::qWait(30);
@@ -239,19 +239,19 @@ void TestSendPanel::heldBackWriteTimesOutAndStopsTheLoop()
         QSKIP("Wine does not always complete the cancel of a write that a full port holds back");
 #endif
     // The device reads nothing: the pseudo-terminal's buffer fills and the write is held back.
-    w->cmbBaudRate->setCurrentText(QStringLiteral("4000000"));
+    part<QComboBox>(*w, "cmbBaudRate")->setCurrentText(QStringLiteral("4000000"));
     QString text;
     for (int i = 0; i < 64 * 1024; ++i)
         text += QStringLiteral("A5 ");
-    w->txtEdtInput->setPlainText(text);
-    w->spnPeriod->setValue(10);
+    part<QTextEdit>(*w, "txtEdtInput")->setPlainText(text);
+    part<QSpinBox>(*w, "spnPeriod")->setValue(10);
     w->onLoopChanged();
     QElapsedTimer timer;
     timer.start();
     w->onSend();
     QTRY_VERIFY_WITH_TIMEOUT(!w->_is_loop_sending, 10000);
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
+    QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Start"));
     const QStringList balloon = balloonTexts();
     QCOMPARE(balloon.value(0), QStringLiteral("Send Failed"));
     QVERIFY2(balloon.value(1).contains(QLatin1String("timeout"), Qt::CaseInsensitive),
@@ -263,15 +263,15 @@ void TestSendPanel::heldBackWriteTimesOutAndStopsTheLoop()
 
 void TestSendPanel::deviceVanishingDuringFastLoop()
 {
-    w->txtEdtInput->setPlainText(QStringLiteral("01 02"));
-    w->spnPeriod->setValue(10);
+    part<QTextEdit>(*w, "txtEdtInput")->setPlainText(QStringLiteral("01 02"));
+    part<QSpinBox>(*w, "spnPeriod")->setValue(10);
     w->onLoopChanged();
     w->onSend();
     QTest::qWait(80);
     pty->closeMaster();
     QTRY_VERIFY(!w->serialport.isOpen());
     QVERIFY(!w->_is_loop_sending);
-    QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
+    QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Start"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Kolvane"));
     QCOMPARE(w->RxTxCnt[1] % 2, quint64(0)); // whole sends only
     QVERIFY(BalloonTip::current());
@@ -301,27 +301,28 @@ void TestSendPanel::lineEndingOnTypedSends()
     QFETCH(QStringList, lines);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, log);
-    QTest::mouseClick(hex ? w->rdoHEX : w->rdoASC, Qt::LeftButton);
-    const int index = w->cmbLineEnding->findText(ending);
+    QTest::mouseClick(hex ? part<QRadioButton>(*w, "rdoHEX") : part<QRadioButton>(*w, "rdoASC"),
+                      Qt::LeftButton);
+    const int index = part<QComboBox>(*w, "cmbLineEnding")->findText(ending);
     QVERIFY(index >= 0);
-    w->cmbLineEnding->setCurrentIndex(index);
+    part<QComboBox>(*w, "cmbLineEnding")->setCurrentIndex(index);
     for (int i = 0; i < lines.size(); ++i) {
         if (i > 0)
-            QTest::keyClick(w->txtEdtInput, Qt::Key_Return);
-        QTest::keyClicks(w->txtEdtInput, lines.at(i));
+            QTest::keyClick(part<QTextEdit>(*w, "txtEdtInput"), Qt::Key_Return);
+        QTest::keyClicks(part<QTextEdit>(*w, "txtEdtInput"), lines.at(i));
     }
-    QTest::mouseClick(w->btnSend, Qt::LeftButton);
+    QTest::mouseClick(part<QToolButton>(*w, "btnSend"), Qt::LeftButton);
     QCOMPARE(pty->readExactly(bytes.size() + 1, 300), bytes);
     QCOMPARE(w->RxTxCnt[1], quint64(bytes.size()));
-    QCOMPARE(w->txtEdtOutput->toPlainText(), log);
+    QCOMPARE(part<LogEdit>(*w, "txtEdtOutput")->toPlainText(), log);
 }
 
 void TestSendPanel::loopSendsTheEndingEachTime()
 {
-    w->rdoASC->setChecked(true);
+    part<QRadioButton>(*w, "rdoASC")->setChecked(true);
     w->setLineEnding(LineEnding::LF);
-    w->txtEdtInput->setPlainText(QStringLiteral("ping"));
-    w->spnPeriod->setValue(10);
+    part<QTextEdit>(*w, "txtEdtInput")->setPlainText(QStringLiteral("ping"));
+    part<QSpinBox>(*w, "spnPeriod")->setValue(10);
     w->onLoopChanged();
     w->onSend();
     const QByteArray sent = readWhileRunning(*pty, 15, 3000);
@@ -347,13 +348,13 @@ void pressCtrl(QWidget *pane, Qt::Key key)
 void TestSendPanel::historyWalkedWithKeysAndKept()
 {
     QFile::remove(historyFile());
-    w->rdoASC->setChecked(true);
+    part<QRadioButton>(*w, "rdoASC")->setChecked(true);
     for (const QString &text : {QStringLiteral("AT"), QStringLiteral("ATI"), QStringLiteral("ATI")}) {
-        w->txtEdtInput->setPlainText(text);
-        QTest::mouseClick(w->btnSend, Qt::LeftButton);
+        part<QTextEdit>(*w, "txtEdtInput")->setPlainText(text);
+        QTest::mouseClick(part<QToolButton>(*w, "btnSend"), Qt::LeftButton);
     }
     QCOMPARE(pty->readExactly(8, 2000), QByteArray("ATATIATI"));
-    QTextEdit *pane = w->txtEdtInput;
+    QTextEdit *pane = part<QTextEdit>(*w, "txtEdtInput");
     pane->setPlainText(QStringLiteral("draft"));
     QStringList seen;
     for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Up, Qt::Key_Up, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}) {
@@ -365,9 +366,9 @@ void TestSendPanel::historyWalkedWithKeysAndKept()
 
     w->close();
     w = std::make_unique<MainWindow>();
-    QCOMPARE(w->txtEdtInput->toPlainText(), QStringLiteral("draft"));
-    pressCtrl(w->txtEdtInput, Qt::Key_Up);
-    QCOMPARE(w->txtEdtInput->toPlainText(), QStringLiteral("ATI"));
+    QCOMPARE(part<QTextEdit>(*w, "txtEdtInput")->toPlainText(), QStringLiteral("draft"));
+    pressCtrl(part<QTextEdit>(*w, "txtEdtInput"), Qt::Key_Up);
+    QCOMPARE(part<QTextEdit>(*w, "txtEdtInput")->toPlainText(), QStringLiteral("ATI"));
 }
 
 void TestSendPanel::damagedHistoryIsNotedAndIgnored()
@@ -383,9 +384,9 @@ void TestSendPanel::damagedHistoryIsNotedAndIgnored()
     log.seek(log.size());
 
     w = std::make_unique<MainWindow>();
-    w->txtEdtInput->setPlainText(QStringLiteral("draft"));
-    pressCtrl(w->txtEdtInput, Qt::Key_Up);
-    QCOMPARE(w->txtEdtInput->toPlainText(), QStringLiteral("draft"));
+    part<QTextEdit>(*w, "txtEdtInput")->setPlainText(QStringLiteral("draft"));
+    pressCtrl(part<QTextEdit>(*w, "txtEdtInput"), Qt::Key_Up);
+    QCOMPARE(part<QTextEdit>(*w, "txtEdtInput")->toPlainText(), QStringLiteral("draft"));
     const QString noted = QString::fromLocal8Bit(log.readAll());
     QVERIFY2(noted.contains(QDir::toNativeSeparators(historyFile()) +
                             QStringLiteral(" ignored: an entry that is not a text")),

@@ -55,16 +55,17 @@ void TestSerialLink::openRefusals()
     QFETCH(QString, title);
     QFETCH(QString, message);
     MainWindow w;
-    w.cmbPort->setCurrentText(port);
-    w.cmbBaudRate->blockSignals(true); // an empty baud rate is refused live; here it must reach the open
-    w.cmbBaudRate->setCurrentText(baud);
-    w.cmbBaudRate->blockSignals(false);
-    w.asbtnOpen->setChecked(true);
+    part<Combo>(w, "cmbPort")->setCurrentText(port);
+    part<QComboBox>(w, "cmbBaudRate")
+        ->blockSignals(true); // an empty baud rate is refused live; here it must reach the open
+    part<QComboBox>(w, "cmbBaudRate")->setCurrentText(baud);
+    part<QComboBox>(w, "cmbBaudRate")->blockSignals(false);
+    part<AnimationSwitchButton>(w, "asbtnOpen")->setChecked(true);
     w.onOpen(true);
     QVERIFY(!w.serialport.isOpen());
-    QVERIFY(!w.asbtnOpen->isChecked());
+    QVERIFY(!part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
     QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
-    QVERIFY(w.cmbPort->isEnabled());
+    QVERIFY(part<Combo>(w, "cmbPort")->isEnabled());
     const QStringList balloon = balloonTexts();
     QCOMPARE(balloon.value(0), title);
     if (!message.isEmpty())
@@ -77,46 +78,46 @@ void TestSerialLink::openAndCloseSetTitleAndControls()
 {
     PtyPair pty;
     MainWindow w;
-    w.cmbPort->setCurrentText(pty.slavePath());
-    w.cmbBaudRate->setCurrentText(QStringLiteral("0115200"));
-    w.chkRTSCTS->setChecked(true);
-    w.chkXonXoff->setChecked(true);
-    w.asbtnOpen->setChecked(true);
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
+    part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("0115200"));
+    part<QCheckBox>(w, "chkRTSCTS")->setChecked(true);
+    part<QCheckBox>(w, "chkXonXoff")->setChecked(true);
+    part<AnimationSwitchButton>(w, "asbtnOpen")->setChecked(true);
     w.onOpen(true);
     QVERIFY(w.serialport.isOpen());
     QCOMPARE(w.windowTitle(),
              QStringLiteral("Kolvane on %1 [115200, 8N1 RTS/CTS Xon/Xoff]").arg(pty.slavePath()));
-    QVERIFY(!w.cmbPort->isEnabled());
+    QVERIFY(!part<Combo>(w, "cmbPort")->isEnabled());
 
     // A live change reconfigures the port but leaves the title alone.
-    w.cmbBaudRate->setCurrentText(QStringLiteral("9600"));
+    part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("9600"));
     QCOMPARE(w.serialport.baudRate(), 9600);
     QVERIFY(w.windowTitle().contains(QLatin1String("[115200,")));
 
     w.onOpen(false);
     QVERIFY(!w.serialport.isOpen());
     QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
-    QVERIFY(w.cmbPort->isEnabled());
-    QVERIFY(!w.asbtnOpen->isChecked());
+    QVERIFY(part<Combo>(w, "cmbPort")->isEnabled());
+    QVERIFY(!part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
 }
 
 void TestSerialLink::receivedBurstsBecomeLines()
 {
     PtyPair pty;
     MainWindow w;
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
     QVERIFY(w.serialport.isOpen());
     pty.write(QByteArray("Hello\0", 6));
     QTRY_COMPARE(w.RxTxCnt[0], quint64(6));
-    QCOMPARE(w.txtEdtOutput->toPlainText(), QStringLiteral("48 65 6C 6C 6F 00 \n"));
-    QCOMPARE(w.lblRxTxCnt->text(), QStringLiteral("R:6 T:0"));
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->toPlainText(), QStringLiteral("48 65 6C 6C 6F 00 \n"));
+    QCOMPARE(part<QLabel>(w, "lblRxTxCnt")->text(), QStringLiteral("R:6 T:0"));
 
     w.setTimestampEnabled(true);
     QTest::qWait(50); // the receiver takes the flag at its next pass
     pty.write(QByteArray("\x01\x02", 2));
     QTRY_COMPARE(w.RxTxCnt[0], quint64(8));
-    const QStringList lines = w.txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = part<LogEdit>(w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}:01 02 $"))
                  .match(lines.value(1))
                  .hasMatch(),
@@ -128,16 +129,16 @@ void TestSerialLink::deviceVanishingWhileOpen()
 {
     auto pty = std::make_unique<PtyPair>();
     MainWindow w;
-    w.cmbPort->setCurrentText(pty->slavePath());
+    part<Combo>(w, "cmbPort")->setCurrentText(pty->slavePath());
     w.onOpen(true);
-    w.asbtnOpen->setChecked(true);
+    part<AnimationSwitchButton>(w, "asbtnOpen")->setChecked(true);
     QVERIFY(w.serialport.isOpen());
     pty->write(QByteArray(100, 'x'));
     QTRY_COMPARE(w.RxTxCnt[0], quint64(100));
     pty->closeMaster();
     QTRY_VERIFY(!w.serialport.isOpen());
-    QVERIFY(!w.asbtnOpen->isChecked());
-    QVERIFY(w.cmbPort->isEnabled());
+    QVERIFY(!part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
+    QVERIFY(part<Combo>(w, "cmbPort")->isEnabled());
     QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
     QCOMPARE(balloonTexts().value(0), QStringLiteral("Read Failed"));
     QCOMPARE(w.RxTxCnt[0], quint64(100));
@@ -146,11 +147,11 @@ void TestSerialLink::deviceVanishingWhileOpen()
 void TestSerialLink::liveBaudRateRefusedPutsBackTheLastRate()
 {
     MainWindow w;
-    w.cmbBaudRate->setCurrentText(QStringLiteral("19200"));
+    part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("19200"));
     QCOMPARE(w.serialport.baudRate(), 19200);
     for (const char *typed : {"12a", "", "0"}) {
-        w.cmbBaudRate->setCurrentText(QString::fromLatin1(typed));
-        QCOMPARE(w.cmbBaudRate->currentText(), QStringLiteral("19200"));
+        part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QString::fromLatin1(typed));
+        QCOMPARE(part<QComboBox>(w, "cmbBaudRate")->currentText(), QStringLiteral("19200"));
         QCOMPARE(w.serialport.baudRate(), 19200);
         QCOMPARE(balloonTexts().value(0), QStringLiteral("Invalid Parameter"));
         BalloonTip::hideBalloon();
@@ -169,25 +170,25 @@ void TestSerialLink::oneAndAHalfStopBitsNeedFiveDataBits()
     };
     PtyPair pty;
     MainWindow w;
-    w.cmbStopBits->setCurrentText(QStringLiteral("2"));
-    w.cmbStopBits->setCurrentText(QStringLiteral("1.5")); // with 8 data bits
+    part<QComboBox>(w, "cmbStopBits")->setCurrentText(QStringLiteral("2"));
+    part<QComboBox>(w, "cmbStopBits")->setCurrentText(QStringLiteral("1.5")); // with 8 data bits
     QCOMPARE(balloonTexts(), refused);
-    QCOMPARE(w.cmbStopBits->currentText(), QStringLiteral("1"));
+    QCOMPARE(part<QComboBox>(w, "cmbStopBits")->currentText(), QStringLiteral("1"));
     QCOMPARE(w.serialport.stopBits(), 1.0);
     BalloonTip::hideBalloon();
 
-    w.cmbDataBits->setCurrentText(QStringLiteral("5"));
-    w.cmbStopBits->setCurrentText(QStringLiteral("1.5"));
+    part<QComboBox>(w, "cmbDataBits")->setCurrentText(QStringLiteral("5"));
+    part<QComboBox>(w, "cmbStopBits")->setCurrentText(QStringLiteral("1.5"));
     QVERIFY(balloonTexts().isEmpty());
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
     QVERIFY(w.serialport.isOpen());
     QVERIFY2(w.windowTitle().endsWith(QLatin1String(", 5N1.5]")), qPrintable(w.windowTitle()));
     QVERIFY(lineStopBit(pty.slaveFd()));
 
-    w.cmbDataBits->setCurrentText(QStringLiteral("8"));
+    part<QComboBox>(w, "cmbDataBits")->setCurrentText(QStringLiteral("8"));
     QCOMPARE(balloonTexts(), refused);
-    QCOMPARE(w.cmbStopBits->currentText(), QStringLiteral("1"));
+    QCOMPARE(part<QComboBox>(w, "cmbStopBits")->currentText(), QStringLiteral("1"));
     QCOMPARE(w.serialport.dataBits(), 8);
     QCOMPARE(w.serialport.stopBits(), 1.0);
     QVERIFY(!lineStopBit(pty.slaveFd()));
@@ -201,7 +202,7 @@ void TestSerialLink::portHeldByAnotherOpenerIsRefused()
     other.setPortName(pty.slavePath());
     other.open();
     MainWindow w;
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
     QVERIFY(!w.serialport.isOpen());
     QCOMPARE(balloonTexts().value(0), QStringLiteral("Open port failed"));
@@ -211,7 +212,7 @@ void TestSerialLink::closingWhileAReadWaitsIsPrompt()
 {
     PtyPair pty;
     MainWindow w;
-    w.cmbPort->setCurrentText(pty.slavePath());
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
     QTest::qWait(100); // the receiver now waits in its half-second read
     QElapsedTimer timer;

@@ -73,19 +73,19 @@ void TestSettings::firstStartCreatesFolderAndEmptyErrorLog()
     QVERIFY(QFileInfo(settingsFolder()).isDir());
     QCOMPARE(QFileInfo(settingsFolder() + QStringLiteral("/error.log")).size(), qint64(0));
     MainWindow w;
-    QCOMPARE(w.cmbBaudRate->currentText(), QStringLiteral("9600"));
+    QCOMPARE(part<QComboBox>(w, "cmbBaudRate")->currentText(), QStringLiteral("9600"));
     QVERIFY(!w._is_timestamp);
-    QVERIFY(w.rdoHEX->isChecked());
-    QCOMPARE(w.spnPeriod->value(), 1000);
+    QVERIFY(part<QRadioButton>(w, "rdoHEX")->isChecked());
+    QCOMPARE(part<QSpinBox>(w, "spnPeriod")->value(), 1000);
 }
 
 void TestSettings::saveMatchesTheExampleByteForByte()
 {
     MainWindow w;
-    w.cmbPort->setCurrentText(QStringLiteral("/dev/ttyUSB0"));
-    w.cmbBaudRate->setCurrentText(QStringLiteral("115200"));
+    part<Combo>(w, "cmbPort")->setCurrentText(QStringLiteral("/dev/ttyUSB0"));
+    part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("115200"));
     w.setTimestampEnabled(true);
-    w.txtEdtInput->setPlainText(QStringLiteral("31 32 FF"));
+    part<QTextEdit>(w, "txtEdtInput")->setPlainText(QStringLiteral("31 32 FF"));
     w.saveSettings();
     QFile file(settingsFolder() + QStringLiteral("/Kolvane.xml"));
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -97,14 +97,14 @@ void TestSettings::roundTripOfAwkwardSendText()
     const QString text = QStringLiteral("<tag attr=\"x\">&amp;\n\u00e9\u20ac\nline\ttab");
     {
         MainWindow w;
-        w.txtEdtInput->setPlainText(text);
-        w.rdoASC->setChecked(true);
-        w.actionAscii->setChecked(true);
+        part<QTextEdit>(w, "txtEdtInput")->setPlainText(text);
+        part<QRadioButton>(w, "rdoASC")->setChecked(true);
+        part<QAction>(w, "actionAscii")->setChecked(true);
         w.saveSettings();
     }
     MainWindow again;
-    QCOMPARE(again.txtEdtInput->toPlainText(), text);
-    QVERIFY(again.rdoASC->isChecked());
+    QCOMPARE(part<QTextEdit>(again, "txtEdtInput")->toPlainText(), text);
+    QVERIFY(part<QRadioButton>(again, "rdoASC")->isChecked());
     QCOMPARE(again._viewMode, int(VIEWMODE_ASCII));
 }
 
@@ -114,18 +114,18 @@ void TestSettings::viewEntryLabelIsNotStored()
 {
     {
         MainWindow w;
-        w.actionAscii->setText(QStringLiteral("Text (lowercase)"));
-        w.actionHex_lowercase->setText(QStringLiteral("Small hex digits"));
-        w.actionAscii->trigger();
+        part<QAction>(w, "actionAscii")->setText(QStringLiteral("Text (lowercase)"));
+        part<QAction>(w, "actionHex_lowercase")->setText(QStringLiteral("Small hex digits"));
+        part<QAction>(w, "actionAscii")->trigger();
         QCOMPARE(w._viewMode, int(VIEWMODE_ASCII));
-        w.actionHex_lowercase->trigger();
+        part<QAction>(w, "actionHex_lowercase")->trigger();
         QCOMPARE(w._viewMode, int(VIEWMODE_HEX_LOWERCASE));
         w.saveSettings();
     }
     QVERIFY(savedSettings().contains("\n    <ViewMode>hex(lowercase)</ViewMode>\n"));
     MainWindow again;
     QCOMPARE(again._viewMode, int(VIEWMODE_HEX_LOWERCASE));
-    QVERIFY(again.actionHex_lowercase->isChecked());
+    QVERIFY(part<QAction>(again, "actionHex_lowercase")->isChecked());
 }
 
 void TestSettings::sendTextAtTheLimitRoundTrips()
@@ -133,12 +133,12 @@ void TestSettings::sendTextAtTheLimitRoundTrips()
     const QString text = longSendText(SEND_TEXT_STORED_MAX);
     {
         MainWindow w;
-        w.txtEdtInput->setPlainText(text);
+        part<QTextEdit>(w, "txtEdtInput")->setPlainText(text);
         QVERIFY(balloonTexts().isEmpty());
         w.saveSettings();
     }
     MainWindow again;
-    QCOMPARE(again.txtEdtInput->toPlainText(), text);
+    QCOMPARE(part<QTextEdit>(again, "txtEdtInput")->toPlainText(), text);
     QVERIFY(balloonTexts().isEmpty());
 }
 
@@ -149,23 +149,23 @@ void TestSettings::longerSendTextIsLeftOutOnce()
     const QString text = longSendText(SEND_TEXT_STORED_MAX);
     {
         MainWindow w;
-        w.cmbBaudRate->setCurrentText(QStringLiteral("57600"));
-        w.cmbDataBits->setCurrentText(QStringLiteral("7"));
-        w.chkRTSCTS->setChecked(true);
-        w.actionHex_lowercase->setChecked(true);
+        part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("57600"));
+        part<QComboBox>(w, "cmbDataBits")->setCurrentText(QStringLiteral("7"));
+        part<QCheckBox>(w, "chkRTSCTS")->setChecked(true);
+        part<QAction>(w, "actionHex_lowercase")->setChecked(true);
         w.setTimestampEnabled(true);
-        w.rdoASC->setChecked(true);
-        w.spnPeriod->setValue(250);
-        w.txtEdtInput->setPlainText(text);
+        part<QRadioButton>(w, "rdoASC")->setChecked(true);
+        part<QSpinBox>(w, "spnPeriod")->setValue(250);
+        part<QTextEdit>(w, "txtEdtInput")->setPlainText(text);
         QVERIFY(balloonTexts().isEmpty());
-        w.txtEdtInput->moveCursor(QTextCursor::End);
-        w.txtEdtInput->insertPlainText(QStringLiteral("x"));
+        part<QTextEdit>(w, "txtEdtInput")->moveCursor(QTextCursor::End);
+        part<QTextEdit>(w, "txtEdtInput")->insertPlainText(QStringLiteral("x"));
         QCOMPARE(balloonTexts().value(0), QStringLiteral("Send text too long"));
         QVERIFY(balloonTexts().value(1).contains(QStringLiteral("2,000,000")));
         BalloonTip::hideBalloon();
         // Written whole, the text would now be more than the reader takes.
-        w.txtEdtInput->insertPlainText(text);
-        w.cmbPort->setCurrentText(QStringLiteral("/dev/ttyKV9"));
+        part<QTextEdit>(w, "txtEdtInput")->insertPlainText(text);
+        part<Combo>(w, "cmbPort")->setCurrentText(QStringLiteral("/dev/ttyKV9"));
         w.saveSettings();
         QVERIFY(balloonTexts().isEmpty());
     }
@@ -173,14 +173,14 @@ void TestSettings::longerSendTextIsLeftOutOnce()
     QVERIFY(saved.size() < 4096);
     QCOMPARE(parseSettingsDocument(saved).port, QStringLiteral("/dev/ttyKV9"));
     MainWindow again;
-    QVERIFY(again.txtEdtInput->toPlainText().isEmpty());
-    QCOMPARE(again.cmbBaudRate->currentText(), QStringLiteral("57600"));
-    QCOMPARE(again.cmbDataBits->currentText(), QStringLiteral("7"));
-    QVERIFY(again.chkRTSCTS->isChecked());
+    QVERIFY(part<QTextEdit>(again, "txtEdtInput")->toPlainText().isEmpty());
+    QCOMPARE(part<QComboBox>(again, "cmbBaudRate")->currentText(), QStringLiteral("57600"));
+    QCOMPARE(part<QComboBox>(again, "cmbDataBits")->currentText(), QStringLiteral("7"));
+    QVERIFY(part<QCheckBox>(again, "chkRTSCTS")->isChecked());
     QCOMPARE(again._viewMode, int(VIEWMODE_HEX_LOWERCASE));
     QVERIFY(again._is_timestamp);
-    QVERIFY(again.rdoASC->isChecked());
-    QCOMPARE(again.spnPeriod->value(), 250);
+    QVERIFY(part<QRadioButton>(again, "rdoASC")->isChecked());
+    QCOMPARE(part<QSpinBox>(again, "spnPeriod")->value(), 250);
     QVERIFY(balloonTexts().isEmpty());
 }
 
@@ -238,17 +238,17 @@ void TestSettings::loadAppliesKeys()
     QFETCH(QString, send);
     writeSettings(file);
     MainWindow w;
-    QCOMPARE(w.cmbBaudRate->currentText(), baud);
+    QCOMPARE(part<QComboBox>(w, "cmbBaudRate")->currentText(), baud);
     QCOMPARE(w.serialport.baudRate(), baud.toInt()); // the change handlers ran
-    QCOMPARE(w.cmbDataBits->currentText(), databits);
+    QCOMPARE(part<QComboBox>(w, "cmbDataBits")->currentText(), databits);
     QCOMPARE(w.serialport.dataBits(), databits.toInt());
-    QCOMPARE(w.chkRTSCTS->isChecked(), rtscts);
+    QCOMPARE(part<QCheckBox>(w, "chkRTSCTS")->isChecked(), rtscts);
     QCOMPARE(w.serialport.rtsCts(), rtscts);
     QCOMPARE(w._viewMode, viewMode);
     QCOMPARE(w._is_timestamp, timestamp);
-    QCOMPARE(w.rdoHEX->isChecked(), hex);
-    QCOMPARE(w.spnPeriod->value(), period);
-    QCOMPARE(w.txtEdtInput->toPlainText(), send);
+    QCOMPARE(part<QRadioButton>(w, "rdoHEX")->isChecked(), hex);
+    QCOMPARE(part<QSpinBox>(w, "spnPeriod")->value(), period);
+    QCOMPARE(part<QTextEdit>(w, "txtEdtInput")->toPlainText(), send);
 }
 
 void TestSettings::hostileFileAppliesNothing_data()
@@ -271,23 +271,23 @@ void TestSettings::hostileFileAppliesNothing()
     QFETCH(QByteArray, file);
     writeSettings(file);
     MainWindow w;
-    QCOMPARE(w.cmbBaudRate->currentText(), QStringLiteral("9600"));
+    QCOMPARE(part<QComboBox>(w, "cmbBaudRate")->currentText(), QStringLiteral("9600"));
     QVERIFY(!w._is_timestamp);
-    QVERIFY(w.txtEdtInput->toPlainText().isEmpty());
+    QVERIFY(part<QTextEdit>(w, "txtEdtInput")->toPlainText().isEmpty());
 }
 
 void TestSettings::hexAsciiViewSavedAndLoaded()
 {
     {
         MainWindow w;
-        w.actionHEX_ASCII->trigger();
+        part<QAction>(w, "actionHEX_ASCII")->trigger();
         w.saveSettings();
     }
     QVERIFY(savedSettings().contains("\n    <ViewMode>HEX+ASCII</ViewMode>\n"));
     MainWindow again;
     QCOMPARE(again._viewMode, int(VIEWMODE_HEX_ASCII));
-    QVERIFY(again.actionHEX_ASCII->isChecked());
-    QVERIFY(!again.actionHEX_UPPERCASE->isChecked());
+    QVERIFY(part<QAction>(again, "actionHEX_ASCII")->isChecked());
+    QVERIFY(!part<QAction>(again, "actionHEX_UPPERCASE")->isChecked());
 }
 
 void TestSettings::lineEndingSavedAndLoaded_data()
@@ -307,7 +307,7 @@ void TestSettings::lineEndingSavedAndLoaded()
     writeSettings(document("", element));
     {
         MainWindow w;
-        QCOMPARE(w.cmbLineEnding->currentText(), selected);
+        QCOMPARE(part<QComboBox>(w, "cmbLineEnding")->currentText(), selected);
         w.saveSettings();
     }
     const QByteArray saved = savedSettings();
@@ -317,8 +317,8 @@ void TestSettings::lineEndingSavedAndLoaded()
         QVERIFY2(saved.contains("</LoopTime>\n    <LineEnding>" + selected.toLatin1() + "</LineEnding>\n"),
                  saved.constData());
     MainWindow again;
-    QCOMPARE(again.cmbLineEnding->currentText(), selected);
-    QCOMPARE(int(again._lineEnding), again.cmbLineEnding->currentIndex());
+    QCOMPARE(part<QComboBox>(again, "cmbLineEnding")->currentText(), selected);
+    QCOMPARE(int(again._lineEnding), part<QComboBox>(again, "cmbLineEnding")->currentIndex());
 }
 
 QTEST_MAIN(TestSettings)

@@ -78,15 +78,18 @@ void TestChrome::firstStartShowsTheDefaultLayoutCentred()
     QCOMPARE(w.size(), QSize(865, 612));
     const QRect screen = QApplication::primaryScreen()->geometry();
     QCOMPARE(w.pos(), QPoint((screen.width() - 865) / 2, (screen.height() - 612) / 2));
-    QCOMPARE(w.dockWidgetArea(w.dockWidget_QuickSend), Qt::RightDockWidgetArea);
-    QCOMPARE(w.dockWidgetArea(w.dockWidget_Send), Qt::RightDockWidgetArea);
-    QTRY_COMPARE(w.dockWidget_QuickSend->height(), 435);
-    QVERIFY(w.dockWidget_Send->height() >= 120);
-    QVERIFY2(w.dockWidget_Send->geometry().bottom() >= w.height() - 8, // the send panel fills the rest
-             qPrintable(QStringLiteral("%1 %2").arg(w.dockWidget_Send->geometry().bottom()).arg(w.height())));
-    QVERIFY(w.dockWidget_QuickSend->y() < w.dockWidget_Send->y());
-    QVERIFY(w.actionQuick_Send_Panel->isChecked());
-    QVERIFY(w.actionSend_Panel->isChecked());
+    QCOMPARE(w.dockWidgetArea(part<QDockWidget>(w, "dockWidget_QuickSend")), Qt::RightDockWidgetArea);
+    QCOMPARE(w.dockWidgetArea(part<QDockWidget>(w, "dockWidget_Send")), Qt::RightDockWidgetArea);
+    QTRY_COMPARE(part<QDockWidget>(w, "dockWidget_QuickSend")->height(), 435);
+    QVERIFY(part<QDockWidget>(w, "dockWidget_Send")->height() >= 120);
+    QVERIFY2(part<QDockWidget>(w, "dockWidget_Send")->geometry().bottom() >=
+                 w.height() - 8, // the send panel fills the rest
+             qPrintable(QStringLiteral("%1 %2")
+                            .arg(part<QDockWidget>(w, "dockWidget_Send")->geometry().bottom())
+                            .arg(w.height())));
+    QVERIFY(part<QDockWidget>(w, "dockWidget_QuickSend")->y() < part<QDockWidget>(w, "dockWidget_Send")->y());
+    QVERIFY(part<QAction>(w, "actionQuick_Send_Panel")->isChecked());
+    QVERIFY(part<QAction>(w, "actionSend_Panel")->isChecked());
 }
 
 void TestChrome::hitTestCursors_data()
@@ -150,11 +153,11 @@ void TestChrome::titleButtonsFollowTheWidth()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.resize(1000, 700);
     QTRY_COMPARE(w.width(), 1000);
-    QCOMPARE(w.btnExit->geometry(), QRect(960, 0, 40, 34));
-    QCOMPARE(w.btnMax->pos(), QPoint(920, 0));
-    QCOMPARE(w.btnMin->pos(), QPoint(880, 0));
-    QCOMPARE(w.btnPin->pos(), QPoint(840, 4));
-    QCOMPARE(w.btnMenu->pos(), QPoint(800, 4));
+    QCOMPARE(part<QPushButton>(w, "btnExit")->geometry(), QRect(960, 0, 40, 34));
+    QCOMPARE(part<QPushButton>(w, "btnMax")->pos(), QPoint(920, 0));
+    QCOMPARE(part<QPushButton>(w, "btnMin")->pos(), QPoint(880, 0));
+    QCOMPARE(part<QPushButton>(w, "btnPin")->pos(), QPoint(840, 4));
+    QCOMPARE(part<QPushButton>(w, "btnMenu")->pos(), QPoint(800, 4));
 }
 
 namespace
@@ -192,8 +195,10 @@ void TestChrome::selectorsShowWholeItems()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.setPortCfgBarVisible(true);
-    for (QComboBox *combo : {static_cast<QComboBox *>(w.cmbPort), w.cmbBaudRate, w.cmbDataBits, w.cmbParity,
-                             w.cmbStopBits, w.cmbLineEnding}) {
+    for (QComboBox *combo :
+         {static_cast<QComboBox *>(part<Combo>(w, "cmbPort")), part<QComboBox>(w, "cmbBaudRate"),
+          part<QComboBox>(w, "cmbDataBits"), part<QComboBox>(w, "cmbParity"),
+          part<QComboBox>(w, "cmbStopBits"), part<QComboBox>(w, "cmbLineEnding")}) {
         if (combo->count() == 0) // no port on this machine
             continue;
         combo->showPopup();
@@ -216,17 +221,31 @@ void TestChrome::keyboardFocusIsSeen()
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.setPortCfgBarVisible(true);
-    const QList<QWidget *> controls = {w.btnRefresh,      w.cmbPort,     w.btnTogglePortCfgBar,
-                                       w.btnTimestamp,    w.btnSaveLog,  w.btnClear,
-                                       w.btnClearRxTxCnt, w.btnMenu,     w.btnPin,
-                                       w.btnMin,          w.btnMax,      w.btnExit,
-                                       w.cmbBaudRate,     w.cmbDataBits, w.cmbParity,
-                                       w.cmbStopBits,     w.chkRTSCTS,   w.rdoASC,
-                                       w.cmbLineEnding,   w.btnLoop,     w.btnSend};
+    const QList<QWidget *> controls = {part<QPushButton>(w, "btnRefresh"),
+                                       part<Combo>(w, "cmbPort"),
+                                       part<QPushButton>(w, "btnTogglePortCfgBar"),
+                                       part<QPushButton>(w, "btnTimestamp"),
+                                       part<QPushButton>(w, "btnSaveLog"),
+                                       part<QPushButton>(w, "btnClear"),
+                                       part<QPushButton>(w, "btnClearRxTxCnt"),
+                                       part<QPushButton>(w, "btnMenu"),
+                                       part<QPushButton>(w, "btnPin"),
+                                       part<QPushButton>(w, "btnMin"),
+                                       part<QPushButton>(w, "btnMax"),
+                                       part<QPushButton>(w, "btnExit"),
+                                       part<QComboBox>(w, "cmbBaudRate"),
+                                       part<QComboBox>(w, "cmbDataBits"),
+                                       part<QComboBox>(w, "cmbParity"),
+                                       part<QComboBox>(w, "cmbStopBits"),
+                                       part<QCheckBox>(w, "chkRTSCTS"),
+                                       part<QRadioButton>(w, "rdoASC"),
+                                       part<QComboBox>(w, "cmbLineEnding"),
+                                       part<QToolButton>(w, "btnLoop"),
+                                       part<QToolButton>(w, "btnSend")};
     for (QWidget *control : controls) {
         const QString name = control->objectName() + QLatin1Char(' ') + control->accessibleName();
         QVERIFY2(control->focusPolicy() & Qt::TabFocus, qPrintable(name));
-        w.txtEdtOutput->setFocus(Qt::TabFocusReason);
+        part<LogEdit>(w, "txtEdtOutput")->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(!control->hasFocus());
         const QImage resting = control->grab().toImage();
         control->setFocus(Qt::TabFocusReason);
@@ -234,9 +253,9 @@ void TestChrome::keyboardFocusIsSeen()
         QVERIFY2(control->grab().toImage() != resting, qPrintable(name));
     }
 
-    w.txtEdtOutput->setFocus(Qt::TabFocusReason);
-    QTest::mouseClick(w.btnClear, Qt::LeftButton);
-    QVERIFY(w.txtEdtOutput->hasFocus());
+    part<LogEdit>(w, "txtEdtOutput")->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(part<QPushButton>(w, "btnClear"), Qt::LeftButton);
+    QVERIFY(part<LogEdit>(w, "txtEdtOutput")->hasFocus());
 }
 
 void TestChrome::maximiseAndRestoreSwapTheButtonLook()
@@ -244,15 +263,15 @@ void TestChrome::maximiseAndRestoreSwapTheButtonLook()
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(w.btnMax->styleSheet().contains(QLatin1String("maximize2_inactive")));
+    QVERIFY(part<QPushButton>(w, "btnMax")->styleSheet().contains(QLatin1String("maximize2_inactive")));
     w.onMaximize();
     QTRY_VERIFY(w.isMaximized());
-    QVERIFY(w.btnMax->styleSheet().contains(QLatin1String("restore2_inactive")));
+    QVERIFY(part<QPushButton>(w, "btnMax")->styleSheet().contains(QLatin1String("restore2_inactive")));
     hover(&w, QPoint(2, 300)); // no resize band while maximised
     QCOMPARE(w._resizeArea, 0);
     w.onMaximize();
     QTRY_VERIFY(!w.isMaximized());
-    QVERIFY(w.btnMax->styleSheet().contains(QLatin1String("maximize2_inactive")));
+    QVERIFY(part<QPushButton>(w, "btnMax")->styleSheet().contains(QLatin1String("maximize2_inactive")));
 }
 
 void TestChrome::alwaysOnTopKeepsTheWindowFrameless()
@@ -263,7 +282,7 @@ void TestChrome::alwaysOnTopKeepsTheWindowFrameless()
     w.onAlwaysOnTop();
     QVERIFY(w.windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
-    QVERIFY(w.btnPin->styleSheet().contains(QLatin1String("#3a9ecc")));
+    QVERIFY(part<QPushButton>(w, "btnPin")->styleSheet().contains(QLatin1String("#3a9ecc")));
     QTRY_VERIFY(w.isVisible());
     w.onAlwaysOnTop();
     QVERIFY(!(w.windowFlags() & Qt::WindowStaysOnTopHint));
@@ -293,8 +312,8 @@ void TestChrome::centringUsesThePrimaryScreen()
     w.resize(600, 400);
     w.moveScreenCenter();
     QCOMPARE(w.pos(), QPoint((screen.width() - 600) / 2, (screen.height() - 400) / 2));
-    QCOMPARE(w.defaultStyleWidget->pos(),
-             centredPosition(screen.size(), w.defaultStyleWidget->frameGeometry().size()));
+    QCOMPARE(part<QWidget>(w, "defaultStyleWidget")->pos(),
+             centredPosition(screen.size(), part<QWidget>(w, "defaultStyleWidget")->frameGeometry().size()));
 }
 
 void TestChrome::panelEntriesFollowThePanels()
@@ -302,14 +321,14 @@ void TestChrome::panelEntriesFollowThePanels()
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.dockWidget_QuickSend->close();
-    QTRY_VERIFY(!w.actionQuick_Send_Panel->isChecked());
-    w.actionQuick_Send_Panel->trigger();
-    QTRY_VERIFY(w.dockWidget_QuickSend->isVisible());
-    QVERIFY(w.actionQuick_Send_Panel->isChecked());
-    w.actionSend_Panel->trigger();
-    QTRY_VERIFY(!w.dockWidget_Send->isVisible());
-    QVERIFY(!w.actionSend_Panel->isChecked());
+    part<QDockWidget>(w, "dockWidget_QuickSend")->close();
+    QTRY_VERIFY(!part<QAction>(w, "actionQuick_Send_Panel")->isChecked());
+    part<QAction>(w, "actionQuick_Send_Panel")->trigger();
+    QTRY_VERIFY(part<QDockWidget>(w, "dockWidget_QuickSend")->isVisible());
+    QVERIFY(part<QAction>(w, "actionQuick_Send_Panel")->isChecked());
+    part<QAction>(w, "actionSend_Panel")->trigger();
+    QTRY_VERIFY(!part<QDockWidget>(w, "dockWidget_Send")->isVisible());
+    QVERIFY(!part<QAction>(w, "actionSend_Panel")->isChecked());
 }
 
 void TestChrome::layoutSurvivesARestart()
@@ -319,8 +338,8 @@ void TestChrome::layoutSurvivesARestart()
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.resize(1000, 700);
-        w.dockWidget_Send->close();
-        w.dockWidget_QuickSend->setFloating(true);
+        part<QDockWidget>(w, "dockWidget_Send")->close();
+        part<QDockWidget>(w, "dockWidget_QuickSend")->setFloating(true);
         QTest::qWait(100);
         w.close();
     }
@@ -328,9 +347,9 @@ void TestChrome::layoutSurvivesARestart()
     again.show();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.size(), QSize(1000, 700));
-    QVERIFY(again.dockWidget_Send->isHidden());
-    QVERIFY(!again.actionSend_Panel->isChecked());
-    QVERIFY(again.dockWidget_QuickSend->isFloating());
+    QVERIFY(part<QDockWidget>(again, "dockWidget_Send")->isHidden());
+    QVERIFY(!part<QAction>(again, "actionSend_Panel")->isChecked());
+    QVERIFY(part<QDockWidget>(again, "dockWidget_QuickSend")->isFloating());
 }
 
 void TestChrome::brokenLayoutFileHealsAtClose()

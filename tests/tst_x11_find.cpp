@@ -25,7 +25,7 @@ QString settledCounter(MainWindow &w)
     while ((w._logSearch->finding() || !w._logSearch->counted()) && waited.elapsed() < 10000)
         QTest::qWait(5);
     QCoreApplication::processEvents();
-    return w.findBar->counter()->text();
+    return part<FindBar>(w, "findBar")->counter()->text();
 }
 
 // 100 received lines; every tenth one holds CR LF.
@@ -41,7 +41,7 @@ void fillLog(MainWindow &w)
 
 void typeQuery(MainWindow &w, const QString &text)
 {
-    QLineEdit *field = w.findBar->textField();
+    QLineEdit *field = part<FindBar>(w, "findBar")->textField();
     field->selectAll();
     QTest::keyClicks(field, text);
 }
@@ -72,37 +72,37 @@ void TestFindX11::keysOpenWalkAndClose()
     w.activateWindow(); // no window manager does it
     QVERIFY(QTest::qWaitForWindowActive(&w));
     fillLog(w);
-    QVERIFY(w.findBar->isHidden());
+    QVERIFY(part<FindBar>(w, "findBar")->isHidden());
 
     // From the send pane: the shortcut belongs to the whole window.
-    w.txtEdtInput->setFocus();
-    QTest::keyClick(w.txtEdtInput, Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(w.findBar->isVisible());
-    QTRY_VERIFY(w.findBar->textField()->hasFocus());
-    QCOMPARE(w.findBar->counter()->text(), QString());
+    part<QTextEdit>(w, "txtEdtInput")->setFocus();
+    QTest::keyClick(part<QTextEdit>(w, "txtEdtInput"), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(part<FindBar>(w, "findBar")->isVisible());
+    QTRY_VERIFY(part<FindBar>(w, "findBar")->textField()->hasFocus());
+    QCOMPARE(part<FindBar>(w, "findBar")->counter()->text(), QString());
 
     // Lower case finds the upper-case bytes; the first match below the top of the view comes first.
-    w.txtEdtOutput->verticalScrollBar()->setValue(0);
-    QTest::keyClicks(w.findBar->textField(), QStringLiteral("0d 0a"));
+    part<LogEdit>(w, "txtEdtOutput")->verticalScrollBar()->setValue(0);
+    QTest::keyClicks(part<FindBar>(w, "findBar")->textField(), QStringLiteral("0d 0a"));
     QCOMPARE(settledCounter(w), QStringLiteral("1 of 10"));
-    QCOMPARE(w.txtEdtOutput->textCursor().selectedText(), QStringLiteral("0D 0A"));
-    const int first = w.txtEdtOutput->textCursor().selectionStart();
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->textCursor().selectedText(), QStringLiteral("0D 0A"));
+    const int first = part<LogEdit>(w, "txtEdtOutput")->textCursor().selectionStart();
 
-    QLineEdit *field = w.findBar->textField();
+    QLineEdit *field = part<FindBar>(w, "findBar")->textField();
     QTest::keyClick(field, Qt::Key_Return);
     QCOMPARE(settledCounter(w), QStringLiteral("2 of 10"));
-    QVERIFY(w.txtEdtOutput->textCursor().selectionStart() > first);
+    QVERIFY(part<LogEdit>(w, "txtEdtOutput")->textCursor().selectionStart() > first);
     QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
     QCOMPARE(settledCounter(w), QStringLiteral("1 of 10"));
-    QCOMPARE(w.txtEdtOutput->textCursor().selectionStart(), first);
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->textCursor().selectionStart(), first);
     QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
     QCOMPARE(settledCounter(w), QStringLiteral("10 of 10"));
     // The last match is scrolled into view.
-    const QRect caret = w.txtEdtOutput->cursorRect();
-    QVERIFY(w.txtEdtOutput->viewport()->rect().contains(caret));
+    const QRect caret = part<LogEdit>(w, "txtEdtOutput")->cursorRect();
+    QVERIFY(part<LogEdit>(w, "txtEdtOutput")->viewport()->rect().contains(caret));
     QTest::keyClick(field, Qt::Key_Enter);
     QCOMPARE(settledCounter(w), QStringLiteral("1 of 10"));
-    QTest::mouseClick(w.findBar->nextButton(), Qt::LeftButton);
+    QTest::mouseClick(part<FindBar>(w, "findBar")->nextButton(), Qt::LeftButton);
     QCOMPARE(settledCounter(w), QStringLiteral("2 of 10"));
 
     // Nothing found: the counter says so and the field changes its look.
@@ -112,13 +112,13 @@ void TestFindX11::keysOpenWalkAndClose()
 
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Escape);
-    QVERIFY(w.findBar->isHidden());
-    QTRY_VERIFY(w.txtEdtOutput->hasFocus());
-    QVERIFY(w.txtEdtOutput->extraSelections().isEmpty());
+    QVERIFY(part<FindBar>(w, "findBar")->isHidden());
+    QTRY_VERIFY(part<LogEdit>(w, "txtEdtOutput")->hasFocus());
+    QVERIFY(part<LogEdit>(w, "txtEdtOutput")->extraSelections().isEmpty());
 
     // Opened again, it keeps the text, all of it selected, and searches at once.
-    QTest::keyClick(w.txtEdtOutput, Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(w.findBar->isVisible());
+    QTest::keyClick(part<LogEdit>(w, "txtEdtOutput"), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(part<FindBar>(w, "findBar")->isVisible());
     QCOMPARE(field->selectedText(), QStringLiteral("0D 0A 0D"));
     QCOMPARE(settledCounter(w), QStringLiteral("0 of 0"));
 }
@@ -134,19 +134,20 @@ void TestFindX11::barKeepsTheWindowsWidth()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QTest::qWait(50); // the first layout passes
     const QSize before = w.size();
-    const int paneWidth = w.txtEdtOutput->width();
+    const int paneWidth = part<LogEdit>(w, "txtEdtOutput")->width();
 
-    QTest::keyClick(w.txtEdtOutput, Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(w.findBar->isVisible());
+    QTest::keyClick(part<LogEdit>(w, "txtEdtOutput"), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(part<FindBar>(w, "findBar")->isVisible());
     QTest::qWait(50);
     QCOMPARE(w.size(), before);
-    QCOMPARE(w.txtEdtOutput->width(), paneWidth);
-    QVERIFY(w.findBar->geometry().right() <= w.centralWidget()->width());
-    QVERIFY(w.findBar->closeButton()->isVisible());
-    QVERIFY(w.findBar->closeButton()->geometry().right() <= w.findBar->contentsRect().right());
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->width(), paneWidth);
+    QVERIFY(part<FindBar>(w, "findBar")->geometry().right() <= w.centralWidget()->width());
+    QVERIFY(part<FindBar>(w, "findBar")->closeButton()->isVisible());
+    QVERIFY(part<FindBar>(w, "findBar")->closeButton()->geometry().right() <=
+            part<FindBar>(w, "findBar")->contentsRect().right());
     // Where the pane has room for them, no control is squeezed below what it needs: the text field
     // takes what the others leave.
-    const FindBar *bar = w.findBar;
+    const FindBar *bar = part<FindBar>(w, "findBar");
     if (bar->width() >= bar->minimumSizeHint().width()) {
         for (const QWidget *control :
              std::initializer_list<const QWidget *>{bar->textField(), bar->previousButton(),
@@ -155,8 +156,8 @@ void TestFindX11::barKeepsTheWindowsWidth()
                      qPrintable(control->objectName()));
     }
 
-    QTest::keyClick(w.findBar->textField(), Qt::Key_Escape);
-    QVERIFY(w.findBar->isHidden());
+    QTest::keyClick(part<FindBar>(w, "findBar")->textField(), Qt::Key_Escape);
+    QVERIFY(part<FindBar>(w, "findBar")->isHidden());
     QTest::qWait(50);
     QCOMPARE(w.size(), before);
 }
@@ -170,18 +171,18 @@ void TestFindX11::matchCaseAndTheMenuEntry()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.appendOutput(QString(), QStringLiteral("Error: one"));
     w.appendOutput(QString(), QStringLiteral("error: two"));
-    QVERIFY(w.menuMoreSettings->actions().contains(w.actionFind));
-    QCOMPARE(w.actionFind->shortcut(), QKeySequence(QKeySequence::Find));
-    w.actionFind->trigger();
-    QVERIFY(w.findBar->isVisible());
-    QTest::keyClicks(w.findBar->textField(), QStringLiteral("error"));
+    QVERIFY(part<QPushButton>(w, "btnMenu")->menu()->actions().contains(part<QAction>(w, "actionFind")));
+    QCOMPARE(part<QAction>(w, "actionFind")->shortcut(), QKeySequence(QKeySequence::Find));
+    part<QAction>(w, "actionFind")->trigger();
+    QVERIFY(part<FindBar>(w, "findBar")->isVisible());
+    QTest::keyClicks(part<FindBar>(w, "findBar")->textField(), QStringLiteral("error"));
     QCOMPARE(settledCounter(w), QStringLiteral("1 of 2"));
-    QVERIFY(!w.findBar->matchCase());
-    w.findBar->matchCaseBox()->click();
+    QVERIFY(!part<FindBar>(w, "findBar")->matchCase());
+    part<FindBar>(w, "findBar")->matchCaseBox()->click();
     QCOMPARE(settledCounter(w), QStringLiteral("1 of 1"));
-    QCOMPARE(w.txtEdtOutput->textCursor().selectedText(), QStringLiteral("error"));
-    QTest::mouseClick(w.findBar->closeButton(), Qt::LeftButton);
-    QVERIFY(w.findBar->isHidden());
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->textCursor().selectedText(), QStringLiteral("error"));
+    QTest::mouseClick(part<FindBar>(w, "findBar")->closeButton(), Qt::LeftButton);
+    QVERIFY(part<FindBar>(w, "findBar")->isHidden());
 }
 
 // The marks are the matches on screen, the current one last in its own colour; scrolling moves them.
@@ -196,21 +197,24 @@ void TestFindX11::marksOnlyWhatIsOnScreen()
     for (int i = 0; i < 400; ++i)
         w.appendOutput(QString(), QStringLiteral("line %1 ok").arg(i));
     w.onFind();
-    QTest::keyClicks(w.findBar->textField(), QStringLiteral("OK"));
+    QTest::keyClicks(part<FindBar>(w, "findBar")->textField(), QStringLiteral("OK"));
     QVERIFY(settledCounter(w).endsWith(QStringLiteral(" of 400")));
-    QTRY_VERIFY(!w.txtEdtOutput->extraSelections().isEmpty());
-    const QList<QTextEdit::ExtraSelection> marks = w.txtEdtOutput->extraSelections();
+    QTRY_VERIFY(!part<LogEdit>(w, "txtEdtOutput")->extraSelections().isEmpty());
+    const QList<QTextEdit::ExtraSelection> marks = part<LogEdit>(w, "txtEdtOutput")->extraSelections();
     QVERIFY(marks.size() < 100);
     for (const QTextEdit::ExtraSelection &mark : marks)
         QCOMPARE(mark.cursor.selectedText(), QStringLiteral("ok"));
     QCOMPARE(marks.last().cursor.selectionStart(), w._logSearch->current());
     QVERIFY(marks.last().format.background() != marks.first().format.background());
-    QVERIFY(w.txtEdtOutput->viewport()->rect().intersects(w.txtEdtOutput->cursorRect(marks.first().cursor)));
+    QVERIFY(part<LogEdit>(w, "txtEdtOutput")
+                ->viewport()
+                ->rect()
+                .intersects(part<LogEdit>(w, "txtEdtOutput")->cursorRect(marks.first().cursor)));
 
-    w.txtEdtOutput->verticalScrollBar()->setValue(0);
-    QTRY_VERIFY(w.txtEdtOutput->extraSelections().first().cursor.selectionStart() <
+    part<LogEdit>(w, "txtEdtOutput")->verticalScrollBar()->setValue(0);
+    QTRY_VERIFY(part<LogEdit>(w, "txtEdtOutput")->extraSelections().first().cursor.selectionStart() <
                 marks.first().cursor.selectionStart());
-    QCOMPARE(w.txtEdtOutput->extraSelections().first().cursor.block().blockNumber(), 0);
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->extraSelections().first().cursor.block().blockNumber(), 0);
 }
 
 // Lines that keep coming from the device neither scroll the view away from the current match nor
@@ -228,15 +232,15 @@ void TestFindX11::liveDataKeepsTheMatchInView()
         w.appendOutput(QString(), i == 20 ? QStringLiteral("BOOT ok") : QStringLiteral("tick %1").arg(i));
     PtyPair pty;
     QVERIFY(pty.isValid());
-    w.cmbPort->setCurrentText(pty.slavePath());
-    w.asbtnOpen->setChecked(true);
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
+    part<AnimationSwitchButton>(w, "asbtnOpen")->setChecked(true);
     w.onOpen(true);
     QVERIFY(w.serialport.isOpen());
 
     w.onFind();
-    QTest::keyClicks(w.findBar->textField(), QStringLiteral("boot"));
+    QTest::keyClicks(part<FindBar>(w, "findBar")->textField(), QStringLiteral("boot"));
     QCOMPARE(settledCounter(w), QStringLiteral("1 of 1"));
-    QScrollBar *bar = w.txtEdtOutput->verticalScrollBar();
+    QScrollBar *bar = part<LogEdit>(w, "txtEdtOutput")->verticalScrollBar();
     const int held = bar->value();
     QVERIFY(held < bar->maximum());
 
@@ -246,15 +250,19 @@ void TestFindX11::liveDataKeepsTheMatchInView()
     }
     QTRY_COMPARE_WITH_TIMEOUT(settledCounter(w), QStringLiteral("1 of 5"), 5000);
     QCOMPARE(bar->value(), held);
-    QCOMPARE(w.txtEdtOutput->extraSelections().last().cursor.selectedText(), QStringLiteral("BOOT"));
-    QTest::keyClick(w.findBar->textField(), Qt::Key_Return);
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->extraSelections().last().cursor.selectedText(),
+             QStringLiteral("BOOT"));
+    QTest::keyClick(part<FindBar>(w, "findBar")->textField(), Qt::Key_Return);
     QCOMPARE(settledCounter(w), QStringLiteral("2 of 5"));
 
     w.onFindClosed();
     QVERIFY(pty.write("after\n"));
-    QTRY_VERIFY(w.txtEdtOutput->toPlainText().contains(QStringLiteral("after")));
+    QTRY_VERIFY(part<LogEdit>(w, "txtEdtOutput")->toPlainText().contains(QStringLiteral("after")));
     QVERIFY(bar->value() > held);
-    QVERIFY(w.txtEdtOutput->viewport()->rect().contains(w.txtEdtOutput->cursorRect()));
+    QVERIFY(part<LogEdit>(w, "txtEdtOutput")
+                ->viewport()
+                ->rect()
+                .contains(part<LogEdit>(w, "txtEdtOutput")->cursorRect()));
     w.onOpen(false);
 }
 
@@ -267,15 +275,15 @@ void TestFindX11::clearStartsTheCountAgain()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     fillLog(w);
     w.onFind();
-    QTest::keyClicks(w.findBar->textField(), QStringLiteral("0A"));
+    QTest::keyClicks(part<FindBar>(w, "findBar")->textField(), QStringLiteral("0A"));
     QVERIFY(settledCounter(w).endsWith(QStringLiteral(" of 10")));
     w.onClear();
     QCOMPARE(settledCounter(w), QStringLiteral("0 of 0"));
-    QTRY_VERIFY(w.txtEdtOutput->extraSelections().isEmpty());
+    QTRY_VERIFY(part<LogEdit>(w, "txtEdtOutput")->extraSelections().isEmpty());
     fillLog(w);
     QCOMPARE(settledCounter(w), QStringLiteral("0 of 10"));
-    w.txtEdtOutput->verticalScrollBar()->setValue(0);
-    QTest::keyClick(w.findBar->textField(), Qt::Key_Return);
+    part<LogEdit>(w, "txtEdtOutput")->verticalScrollBar()->setValue(0);
+    QTest::keyClick(part<FindBar>(w, "findBar")->textField(), Qt::Key_Return);
     QCOMPARE(settledCounter(w), QStringLiteral("1 of 10"));
 }
 

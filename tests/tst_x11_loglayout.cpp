@@ -409,7 +409,7 @@ void TestLogLayout::followsTheEndAndTakesClicksSelectionAndTyping()
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTextEdit *pane = w.txtEdtOutput;
+    QTextEdit *pane = part<LogEdit>(w, "txtEdtOutput");
     QVERIFY(logLayout(pane));
     QRandomGenerator generator(5);
     for (int i = 0; i < 300; ++i) {
@@ -566,7 +566,7 @@ void TestLogLayout::oddCharactersAndTablesTakeRealLayouts()
     MainWindow w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTextEdit *pane = w.txtEdtOutput;
+    QTextEdit *pane = part<LogEdit>(w, "txtEdtOutput");
     w._viewMode = VIEWMODE_ASCII;
     w.onReceive(RxChunk{-1, QByteArray("tab\there, escape \x1b[0m, ") + QByteArray(500, 'x')});
     pane->moveCursor(QTextCursor::End);

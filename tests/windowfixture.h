@@ -7,6 +7,7 @@
 #include "persist/configpath.h"
 #include "widgets/balloontip.h"
 #include "widgets/combo.h"
+#include "windowparts.h"
 
 #include <QDir>
 #include <QLabel>
@@ -53,7 +54,7 @@ inline QStringList balloonTexts()
 // The send options menu's entry for a quick-send mode code; nullptr when the menu has none.
 inline QAction *sendOptionsEntry(const MainWindow &w, const QString &code)
 {
-    for (QAction *action : w.menuSendOpt->actions())
+    for (QAction *action : part<QMenu>(w, "menuSendOpt")->actions())
         if (action->data().toString() == code)
             return action;
     return nullptr;
