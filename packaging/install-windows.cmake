@@ -58,6 +58,8 @@ include(${KOLVANE_PACKAGING_DIR}/package-info.cmake)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Kolvane)
 set(CPACK_PACKAGE_EXECUTABLES kolvane Kolvane)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+# A 64-bit installer for a 64-bit program, which needs no 32-bit layer (Wine's wow64) to run.
+set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/resources/kolvane-icon/kolvane.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CPACK_NSIS_MUI_ICON})
