@@ -46,8 +46,8 @@ endif()
 install(FILES $<TARGET_FILE:${KOLVANE_QT}::QWindowsIntegrationPlugin> DESTINATION platforms)
 install(FILES $<TARGET_FILE:${KOLVANE_QT}::QWindowsVistaStylePlugin> DESTINATION styles)
 install(FILES $<TARGET_FILE:${KOLVANE_QT}::QICOPlugin> DESTINATION imageformats)
-# Qt looks for its plugins in the program's folder, and nowhere else: without this file it would
-# also try the prefix it was built for, on the building machine.
+# Qt takes its plugins from the program's folder: without this file it would also try the prefix it
+# was built for, on the building machine.
 file(WRITE ${KOLVANE_PACKAGING_OUT}/qt.conf "[Paths]\nPrefix = .\nPlugins = .\n")
 install(FILES ${KOLVANE_PACKAGING_OUT}/qt.conf DESTINATION .)
 
@@ -58,7 +58,8 @@ include(${KOLVANE_PACKAGING_DIR}/package-info.cmake)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Kolvane)
 set(CPACK_PACKAGE_EXECUTABLES kolvane Kolvane)
 set(CPACK_NSIS_EXECUTABLES_DIRECTORY .)
-# A 64-bit installer for a 64-bit program, which needs no 32-bit layer (Wine's wow64) to run.
+# A 64-bit installer for a 64-bit program: it runs where no 32-bit program can, as under a Wine
+# without its 32-bit part.
 set(CPACK_NSIS_DEFINES "Target amd64-unicode")
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_MUI_ICON ${CMAKE_SOURCE_DIR}/resources/kolvane-icon/kolvane.ico)
