@@ -43,19 +43,8 @@ install(FILES ${KOLVANE_PACKAGING_DIR}/copyright ${KOLVANE_PACKAGING_OUT}/change
 # `cpack` in the build folder: kolvane_<version>_<arch>.deb, its library dependencies found by
 # dpkg-shlibdeps (dpkg-dev).
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME kolvane)
-set(CPACK_PACKAGE_VENDOR "The Kolvane developers")
-set(CPACK_PACKAGE_CONTACT "Kolvane developers <maintainers@kolvane.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "terminal for serial ports")
-# Lines of at most 80 characters, as Debian's package tools show them.
-set(CPACK_PACKAGE_DESCRIPTION
-    "Kolvane is a desktop terminal for serial ports (UARTs). Pick a port, set its
-line settings, open it and watch what the device sends, as text or as
-hexadecimal byte pairs, optionally stamped with the time of day. Send text or
-hexadecimal pairs once or periodically, or from a table of named quick-send
-commands.")
+include(${KOLVANE_PACKAGING_DIR}/package-info.cmake)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -63,4 +63,6 @@ start=$(date +%s)
 status=0
 ctest --test-dir "$build" --output-on-failure -j"${KOLVANE_JOBS:-8}" "$@" || status=$?
 echo "test-program.sh: suites ran in $(($(date +%s) - start)) s"
+# The installer and the zip, tried in a Wine prefix of their own.
+bash scripts/windows/package.sh "$build" || status=$?
 exit "$status"
