@@ -133,7 +133,7 @@ int main(int argc, char **argv)
     w.dockWidget_Lines->show();
     w.cmbPort->setCurrentText(pty.slavePath());
     w.onOpen(true);
-    if (!w.serialport.isOpen()) {
+    if (!w.link().isOpen()) {
         std::fprintf(stderr, "could not open %s\n", qPrintable(pty.slavePath()));
         return 1;
     }

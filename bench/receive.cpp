@@ -146,8 +146,8 @@ QByteArray makeData(qint64 total, bool ascii)
 void connectReference(MainWindow &w)
 {
     w.txtEdtOutput->document()->setDocumentLayout(nullptr); // Qt's own layout
-    QObject::disconnect(w.readerThread, &ReaderThread::read, &w, &MainWindow::queueReceived);
-    QObject::connect(w.readerThread, &ReaderThread::read, &w, [&w](const RxChunk &chunk) {
+    QObject::disconnect(&w.link().reader(), &ReaderThread::read, &w, &MainWindow::queueReceived);
+    QObject::connect(&w.link().reader(), &ReaderThread::read, &w, [&w](const RxChunk &chunk) {
         QTextEdit *pane = w.txtEdtOutput;
         w.RxTxCnt[0] += quint64(chunk.data.size());
         w.updateRxTxCnt();
@@ -160,7 +160,7 @@ void connectReference(MainWindow &w)
         pane->insertPlainText(indentRows(chunkText(chunk.data, w._viewMode), indent));
         pane->insertPlainText(QStringLiteral("\n"));
         pane->moveCursor(QTextCursor::End);
-        w.readerThread->chunkShown(chunk.data.size());
+        w.link().reader().chunkShown(chunk.data.size());
     });
 }
 
@@ -248,7 +248,8 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     }
     std::atomic<int> chunks{0};
     QObject::connect(
-        w.readerThread, &ReaderThread::read, w.readerThread, [&chunks] { ++chunks; }, Qt::DirectConnection);
+        &w.link().reader(), &ReaderThread::read, &w.link().reader(), [&chunks] { ++chunks; },
+        Qt::DirectConnection);
     const bool direct = options.source == Source::Direct;
     if (!direct)
         w.onOpen(true);
@@ -295,7 +296,8 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
             const RxChunk chunk{options.timestamps ? localTimeOfDayUsec() : -1, data.mid(int(posted), n)};
             // Queued, as the receiver's signal is: each chunk reaches the window as its own event.
             QMetaObject::invokeMethod(
-                w.readerThread, [&w, chunk] { emit w.readerThread->read(chunk); }, Qt::QueuedConnection);
+                &w.link().reader(), [&w, chunk] { emit w.link().reader().read(chunk); },
+                Qt::QueuedConnection);
             posted += n;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

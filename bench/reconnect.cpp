@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
     w.actionReconnect->setChecked(true);
     w.cmbPort->setCurrentText(link);
     w.onOpen(true);
-    if (!w.serialport.isOpen()) {
+    if (!w.link().isOpen()) {
         std::fprintf(stderr, "the port did not open\n");
         return 1;
     }
@@ -69,7 +69,7 @@ int main(int argc, char *argv[])
     double waiting = 0;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         ptys.back()->closeMaster();
-        if (!waitFor([&] { return !w.serialport.isOpen(); }, 5000)) {
+        if (!waitFor([&] { return !w.link().isOpen(); }, 5000)) {
             std::fprintf(stderr, "the port did not close\n");
             return 1;
         }
@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         clock.start();
         pointLink(link, ptys.back()->slavePath());
-        if (!waitFor([&] { return w.serialport.isOpen(); }, 5000)) {
+        if (!waitFor([&] { return w.link().isOpen(); }, 5000)) {
             std::fprintf(stderr, "the port did not reopen\n");
             return 1;
         }

@@ -354,11 +354,11 @@ void TestReconnect::optionIsStoredAndMissingMeansOff()
     {
         MainWindow w;
         QCOMPARE(w.actionReconnect->isChecked(), on);
-        QCOMPARE(w._is_reconnect, on);
+        QCOMPARE(w.link().reconnect().isEnabled(), on);
         QVERIFY(w.actionReconnect->isCheckable());
         QVERIFY(w.menuMoreSettings->actions().contains(w.actionReconnect));
         w.actionReconnect->trigger(); // as the menu does
-        QCOMPARE(w._is_reconnect, !on);
+        QCOMPARE(w.link().reconnect().isEnabled(), !on);
         w.close();
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -379,7 +379,7 @@ void TestReconnect::reopensTheReturnedDevice()
     Device device;
     QVERIFY(device.pty->isValid());
     MainWindow w;
-    w._byIdDir = usb ? device.byIdDir : device.dir.filePath(QStringLiteral("none"));
+    w.link().reconnect().setByIdDir(usb ? device.byIdDir : device.dir.filePath(QStringLiteral("none")));
     w.actionReconnect->trigger();
     w.cmbBaudRate->setCurrentText(QStringLiteral("57600"));
     w.cmbDataBits->setCurrentText(QStringLiteral("7"));
@@ -388,7 +388,7 @@ void TestReconnect::reopensTheReturnedDevice()
     w.chkRTSCTS->setChecked(true);
     QString port = usb ? device.pty->slavePath() : device.link; // the name the port was opened by
     openByClick(w, port);
-    QVERIFY(w.serialport.isOpen());
+    QVERIFY(w.link().isOpen());
     const QString title = w.windowTitle();
     const QString firstPort = port;
 
@@ -396,7 +396,7 @@ void TestReconnect::reopensTheReturnedDevice()
         const int lines = usb ? 1 : loss + 1; // log lines naming this port so far
         const quint64 received = w.RxTxCnt[0];
         device.vanish();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.serialport.isOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.link().isOpen(), 5000);
         // As with reconnecting off: the read failure's balloon, title and counters.
         QCOMPARE(balloonTexts().value(0), QStringLiteral("Read Failed"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
@@ -411,11 +411,11 @@ void TestReconnect::reopensTheReturnedDevice()
         QCOMPARE(w.asbtnOpen->accessibleName(), QStringLiteral("Open Port"));
 
         waitSomeLooks(); // a wait with nothing there stays a wait
-        QVERIFY(!w.serialport.isOpen());
+        QVERIFY(!w.link().isOpen());
         device.returnAsNewPty();
-        QTRY_VERIFY_WITH_TIMEOUT(w.serialport.isOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.link().isOpen(), 5000);
         const QString reopened = usb ? device.pty->slavePath() : port;
-        QCOMPARE(w.serialport.portName(), reopened);
+        QCOMPARE(w.link().port().portName(), reopened);
         QCOMPARE(w.cmbPort->currentText(), reopened);
         QVERIFY(!w.cmbPort->isEnabled());
         QVERIFY(w.asbtnOpen->isChecked());
@@ -429,12 +429,12 @@ void TestReconnect::reopensTheReturnedDevice()
 
         termios tio;
         QCOMPARE(tcgetattr(device.pty->slaveFd(), &tio), 0);
-        QCOMPARE(w.serialport.baudRate(), 57600);
+        QCOMPARE(w.link().port().baudRate(), 57600);
         // A pty keeps 8 data bits and no parity whatever it is given; stop bits and flow control it keeps.
         QVERIFY(tio.c_cflag & CSTOPB);
         QVERIFY(tio.c_cflag & CRTSCTS);
-        QCOMPARE(w.serialport.dataBits(), 7);
-        QCOMPARE(w.serialport.parity(), 'E');
+        QCOMPARE(w.link().port().dataBits(), 7);
+        QCOMPARE(w.link().port().parity(), 'E');
         QVERIFY(device.pty->write("ping"));
         QTRY_COMPARE_WITH_TIMEOUT(w.RxTxCnt[0], received + 4, 5000);
         BalloonTip::hideBalloon();
@@ -459,20 +459,20 @@ void TestReconnect::neverReopensUnasked()
     QFETCH(QString, how);
     Device device;
     MainWindow w;
-    w._byIdDir = device.byIdDir;
+    w.link().reconnect().setByIdDir(device.byIdDir);
     if (how != QLatin1String("off"))
         w.actionReconnect->trigger();
     w.cmbPort->setCurrentText(device.link);
     if (how != QLatin1String("never")) {
         openByClick(w, device.link);
-        QVERIFY(w.serialport.isOpen());
+        QVERIFY(w.link().isOpen());
     }
     if (how == QLatin1String("user")) {
         QTest::mouseClick(w.asbtnOpen, Qt::LeftButton);
-        QVERIFY(!w.serialport.isOpen());
+        QVERIFY(!w.link().isOpen());
     }
     device.vanish();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.serialport.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.link().isOpen(), 5000);
     const bool waits =
         how == QLatin1String("switch") || how == QLatin1String("close") || how == QLatin1String("menu");
     QTRY_COMPARE_WITH_TIMEOUT(w.asbtnOpen->isWaiting(), waits, 5000);
@@ -490,7 +490,7 @@ void TestReconnect::neverReopensUnasked()
 
     device.returnAsNewPty();
     waitSomeLooks();
-    QVERIFY(!w.serialport.isOpen());
+    QVERIFY(!w.link().isOpen());
     QVERIFY(!w.asbtnOpen->isChecked());
     QCOMPARE(logCount(w, QStringLiteral("reconnected")), 0);
 }
@@ -503,7 +503,7 @@ void TestReconnect::refusingDeviceIsRetriedWithOneBalloon()
     MainWindow w;
     w.actionReconnect->trigger();
     openByClick(w, device.link);
-    QVERIFY(w.serialport.isOpen());
+    QVERIFY(w.link().isOpen());
     device.vanish();
     QTRY_VERIFY_WITH_TIMEOUT(w.asbtnOpen->isWaiting(), 5000);
     BalloonTip::hideBalloon();
@@ -518,11 +518,11 @@ void TestReconnect::refusingDeviceIsRetriedWithOneBalloon()
     BalloonTip::hideBalloon();
     waitSomeLooks();
     QVERIFY(balloonTexts().isEmpty());
-    QVERIFY(!w.serialport.isOpen());
+    QVERIFY(!w.link().isOpen());
     QVERIFY(w.asbtnOpen->isWaiting());
 
     ::close(holder);
-    QTRY_VERIFY_WITH_TIMEOUT(w.serialport.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.link().isOpen(), 5000);
     QVERIFY(balloonTexts().isEmpty());
     QCOMPARE(logCount(w, QStringLiteral("Port %1 reconnected").arg(device.link)), 1);
 }
@@ -543,12 +543,12 @@ void TestReconnect::neverOpensATerminalThatTookTheNumber()
     const QString number = device.pty->slavePath();
     const QString port = direct ? number : device.link;
     MainWindow w;
-    w._byIdDir = device.dir.filePath(QStringLiteral("none"));
+    w.link().reconnect().setByIdDir(device.dir.filePath(QStringLiteral("none")));
     w.actionReconnect->trigger();
     openByClick(w, port);
-    QVERIFY(w.serialport.isOpen());
+    QVERIFY(w.link().isOpen());
     device.vanish();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.serialport.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.link().isOpen(), 5000);
     QCOMPARE(logCount(w, QStringLiteral("Port %1 disconnected: a pseudo-terminal reconnects only when "
                                         "opened through a symlink")
                              .arg(port)),
@@ -562,14 +562,14 @@ void TestReconnect::neverOpensATerminalThatTookTheNumber()
     if (!taker)
         QSKIP("another program took the number first");
     waitSomeLooks();
-    QVERIFY(!w.serialport.isOpen());
+    QVERIFY(!w.link().isOpen());
     QCOMPARE(w.asbtnOpen->isWaiting(), !direct);
     QCOMPARE(logCount(w, QStringLiteral("reconnected")), 0);
     if (direct)
         return;
 
     QVERIFY(pointLink(device.link, number));
-    QTRY_VERIFY_WITH_TIMEOUT(w.serialport.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.link().isOpen(), 5000);
     QCOMPARE(logCount(w, QStringLiteral("Port %1 reconnected").arg(port)), 1);
     QVERIFY(taker->write("ping"));
     QTRY_COMPARE_WITH_TIMEOUT(w.RxTxCnt[0], quint64(4), 5000);

@@ -231,7 +231,7 @@ void TestFindX11::liveDataKeepsTheMatchInView()
     w.cmbPort->setCurrentText(pty.slavePath());
     w.asbtnOpen->setChecked(true);
     w.onOpen(true);
-    QVERIFY(w.serialport.isOpen());
+    QVERIFY(w.link().isOpen());
 
     w.onFind();
     QTest::keyClicks(w.findBar->textField(), QStringLiteral("boot"));
