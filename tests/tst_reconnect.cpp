@@ -1,11 +1,12 @@
 // Reconnecting: which device counts as the same one and when it is back (a folder of files and links
-// stands for /dev and /dev/serial/by-id), and the window reopening a pseudo-terminal behind a symlink
-// that is re-pointed to a new one, or not reopening it when it must not.
+// stands for /dev and /dev/serial/by-id), what the link does after a loss, and the window reopening a
+// pseudo-terminal behind a symlink that is re-pointed to a new one, or not reopening it when it must not.
 #include "ptypair.h"
 #include "windowfixture.h"
 
 #include "persist/settingsdoc.h"
 #include "serial/devicewatch.h"
+#include "serial/linkcontrol.h"
 #include "widgets/animationswitchbutton.h"
 
 #include <QElapsedTimer>
@@ -132,6 +133,7 @@ void waitSomeLooks()
 
 Q_DECLARE_METATYPE(Scene)
 Q_DECLARE_METATYPE(Relink)
+Q_DECLARE_METATYPE(ReconnectWatch::Loss)
 
 class TestReconnect : public QObject
 {
@@ -151,6 +153,9 @@ private slots:
     void pseudoTerminalBackOnlyByANewLink();
     void optionIsStoredAndMissingMeansOff_data();
     void optionIsStoredAndMissingMeansOff();
+    void whatALossLeadsTo_data();
+    void whatALossLeadsTo();
+    void linkIsToldWhenTheDeviceIsBack();
 
     void reopensTheReturnedDevice_data();
     void reopensTheReturnedDevice();
@@ -363,6 +368,83 @@ void TestReconnect::optionIsStoredAndMissingMeansOff()
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(parseSettingsDocument(file.readAll()).reconnect, !on);
+}
+
+void TestReconnect::whatALossLeadsTo_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("direct"); // opened as /dev/pts/N, else through a link
+    QTest::addColumn<ReconnectWatch::Loss>("loss");
+    QTest::newRow("reconnecting off") << false << true << false << ReconnectWatch::Loss::Ignored;
+    QTest::newRow("port never opened") << true << false << false << ReconnectWatch::Loss::Ignored;
+    QTest::newRow("a terminal opened by its own node")
+        << true << true << true << ReconnectWatch::Loss::CannotReturn;
+    QTest::newRow("a terminal opened through a link")
+        << true << true << false << ReconnectWatch::Loss::Waiting;
+}
+
+// Turning reconnecting off ends the wait a loss started.
+void TestReconnect::whatALossLeadsTo()
+{
+    QFETCH(bool, on);
+    QFETCH(bool, opened);
+    QFETCH(bool, direct);
+    QFETCH(ReconnectWatch::Loss, loss);
+    Device device;
+    LinkControl link;
+    ReconnectWatch &reconnect = link.reconnect();
+    reconnect.setByIdDir(device.dir.filePath(QStringLiteral("none")));
+    reconnect.setEnabled(on);
+    const QString port = direct ? device.pty->slavePath() : device.link;
+    if (opened) {
+        link.open({port, QStringLiteral("9600")});
+        link.close();
+    }
+    QCOMPARE(reconnect.portLost(), loss);
+    const bool waits = loss == ReconnectWatch::Loss::Waiting;
+    QCOMPARE(reconnect.isWaiting(), waits);
+    QCOMPARE(reconnect.lostPath(), waits ? port : QString());
+    QCOMPARE(reconnect.setEnabled(false), waits);
+    QVERIFY(!reconnect.isWaiting());
+    QVERIFY(!reconnect.stop());
+}
+
+// Its own looks find the device back behind a re-pointed link; none are made while the port is open.
+void TestReconnect::linkIsToldWhenTheDeviceIsBack()
+{
+    Device device;
+    LinkControl link;
+    ReconnectWatch &reconnect = link.reconnect();
+    reconnect.setByIdDir(device.dir.filePath(QStringLiteral("none")));
+    reconnect.setEnabled(true);
+    QObject context;
+    QString failure;
+    QByteArray received;
+    connect(&link.reader(), &ReaderThread::exception, &context,
+            [&failure](const QString &message) { failure = message; });
+    connect(&link.reader(), &ReaderThread::read, &context,
+            [&received](const RxChunk &chunk) { received += chunk.data; });
+    link.open({device.link, QStringLiteral("9600")});
+    device.vanish();
+    QTRY_VERIFY_WITH_TIMEOUT(!failure.isEmpty(), 5000);
+    link.close();
+    QCOMPARE(reconnect.portLost(), ReconnectWatch::Loss::Waiting);
+    QSignalSpy back(&reconnect, &ReconnectWatch::back);
+    reconnect.look();
+    QCOMPARE(back.count(), 0);
+
+    device.returnAsNewPty();
+    QVERIFY(back.wait(5000));
+    QCOMPARE(back.at(0).at(0).toString(), device.link);
+    link.open({device.link, QStringLiteral("9600")});
+    reconnect.look();
+    QCOMPARE(back.count(), 1);
+    QCOMPARE(reconnect.lostPath(), device.link);
+    QVERIFY(reconnect.stop());
+    QVERIFY(!reconnect.isWaiting());
+    QVERIFY(device.pty->write("ping"));
+    QTRY_COMPARE(received, QByteArray("ping"));
 }
 
 void TestReconnect::reopensTheReturnedDevice_data()

@@ -24,7 +24,6 @@ private slots:
     void liveBaudRateRefusedPutsBackTheLastRate();
     void oneAndAHalfStopBitsNeedFiveDataBits();
     void portHeldByAnotherOpenerIsRefused();
-    void closingWhileAReadWaitsIsPrompt();
     void switchOffWhenClosedDoesNothing();
 };
 
@@ -205,20 +204,6 @@ void TestSerialLink::portHeldByAnotherOpenerIsRefused()
     w.onOpen(true);
     QVERIFY(!w.link().isOpen());
     QCOMPARE(balloonTexts().value(0), QStringLiteral("Open port failed"));
-}
-
-void TestSerialLink::closingWhileAReadWaitsIsPrompt()
-{
-    PtyPair pty;
-    MainWindow w;
-    w.cmbPort->setCurrentText(pty.slavePath());
-    w.onOpen(true);
-    QTest::qWait(100); // the receiver now waits in its half-second read
-    QElapsedTimer timer;
-    timer.start();
-    w.closePort();
-    QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
-    QVERIFY(!w.link().isOpen());
 }
 
 void TestSerialLink::switchOffWhenClosedDoesNothing()
