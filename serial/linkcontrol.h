@@ -42,8 +42,8 @@ public:
     // Opens with these settings and starts reading: the receiver, and the modem-line watch when the
     // device has modem lines. Throws Failure when the port or the device refuses.
     void open(const LinkSettings &settings);
-    // Stops both readers, then cancels what is pending on the port and closes it. A writer of the port
-    // on another thread is to be stopped first.
+    // Stops both readers, then cancels what is pending on the port and closes it; nothing on a closed
+    // port. A writer of the port on another thread is to be stopped first.
     void close();
 
     // RTS/CTS flow control on the port, and RTS left to it in the Lines panel.

@@ -44,11 +44,12 @@ public:
     // A read failure has closed the port: starts the wait when reconnecting is on and the device can
     // come back.
     Loss portLost();
-    // An open of the returned device was refused. True once per wait: when to tell the user.
+    // An open of the returned device was refused. True once per wait, when the refusal has lasted
+    // DeviceWatch::REFUSAL_GRACE_MS: the time to tell the user.
     bool refused();
     // Ends the wait; true when there was one.
     bool stop();
-    // The path the device waited for had when it was lost; empty while not waiting.
+    // The path the device waited for was open at when it was lost; empty while not waiting.
     QString lostPath() const;
 
     // One look; emits back() when the device has returned. Runs on the wait's timer.
