@@ -6,7 +6,6 @@
 #include "log/logaccessible.h"
 #include "log/loglayout.h"
 
-#include "serial/modemwatch.h"
 #include "transmit/historykeys.h"
 #include "transmit/loopsendthread.h"
 #include "transmit/sendwriter.h"
@@ -33,10 +32,8 @@ const QString CODE_FONT = QStringLiteral("Monospace");
 
 MainWindow::MainWindow() : QMainWindow(nullptr)
 {
-    readerThread = new ReaderThread(this);
-    readerThread->setPort(&serialport);
     loopSendThread = new LoopSendThread(this);
-    sendWriter = new SendWriter(serialport, this);
+    sendWriter = new SendWriter(_link.port(), this);
     sendProgress = new SendProgress(this);
     sendProgress->setObjectName(QStringLiteral("sendProgress"));
 
@@ -106,9 +103,7 @@ MainWindow::~MainWindow()
     // Workers first: neither may touch the port or post to us once we are gone.
     loopSendThread->join();
     sendWriter->join();
-    readerThread->join();
-    modemWatch->join();
-    serialport.close();
+    _link.close();
     // The base class destroys the children after this body: a signal they send then (a dock's
     // visibility, a combo's text) must not reach handlers of a window that is no longer whole.
     for (QObject *child : findChildren<QObject *>())
@@ -170,9 +165,9 @@ void MainWindow::connectSignals()
     connect(historyKeys, &HistoryKeys::back, this, &MainWindow::onHistoryBack);
     connect(historyKeys, &HistoryKeys::forward, this, &MainWindow::onHistoryForward);
     connect(loopSendThread, &LoopSendThread::trigger, this, &MainWindow::onPeriodTrigger);
-    connect(readerThread, &ReaderThread::read, this, &MainWindow::queueReceived);
-    connect(readerThread, &ReaderThread::exception, this, &MainWindow::onReaderExcept);
-    connect(&_reconnectTimer, &QTimer::timeout, this, &MainWindow::onReconnectLook);
+    connect(&_link.reader(), &ReaderThread::read, this, &MainWindow::queueReceived);
+    connect(&_link.reader(), &ReaderThread::exception, this, &MainWindow::onReaderExcept);
+    connect(&_link.reconnect(), &ReconnectWatch::back, this, &MainWindow::onDeviceBack);
     connect(sendWriter, &SendWriter::started, this, &MainWindow::onSendStarted);
     connect(sendWriter, &SendWriter::progress, this, &MainWindow::onSendProgress);
     connect(sendWriter, &SendWriter::finished, this, &MainWindow::onSendFinished);
@@ -200,7 +195,7 @@ void MainWindow::onExit()
 {
     if (BalloonTip::isBalloonVisible())
         BalloonTip::hideBalloon();
-    if (serialport.isOpen())
+    if (_link.isOpen())
         closePort();
     close();
 }
@@ -208,7 +203,7 @@ void MainWindow::onExit()
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     stopWaitingForDevice();
-    if (serialport.isOpen())
+    if (_link.isOpen())
         closePort();
     saveLayout();
     saveQuickSend();

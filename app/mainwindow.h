@@ -1,4 +1,4 @@
-// app/mainwindow.h — the one main window. It owns every widget, the serial port, both worker threads
+// app/mainwindow.h — the one main window. It owns every widget, the serial link, the send threads
 // and every handler; the handlers are defined in the folder of their subsystem.
 #pragma once
 
@@ -6,10 +6,7 @@
 #include "log/logfilewriter.h"
 #include "log/logtext.h"
 #include "log/rxbacklog.h"
-#include "serial/linescontrol.h"
-#include "serial/devicewatch.h"
-#include "serial/readerthread.h"
-#include "serial/serialport.h"
+#include "serial/linkcontrol.h"
 #include "transmit/lineending.h"
 #include "transmit/sendhistory.h"
 #include "transmit/quicksendrows.h"
@@ -34,7 +31,6 @@ class FindBar;
 class LogFileIndicator;
 class LoopSendThread;
 class MatchHighlight;
-class ModemWatch;
 class QActionGroup;
 class QLabel;
 class QMenu;
@@ -56,6 +52,8 @@ public:
     ~MainWindow() override;
 
     bool isMaximized() const;
+    // The serial link: its port, readers and reconnect, for tests and benchmarks to drive and observe.
+    LinkControl &link() { return _link; }
 
 public slots:
     // top bar and closing (app/)
@@ -78,7 +76,7 @@ public slots:
     void syncMenu();
     void onAbout();
     void onAboutQt();
-    // serial link (serial/seriallink.cpp)
+    // serial link (serial/seriallink.cpp; its state in serial/linkcontrol.h)
     QString getPort() const;
     int getDataBits() const;
     char getParity() const;
@@ -100,11 +98,10 @@ public slots:
     void onRtsClicked(bool on);
     void onBreak();
     void onBreakDone(const QString &error);
-    void onModemLines(int lines);
-    // reconnect (serial/reconnect.cpp)
+    // reconnect (serial/reconnect.cpp; its state in serial/reconnectwatch.h)
     void onReconnectChanged(bool on);
     void watchForReturn();
-    void onReconnectLook();
+    void onDeviceBack(const QString &path);
     bool stopWaitingForDevice();
     // port discovery (serial/portdiscovery.cpp)
     std::pair<int, QString> onEnumPorts();
@@ -216,8 +213,6 @@ private:
     void showLogFileState();
     QPoint portAnchor() const;
     void setupLinesPanel();
-    void startModemLines();
-    void stopModemLines();
     void showLines();
     void setupFind();
     void onLogChanged(int position, int removed, int added);
@@ -227,14 +222,13 @@ private:
     int firstShownPosition() const;
     QPoint portCfgAnchor(const QWidget *combo) const;
 
+    // The serial link's state: the port, its readers, the Lines panel's lines and the reconnect.
+    LinkControl _link;
+
 public:
     // State, read by the handlers of every subsystem (and by the tests).
-    SerialPort serialport;
-    ReaderThread *readerThread;
     LoopSendThread *loopSendThread;
     SendWriter *sendWriter;
-    LinesControl linesControl{serialport}; // the Lines panel's state; ModemWatch reads the inputs
-    ModemWatch *modemWatch = nullptr;
     // Sends not yet done: the first is being written once it has an id, the others wait their turn.
     struct PendingSend {
         QByteArray bytes;
@@ -261,12 +255,7 @@ public:
     bool _is_loop_mode = false;
     LineEnding _lineEnding = LineEnding::None; // of ASCII sends
     SendHistory sendHistory;                   // texts sent from the send pane
-    bool _is_reconnect = false;
-    DeviceIdentity _openedDevice;            // taken at each open: a lost device is known by it
-    std::optional<DeviceWatch> _deviceWatch; // set while waiting for a lost device to return
-    QTimer _reconnectTimer;
-    QString _byIdDir = SERIAL_BY_ID_DIR; // tests stand a folder of their own in for it
-    QVector<QuickSendRow> quickSendRows; // the table's rows; the widgets of those in view show them
+    QVector<QuickSendRow> quickSendRows;       // the table's rows; the widgets of those in view show them
     // A row's data cell and file button, its widgets opened if it has none.
     ElidedLineEdit *quickSendEdit(int row);
     QPushButton *quickSendPathButton(int row);

@@ -135,7 +135,7 @@ int main(int argc, char **argv)
     part<QDockWidget>(w, "dockWidget_Lines")->show();
     part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
-    if (!w.serialport.isOpen()) {
+    if (!w.link().isOpen()) {
         std::fprintf(stderr, "could not open %s\n", qPrintable(pty.slavePath()));
         return 1;
     }

@@ -94,16 +94,12 @@ struct Result {
 class FileLag
 {
 public:
-    FileLag(const MainWindow &w, const QString &path)
-        : _log(part<LogEdit>(w, "txtEdtOutput")->document()), _path(path)
-    {
-        _clock.start();
-    }
+    FileLag(const MainWindow &w, const QString &path) : _w(w), _path(path) { _clock.start(); }
     // Looks once; true when the file has all that is shown.
     bool sample()
     {
         const qint64 now = _clock.nsecsElapsed();
-        const qint64 shown = _log->characterCount() - 1;
+        const qint64 shown = part<LogEdit>(_w, "txtEdtOutput")->document()->characterCount() - 1;
         if (_shown.isEmpty() || _shown.last().second < shown)
             _shown.append({now, shown});
         const qint64 written = QFileInfo(_path).size();
@@ -118,7 +114,7 @@ public:
     double lastMs() const { return _lastNs / 1e6; }
 
 private:
-    const QTextDocument *_log;
+    const MainWindow &_w;
     QString _path;
     QElapsedTimer _clock;
     QList<QPair<qint64, qint64>> _shown; // when the text reached a size, and the size
@@ -151,8 +147,8 @@ QByteArray makeData(qint64 total, bool ascii)
 void connectReference(MainWindow &w)
 {
     part<LogEdit>(w, "txtEdtOutput")->document()->setDocumentLayout(nullptr); // Qt's own layout
-    QObject::disconnect(w.readerThread, &ReaderThread::read, &w, &MainWindow::queueReceived);
-    QObject::connect(w.readerThread, &ReaderThread::read, &w, [&w](const RxChunk &chunk) {
+    QObject::disconnect(&w.link().reader(), &ReaderThread::read, &w, &MainWindow::queueReceived);
+    QObject::connect(&w.link().reader(), &ReaderThread::read, &w, [&w](const RxChunk &chunk) {
         QTextEdit *pane = part<LogEdit>(w, "txtEdtOutput");
         w.RxTxCnt[0] += quint64(chunk.data.size());
         w.updateRxTxCnt();
@@ -165,7 +161,7 @@ void connectReference(MainWindow &w)
         pane->insertPlainText(indentRows(chunkText(chunk.data, w._viewMode), indent));
         pane->insertPlainText(QStringLiteral("\n"));
         pane->moveCursor(QTextCursor::End);
-        w.readerThread->chunkShown(chunk.data.size());
+        w.link().reader().chunkShown(chunk.data.size());
     });
 }
 
@@ -253,7 +249,8 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     }
     std::atomic<int> chunks{0};
     QObject::connect(
-        w.readerThread, &ReaderThread::read, w.readerThread, [&chunks] { ++chunks; }, Qt::DirectConnection);
+        &w.link().reader(), &ReaderThread::read, &w.link().reader(), [&chunks] { ++chunks; },
+        Qt::DirectConnection);
     const bool direct = options.source == Source::Direct;
     if (!direct)
         w.onOpen(true);
@@ -300,7 +297,8 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
             const RxChunk chunk{options.timestamps ? localTimeOfDayUsec() : -1, data.mid(int(posted), n)};
             // Queued, as the receiver's signal is: each chunk reaches the window as its own event.
             QMetaObject::invokeMethod(
-                w.readerThread, [&w, chunk] { emit w.readerThread->read(chunk); }, Qt::QueuedConnection);
+                &w.link().reader(), [&w, chunk] { emit w.link().reader().read(chunk); },
+                Qt::QueuedConnection);
             posted += n;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);

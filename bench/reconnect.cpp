@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
     part<QAction>(w, "actionReconnect")->setChecked(true);
     part<Combo>(w, "cmbPort")->setCurrentText(link);
     w.onOpen(true);
-    if (!w.serialport.isOpen()) {
+    if (!w.link().isOpen()) {
         std::fprintf(stderr, "the port did not open\n");
         return 1;
     }
@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
     double waiting = 0;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         ptys.back()->closeMaster();
-        if (!waitFor([&] { return !w.serialport.isOpen(); }, 5000)) {
+        if (!waitFor([&] { return !w.link().isOpen(); }, 5000)) {
             std::fprintf(stderr, "the port did not close\n");
             return 1;
         }
@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
         QElapsedTimer clock;
         clock.start();
         pointLink(link, ptys.back()->slavePath());
-        if (!waitFor([&] { return w.serialport.isOpen(); }, 5000)) {
+        if (!waitFor([&] { return w.link().isOpen(); }, 5000)) {
             std::fprintf(stderr, "the port did not reopen\n");
             return 1;
         }

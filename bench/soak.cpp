@@ -119,7 +119,7 @@ int main(int argc, char *argv[])
         }
     }
     w.onOpen(true);
-    if (!w.serialport.isOpen()) {
+    if (!w.link().isOpen()) {
         std::fprintf(stderr, "the port did not open\n");
         return 1;
     }

@@ -36,7 +36,7 @@ void MainWindow::flushReceived()
     if (batch.isEmpty())
         return;
     showChunks(batch.first, batch.end);
-    readerThread->chunkShown(batch.bytes);
+    _link.reader().chunkShown(batch.bytes);
     if (_rxBacklog.endFlush(batch))
         QTimer::singleShot(0, this, &MainWindow::flushReceived);
 }
@@ -48,7 +48,7 @@ void MainWindow::showWholeBacklog()
         return;
     showChunks(batch.first, batch.end);
     _rxBacklog.drop(batch);
-    readerThread->chunkShown(batch.bytes);
+    _link.reader().chunkShown(batch.bytes);
 }
 
 namespace
@@ -203,7 +203,7 @@ void MainWindow::setTimestampEnabled(bool enabled)
     _is_timestamp = enabled;
     btnTimestamp->setStyleSheet(toggleLook(
         enabled ? QStringLiteral("#3a9ecc") : QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
-    readerThread->setTimestampEnable(_is_timestamp);
+    _link.reader().setTimestampEnable(_is_timestamp);
 }
 
 void MainWindow::onClear()

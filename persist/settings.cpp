@@ -35,15 +35,15 @@ void MainWindow::saveSettings()
     values.stopbits = cmbStopBits->currentText();
     values.rtscts = chkRTSCTS->isChecked();
     values.xonxoff = chkXonXoff->isChecked();
-    values.dtr = linesControl.dtr();
-    values.rts = linesControl.rts();
+    values.dtr = _link.lines().dtr();
+    values.rts = _link.lines().rts();
     values.breakMs = linesPanel->breakMs();
     values.viewMode = checkedViewMode();
     values.timestamp = _is_timestamp;
     values.sendAsHex = rdoHEX->isChecked();
     values.loopTime = spnPeriod->value();
     values.lineEnding = _lineEnding;
-    values.reconnect = _is_reconnect;
+    values.reconnect = _link.reconnect().isEnabled();
     values.logFile = _logFile ? _logFile->path() : QString();
     values.value = txtEdtInput->toPlainText();
     // The user was told when the text grew past the limit. The panel then starts empty: an older text
@@ -99,9 +99,9 @@ void MainWindow::loadSettings()
     chkRTSCTS->setChecked(values.rtscts);
     chkXonXoff->setChecked(values.xonxoff);
     if (values.dtr)
-        linesControl.setDtr(*values.dtr);
+        _link.lines().setDtr(*values.dtr);
     if (values.rts)
-        linesControl.setRts(*values.rts);
+        _link.lines().setRts(*values.rts);
     if (values.breakMs) // the panel holds it to its bounds
         linesPanel->setBreakMs(*values.breakMs);
     showLines();

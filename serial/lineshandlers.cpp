@@ -1,9 +1,8 @@
-// serial/lineshandlers.cpp — the Lines panel: DTR and RTS set from their toggles, the input lines
-// watched while the port is open, and a break sent through the send writer, so that sends given during
-// the break wait behind it and the window keeps answering.
+// serial/lineshandlers.cpp — the Lines panel: DTR and RTS set from their toggles, the input lines as
+// the link watches them while the port is open (serial/linkcontrol.h), and a break sent through the send
+// writer, so that sends given during the break wait behind it and the window keeps answering.
 #include "app/mainwindow.h"
 
-#include "serial/modemwatch.h"
 #include "transmit/sendwriter.h"
 #include "widgets/balloontip.h"
 #include "widgets/linespanel.h"
@@ -12,7 +11,6 @@
 
 void MainWindow::setupLinesPanel()
 {
-    modemWatch = new ModemWatch(serialport, this);
     dockWidget_Lines->hide(); // shown from the menu; a stored layout that holds it shows it again
     connect(actionLines_Panel, &QAction::triggered, this, &MainWindow::onToggleLinesPnl);
     connect(dockWidget_Lines, &QDockWidget::visibilityChanged, this, &MainWindow::onVisibleLinesPnl);
@@ -20,7 +18,7 @@ void MainWindow::setupLinesPanel()
     connect(linesPanel, &LinesPanel::rtsClicked, this, &MainWindow::onRtsClicked);
     connect(linesPanel, &LinesPanel::breakClicked, this, &MainWindow::onBreak);
     connect(sendWriter, &SendWriter::breakDone, this, &MainWindow::onBreakDone);
-    connect(modemWatch, &ModemWatch::changed, this, &MainWindow::onModemLines);
+    connect(&_link, &LinkControl::linesChanged, this, &MainWindow::showLines);
     showLines();
 }
 
@@ -36,54 +34,33 @@ void MainWindow::onVisibleLinesPnl(bool visible)
 
 void MainWindow::showLines()
 {
-    linesPanel->showView(linesControl.view());
-}
-
-// A device without modem lines is no fault: the panel says so, and nothing else does.
-void MainWindow::startModemLines()
-{
-    if (linesControl.opened())
-        modemWatch->start();
-    showLines();
-}
-
-void MainWindow::stopModemLines()
-{
-    modemWatch->join();
-    linesControl.closed();
-    showLines();
+    linesPanel->showView(_link.lines().view());
 }
 
 void MainWindow::onDtrClicked(bool on)
 {
-    linesControl.setDtr(on);
+    _link.lines().setDtr(on);
     showLines();
 }
 
 void MainWindow::onRtsClicked(bool on)
 {
-    linesControl.setRts(on);
+    _link.lines().setRts(on);
     showLines();
-}
-
-void MainWindow::onModemLines(int lines)
-{
-    if (linesControl.linesRead(lines))
-        showLines();
 }
 
 void MainWindow::onBreak()
 {
-    if (!serialport.isOpen())
+    if (!_link.isOpen())
         return;
-    linesControl.breakStarted();
+    _link.lines().breakStarted();
     showLines();
     sendWriter->sendBreak(linesPanel->breakMs());
 }
 
 void MainWindow::onBreakDone(const QString &error)
 {
-    linesControl.breakEnded();
+    _link.lines().breakEnded();
     showLines();
     if (!error.isEmpty())
         BalloonTip::showBalloon(QStringLiteral("Break failed"), error,

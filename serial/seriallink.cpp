@@ -1,5 +1,6 @@
 // serial/seriallink.cpp — the port's line settings from the configuration bar, applied live, and
-// opening and closing the port with the switch.
+// opening and closing the port with the switch; the sequences themselves are the link's
+// (serial/linkcontrol.h).
 #include "app/mainwindow.h"
 
 #include "serial/core/lineconfig.h"
@@ -67,15 +68,15 @@ void MainWindow::onOpen(bool state)
         asbtnOpen->setChecked(false);
         return;
     }
-    if (state && !serialport.isOpen())
+    if (state && !_link.isOpen())
         openPort();
-    else if (!state && serialport.isOpen())
+    else if (!state && _link.isOpen())
         closePort();
 }
 
 void MainWindow::openPort()
 {
-    if (serialport.isOpen())
+    if (_link.isOpen())
         return;
     const QString port = getPort();
     if (port.isEmpty()) {
@@ -104,34 +105,22 @@ void MainWindow::openPort()
 // The switch and the reconnect both open through here; throws when the port or the device refuses.
 void MainWindow::openDevice(const QString &port, const QString &baud)
 {
-    serialport.setPortName(port);
-    serialport.setBaudRate(baud);
-    serialport.setDataBits(getDataBits());
-    serialport.setStopBits(getStopBits());
-    serialport.setParity(getParity());
-    serialport.setRtsCts(chkRTSCTS->isChecked());
-    serialport.setXonXoff(chkXonXoff->isChecked());
-    serialport.setReadTimeout(0.5);
-    serialport.open();
-    startModemLines();
-    _openedDevice = identifyDevice(port, _byIdDir);
-    readerThread->start();
-    setWindowTitle(openTitle(serialport));
+    _link.open({port, baud, getDataBits(), getStopBits(), getParity(), chkRTSCTS->isChecked(),
+                chkXonXoff->isChecked()});
+    showLines();
+    setWindowTitle(openTitle(_link.port()));
     cmbPort->setEnabled(false);
 }
 
 void MainWindow::closePort()
 {
-    if (!serialport.isOpen())
+    if (!_link.isOpen())
         return;
     if (_is_loop_sending)
         stopLoopSend();
-    readerThread->join();
-    stopModemLines();
-    cancelSends();
-    serialport.cancelWrite();
-    serialport.cancelRead();
-    serialport.close();
+    cancelSends(); // the writer lets go of the port before it closes
+    _link.close();
+    showLines();
     setWindowTitle(QStringLiteral("Kolvane"));
     cmbPort->setEnabled(true);
     asbtnOpen->setChecked(false);
@@ -139,9 +128,9 @@ void MainWindow::closePort()
 
 void MainWindow::onBaudRateChanged(const QString &)
 {
-    const int previous = serialport.baudRate();
+    const int previous = _link.port().baudRate();
     try {
-        serialport.setBaudRate(cmbBaudRate->currentText());
+        _link.port().setBaudRate(cmbBaudRate->currentText());
     } catch (const Failure &e) {
         showInvalidParameter(portCfgAnchor(cmbBaudRate), e.message());
         cmbBaudRate->setCurrentText(QString::number(previous));
@@ -153,7 +142,7 @@ void MainWindow::onBaudRateChanged(const QString &)
 void MainWindow::onStopBitsChanged(const QString &)
 {
     try {
-        serialport.setStopBits(getStopBits());
+        _link.port().setStopBits(getStopBits());
     } catch (const Failure &e) {
         showInvalidParameter(portCfgAnchor(cmbStopBits), e.message());
         cmbStopBits->setCurrentText(QStringLiteral("1"));
@@ -171,29 +160,28 @@ void MainWindow::onDataBitsChanged(const QString &)
         showInvalidParameter(portCfgAnchor(cmbStopBits), problem);
         cmbStopBits->setCurrentText(QStringLiteral("1"));
     }
-    serialport.setDataBits(bits);
+    _link.port().setDataBits(bits);
 }
 
 void MainWindow::onParityChanged(const QString &)
 {
-    serialport.setParity(getParity());
+    _link.port().setParity(getParity());
 }
 
 void MainWindow::onRTSCTSChanged(int)
 {
-    serialport.setRtsCts(chkRTSCTS->isChecked());
-    linesControl.setRtsCts(chkRTSCTS->isChecked());
+    _link.setRtsCts(chkRTSCTS->isChecked());
     showLines();
 }
 
 void MainWindow::onXonXoffChanged(int)
 {
-    serialport.setXonXoff(chkXonXoff->isChecked());
+    _link.port().setXonXoff(chkXonXoff->isChecked());
 }
 
 void MainWindow::onReaderExcept(const QString &message)
 {
-    const bool lost = serialport.isOpen(); // not when the user closed the port before this arrived
+    const bool lost = _link.isOpen(); // not when the user closed the port before this arrived
     closePort();
     BalloonTip::showBalloon(QStringLiteral("Read Failed"), message, portAnchor(), BALLOON_MS);
     if (lost)

@@ -101,7 +101,7 @@ void TestFaultsVanish::deviceVanishesAtRandomPoints()
         quint64 written = 0;
         quint64 sent = 0;
         if (vanish != BeforeOpen) {
-            QVERIFY2(w.serialport.isOpen(), context.constData());
+            QVERIFY2(w.link().isOpen(), context.constData());
             if (vanish == WhileIdle) {
                 QTest::qWait(int(random.bounded(30)));
                 pty->closeMaster();
@@ -132,10 +132,10 @@ void TestFaultsVanish::deviceVanishesAtRandomPoints()
                 part<AnimationSwitchButton>(w, "asbtnOpen")->setChecked(false);
                 w.onOpen(false);
             }
-            QTRY_VERIFY2_WITH_TIMEOUT(!w.serialport.isOpen(), context.constData(), 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(!w.link().isOpen(), context.constData(), 5000);
         }
 
-        QVERIFY2(!w.serialport.isOpen(), context.constData());
+        QVERIFY2(!w.link().isOpen(), context.constData());
         QVERIFY2(!part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked(), context.constData());
         QVERIFY2(part<Combo>(w, "cmbPort")->isEnabled(), context.constData());
         QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));

@@ -36,7 +36,7 @@ bool openOn(MainWindow &w, const PtyPair &pty)
     part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     part<AnimationSwitchButton>(w, "asbtnOpen")->setChecked(true);
     w.onOpen(true);
-    return w.serialport.isOpen();
+    return w.link().isOpen();
 }
 
 QList<LineLamp *> lamps(const MainWindow &w)

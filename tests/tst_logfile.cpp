@@ -293,7 +293,7 @@ void TestLogFile::receivedStreamReachesTheFile()
     part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("4000000"));
     part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
-    QVERIFY(w.serialport.isOpen());
+    QVERIFY(w.link().isOpen());
     QByteArray data;
     for (int i = 0; i < 200000; ++i)
         data += char(i * 7);
@@ -462,7 +462,7 @@ void TestLogFile::writeFailureStopsLoggingAlone()
         MainWindow w;
         part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
         w.onOpen(true);
-        QVERIFY(w.serialport.isOpen());
+        QVERIFY(w.link().isOpen());
         QVERIFY(w.startLogFile(path));
         w.appendOutput(QString(), QStringLiteral("before"));
         QTRY_COMPARE(contentOf(path), QByteArray("before\n"));
@@ -494,7 +494,7 @@ void TestLogFile::writeFailureStopsLoggingAlone()
         QVERIFY(pty.write("\x01\x02"));
         QTRY_COMPARE(w.RxTxCnt[0], quint64(2));
         QTest::qWait(100); // a second failure would have come by now
-        QVERIFY(w.serialport.isOpen());
+        QVERIFY(w.link().isOpen());
         QCOMPARE(linesOf(w, stopped), 1);
         QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->document()->blockCount(),
                  lines + 1 + 1 + 1); // + stopped + chunk + end

@@ -124,7 +124,7 @@ void TestLongSend::init()
     part<QComboBox>(*w, "cmbBaudRate")->setCurrentText(QStringLiteral("115200"));
     part<Combo>(*w, "cmbPort")->setCurrentText(pty->slavePath());
     w->onOpen(true);
-    QVERIFY(w->serialport.isOpen());
+    QVERIFY(w->link().isOpen());
 }
 
 void TestLongSend::cleanup()
@@ -189,14 +189,14 @@ void TestLongSend::stoppingMidSendCountsExactly()
     QByteArray received;
     if (how == QLatin1String("cancel")) {
         cancelButton(*w)->click();
-        QVERIFY(w->serialport.isOpen());
+        QVERIFY(w->link().isOpen());
     } else if (how == QLatin1String("close")) {
         part<AnimationSwitchButton>(*w, "asbtnOpen")->setChecked(false);
         w->onOpen(false);
     } else {
         received = device.stop();
         pty->closeMaster();
-        QTRY_VERIFY(!w->serialport.isOpen());
+        QTRY_VERIFY(!w->link().isOpen());
     }
     QVERIFY(!w->sendWriter->busy()); // stopped at once, not after the rest went out
     QTRY_VERIFY(w->_sends.isEmpty());
@@ -241,7 +241,7 @@ void TestLongSend::closingTheWindowStopsTheSend()
     QTest::qWait(100);
     w->close();
     QVERIFY(!w->sendWriter->busy());
-    QVERIFY(!w->serialport.isOpen());
+    QVERIFY(!w->link().isOpen());
     w.reset(); // no writer left touching the port or posting to a window that is gone
     const QByteArray received = device.stop() + pty->readAll();
     QVERIFY(received.size() < 100000);
@@ -295,7 +295,7 @@ void TestLongSend::fileCutShortMidSendFails()
     QTRY_VERIFY(!part<SendProgress>(*w, "sendProgress")->isHidden());
     QVERIFY(QFile::resize(files.filePath(QStringLiteral("flash.bin")), 1000));
     QTRY_VERIFY(w->_sends.isEmpty());
-    QVERIFY(w->serialport.isOpen());
+    QVERIFY(w->link().isOpen());
 
     const quint64 sent = w->RxTxCnt[1];
     QVERIFY(sent > 1000 && sent < quint64(file.size()));

@@ -1,11 +1,12 @@
 // Reconnecting: which device counts as the same one and when it is back (a folder of files and links
-// stands for /dev and /dev/serial/by-id), and the window reopening a pseudo-terminal behind a symlink
-// that is re-pointed to a new one, or not reopening it when it must not.
+// stands for /dev and /dev/serial/by-id), what the link does after a loss, and the window reopening a
+// pseudo-terminal behind a symlink that is re-pointed to a new one, or not reopening it when it must not.
 #include "ptypair.h"
 #include "windowfixture.h"
 
 #include "persist/settingsdoc.h"
 #include "serial/devicewatch.h"
+#include "serial/linkcontrol.h"
 #include "widgets/animationswitchbutton.h"
 
 #include <QElapsedTimer>
@@ -132,6 +133,7 @@ void waitSomeLooks()
 
 Q_DECLARE_METATYPE(Scene)
 Q_DECLARE_METATYPE(Relink)
+Q_DECLARE_METATYPE(ReconnectWatch::Loss)
 
 class TestReconnect : public QObject
 {
@@ -151,6 +153,9 @@ private slots:
     void pseudoTerminalBackOnlyByANewLink();
     void optionIsStoredAndMissingMeansOff_data();
     void optionIsStoredAndMissingMeansOff();
+    void whatALossLeadsTo_data();
+    void whatALossLeadsTo();
+    void linkIsToldWhenTheDeviceIsBack();
 
     void reopensTheReturnedDevice_data();
     void reopensTheReturnedDevice();
@@ -354,16 +359,93 @@ void TestReconnect::optionIsStoredAndMissingMeansOff()
     {
         MainWindow w;
         QCOMPARE(part<QAction>(w, "actionReconnect")->isChecked(), on);
-        QCOMPARE(w._is_reconnect, on);
+        QCOMPARE(w.link().reconnect().isEnabled(), on);
         QVERIFY(part<QAction>(w, "actionReconnect")->isCheckable());
         QVERIFY(
             part<QPushButton>(w, "btnMenu")->menu()->actions().contains(part<QAction>(w, "actionReconnect")));
         part<QAction>(w, "actionReconnect")->trigger(); // as the menu does
-        QCOMPARE(w._is_reconnect, !on);
+        QCOMPARE(w.link().reconnect().isEnabled(), !on);
         w.close();
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(parseSettingsDocument(file.readAll()).reconnect, !on);
+}
+
+void TestReconnect::whatALossLeadsTo_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("direct"); // opened as /dev/pts/N, else through a link
+    QTest::addColumn<ReconnectWatch::Loss>("loss");
+    QTest::newRow("reconnecting off") << false << true << false << ReconnectWatch::Loss::Ignored;
+    QTest::newRow("port never opened") << true << false << false << ReconnectWatch::Loss::Ignored;
+    QTest::newRow("a terminal opened by its own node")
+        << true << true << true << ReconnectWatch::Loss::CannotReturn;
+    QTest::newRow("a terminal opened through a link")
+        << true << true << false << ReconnectWatch::Loss::Waiting;
+}
+
+// Turning reconnecting off ends the wait a loss started.
+void TestReconnect::whatALossLeadsTo()
+{
+    QFETCH(bool, on);
+    QFETCH(bool, opened);
+    QFETCH(bool, direct);
+    QFETCH(ReconnectWatch::Loss, loss);
+    Device device;
+    LinkControl link;
+    ReconnectWatch &reconnect = link.reconnect();
+    reconnect.setByIdDir(device.dir.filePath(QStringLiteral("none")));
+    reconnect.setEnabled(on);
+    const QString port = direct ? device.pty->slavePath() : device.link;
+    if (opened) {
+        link.open({port, QStringLiteral("9600")});
+        link.close();
+    }
+    QCOMPARE(reconnect.portLost(), loss);
+    const bool waits = loss == ReconnectWatch::Loss::Waiting;
+    QCOMPARE(reconnect.isWaiting(), waits);
+    QCOMPARE(reconnect.lostPath(), waits ? port : QString());
+    QCOMPARE(reconnect.setEnabled(false), waits);
+    QVERIFY(!reconnect.isWaiting());
+    QVERIFY(!reconnect.stop());
+}
+
+// Its own looks find the device back behind a re-pointed link; none are made while the port is open.
+void TestReconnect::linkIsToldWhenTheDeviceIsBack()
+{
+    Device device;
+    LinkControl link;
+    ReconnectWatch &reconnect = link.reconnect();
+    reconnect.setByIdDir(device.dir.filePath(QStringLiteral("none")));
+    reconnect.setEnabled(true);
+    QObject context;
+    QString failure;
+    QByteArray received;
+    connect(&link.reader(), &ReaderThread::exception, &context,
+            [&failure](const QString &message) { failure = message; });
+    connect(&link.reader(), &ReaderThread::read, &context,
+            [&received](const RxChunk &chunk) { received += chunk.data; });
+    link.open({device.link, QStringLiteral("9600")});
+    device.vanish();
+    QTRY_VERIFY_WITH_TIMEOUT(!failure.isEmpty(), 5000);
+    link.close();
+    QCOMPARE(reconnect.portLost(), ReconnectWatch::Loss::Waiting);
+    QSignalSpy back(&reconnect, &ReconnectWatch::back);
+    reconnect.look();
+    QCOMPARE(back.count(), 0);
+
+    device.returnAsNewPty();
+    QVERIFY(back.wait(5000));
+    QCOMPARE(back.at(0).at(0).toString(), device.link);
+    link.open({device.link, QStringLiteral("9600")});
+    reconnect.look();
+    QCOMPARE(back.count(), 1);
+    QCOMPARE(reconnect.lostPath(), device.link);
+    QVERIFY(reconnect.stop());
+    QVERIFY(!reconnect.isWaiting());
+    QVERIFY(device.pty->write("ping"));
+    QTRY_COMPARE(received, QByteArray("ping"));
 }
 
 void TestReconnect::reopensTheReturnedDevice_data()
@@ -380,7 +462,7 @@ void TestReconnect::reopensTheReturnedDevice()
     Device device;
     QVERIFY(device.pty->isValid());
     MainWindow w;
-    w._byIdDir = usb ? device.byIdDir : device.dir.filePath(QStringLiteral("none"));
+    w.link().reconnect().setByIdDir(usb ? device.byIdDir : device.dir.filePath(QStringLiteral("none")));
     part<QAction>(w, "actionReconnect")->trigger();
     part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("57600"));
     part<QComboBox>(w, "cmbDataBits")->setCurrentText(QStringLiteral("7"));
@@ -389,7 +471,7 @@ void TestReconnect::reopensTheReturnedDevice()
     part<QCheckBox>(w, "chkRTSCTS")->setChecked(true);
     QString port = usb ? device.pty->slavePath() : device.link; // the name the port was opened by
     openByClick(w, port);
-    QVERIFY(w.serialport.isOpen());
+    QVERIFY(w.link().isOpen());
     const QString title = w.windowTitle();
     const QString firstPort = port;
 
@@ -397,7 +479,7 @@ void TestReconnect::reopensTheReturnedDevice()
         const int lines = usb ? 1 : loss + 1; // log lines naming this port so far
         const quint64 received = w.RxTxCnt[0];
         device.vanish();
-        QTRY_VERIFY_WITH_TIMEOUT(!w.serialport.isOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.link().isOpen(), 5000);
         // As with reconnecting off: the read failure's balloon, title and counters.
         QCOMPARE(balloonTexts().value(0), QStringLiteral("Read Failed"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
@@ -412,11 +494,11 @@ void TestReconnect::reopensTheReturnedDevice()
         QCOMPARE(part<AnimationSwitchButton>(w, "asbtnOpen")->accessibleName(), QStringLiteral("Open Port"));
 
         waitSomeLooks(); // a wait with nothing there stays a wait
-        QVERIFY(!w.serialport.isOpen());
+        QVERIFY(!w.link().isOpen());
         device.returnAsNewPty();
-        QTRY_VERIFY_WITH_TIMEOUT(w.serialport.isOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.link().isOpen(), 5000);
         const QString reopened = usb ? device.pty->slavePath() : port;
-        QCOMPARE(w.serialport.portName(), reopened);
+        QCOMPARE(w.link().port().portName(), reopened);
         QCOMPARE(part<Combo>(w, "cmbPort")->currentText(), reopened);
         QVERIFY(!part<Combo>(w, "cmbPort")->isEnabled());
         QVERIFY(part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
@@ -430,12 +512,12 @@ void TestReconnect::reopensTheReturnedDevice()
 
         termios tio;
         QCOMPARE(tcgetattr(device.pty->slaveFd(), &tio), 0);
-        QCOMPARE(w.serialport.baudRate(), 57600);
+        QCOMPARE(w.link().port().baudRate(), 57600);
         // A pty keeps 8 data bits and no parity whatever it is given; stop bits and flow control it keeps.
         QVERIFY(tio.c_cflag & CSTOPB);
         QVERIFY(tio.c_cflag & CRTSCTS);
-        QCOMPARE(w.serialport.dataBits(), 7);
-        QCOMPARE(w.serialport.parity(), 'E');
+        QCOMPARE(w.link().port().dataBits(), 7);
+        QCOMPARE(w.link().port().parity(), 'E');
         QVERIFY(device.pty->write("ping"));
         QTRY_COMPARE_WITH_TIMEOUT(w.RxTxCnt[0], received + 4, 5000);
         BalloonTip::hideBalloon();
@@ -460,20 +542,20 @@ void TestReconnect::neverReopensUnasked()
     QFETCH(QString, how);
     Device device;
     MainWindow w;
-    w._byIdDir = device.byIdDir;
+    w.link().reconnect().setByIdDir(device.byIdDir);
     if (how != QLatin1String("off"))
         part<QAction>(w, "actionReconnect")->trigger();
     part<Combo>(w, "cmbPort")->setCurrentText(device.link);
     if (how != QLatin1String("never")) {
         openByClick(w, device.link);
-        QVERIFY(w.serialport.isOpen());
+        QVERIFY(w.link().isOpen());
     }
     if (how == QLatin1String("user")) {
         QTest::mouseClick(part<AnimationSwitchButton>(w, "asbtnOpen"), Qt::LeftButton);
-        QVERIFY(!w.serialport.isOpen());
+        QVERIFY(!w.link().isOpen());
     }
     device.vanish();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.serialport.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.link().isOpen(), 5000);
     const bool waits =
         how == QLatin1String("switch") || how == QLatin1String("close") || how == QLatin1String("menu");
     QTRY_COMPARE_WITH_TIMEOUT(part<AnimationSwitchButton>(w, "asbtnOpen")->isWaiting(), waits, 5000);
@@ -491,7 +573,7 @@ void TestReconnect::neverReopensUnasked()
 
     device.returnAsNewPty();
     waitSomeLooks();
-    QVERIFY(!w.serialport.isOpen());
+    QVERIFY(!w.link().isOpen());
     QVERIFY(!part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
     QCOMPARE(logCount(w, QStringLiteral("reconnected")), 0);
 }
@@ -504,7 +586,7 @@ void TestReconnect::refusingDeviceIsRetriedWithOneBalloon()
     MainWindow w;
     part<QAction>(w, "actionReconnect")->trigger();
     openByClick(w, device.link);
-    QVERIFY(w.serialport.isOpen());
+    QVERIFY(w.link().isOpen());
     device.vanish();
     QTRY_VERIFY_WITH_TIMEOUT(part<AnimationSwitchButton>(w, "asbtnOpen")->isWaiting(), 5000);
     BalloonTip::hideBalloon();
@@ -519,11 +601,11 @@ void TestReconnect::refusingDeviceIsRetriedWithOneBalloon()
     BalloonTip::hideBalloon();
     waitSomeLooks();
     QVERIFY(balloonTexts().isEmpty());
-    QVERIFY(!w.serialport.isOpen());
+    QVERIFY(!w.link().isOpen());
     QVERIFY(part<AnimationSwitchButton>(w, "asbtnOpen")->isWaiting());
 
     ::close(holder);
-    QTRY_VERIFY_WITH_TIMEOUT(w.serialport.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.link().isOpen(), 5000);
     QVERIFY(balloonTexts().isEmpty());
     QCOMPARE(logCount(w, QStringLiteral("Port %1 reconnected").arg(device.link)), 1);
 }
@@ -544,12 +626,12 @@ void TestReconnect::neverOpensATerminalThatTookTheNumber()
     const QString number = device.pty->slavePath();
     const QString port = direct ? number : device.link;
     MainWindow w;
-    w._byIdDir = device.dir.filePath(QStringLiteral("none"));
+    w.link().reconnect().setByIdDir(device.dir.filePath(QStringLiteral("none")));
     part<QAction>(w, "actionReconnect")->trigger();
     openByClick(w, port);
-    QVERIFY(w.serialport.isOpen());
+    QVERIFY(w.link().isOpen());
     device.vanish();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.serialport.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.link().isOpen(), 5000);
     QCOMPARE(logCount(w, QStringLiteral("Port %1 disconnected: a pseudo-terminal reconnects only when "
                                         "opened through a symlink")
                              .arg(port)),
@@ -563,14 +645,14 @@ void TestReconnect::neverOpensATerminalThatTookTheNumber()
     if (!taker)
         QSKIP("another program took the number first");
     waitSomeLooks();
-    QVERIFY(!w.serialport.isOpen());
+    QVERIFY(!w.link().isOpen());
     QCOMPARE(part<AnimationSwitchButton>(w, "asbtnOpen")->isWaiting(), !direct);
     QCOMPARE(logCount(w, QStringLiteral("reconnected")), 0);
     if (direct)
         return;
 
     QVERIFY(pointLink(device.link, number));
-    QTRY_VERIFY_WITH_TIMEOUT(w.serialport.isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.link().isOpen(), 5000);
     QCOMPARE(logCount(w, QStringLiteral("Port %1 reconnected").arg(port)), 1);
     QVERIFY(taker->write("ping"));
     QTRY_COMPARE_WITH_TIMEOUT(w.RxTxCnt[0], quint64(4), 5000);

@@ -65,7 +65,7 @@ void TestSendPanel::init()
     w = std::make_unique<MainWindow>();
     part<Combo>(*w, "cmbPort")->setCurrentText(pty->slavePath());
     w->onOpen(true);
-    QVERIFY(w->serialport.isOpen());
+    QVERIFY(w->link().isOpen());
 }
 
 void TestSendPanel::cleanup()
@@ -269,7 +269,7 @@ void TestSendPanel::deviceVanishingDuringFastLoop()
     w->onSend();
     QTest::qWait(80);
     pty->closeMaster();
-    QTRY_VERIFY(!w->serialport.isOpen());
+    QTRY_VERIFY(!w->link().isOpen());
     QVERIFY(!w->_is_loop_sending);
     QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Start"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Kolvane"));

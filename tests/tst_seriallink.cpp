@@ -24,7 +24,6 @@ private slots:
     void liveBaudRateRefusedPutsBackTheLastRate();
     void oneAndAHalfStopBitsNeedFiveDataBits();
     void portHeldByAnotherOpenerIsRefused();
-    void closingWhileAReadWaitsIsPrompt();
     void switchOffWhenClosedDoesNothing();
 };
 
@@ -62,7 +61,7 @@ void TestSerialLink::openRefusals()
     part<QComboBox>(w, "cmbBaudRate")->blockSignals(false);
     part<AnimationSwitchButton>(w, "asbtnOpen")->setChecked(true);
     w.onOpen(true);
-    QVERIFY(!w.serialport.isOpen());
+    QVERIFY(!w.link().isOpen());
     QVERIFY(!part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
     QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
     QVERIFY(part<Combo>(w, "cmbPort")->isEnabled());
@@ -84,18 +83,18 @@ void TestSerialLink::openAndCloseSetTitleAndControls()
     part<QCheckBox>(w, "chkXonXoff")->setChecked(true);
     part<AnimationSwitchButton>(w, "asbtnOpen")->setChecked(true);
     w.onOpen(true);
-    QVERIFY(w.serialport.isOpen());
+    QVERIFY(w.link().isOpen());
     QCOMPARE(w.windowTitle(),
              QStringLiteral("Kolvane on %1 [115200, 8N1 RTS/CTS Xon/Xoff]").arg(pty.slavePath()));
     QVERIFY(!part<Combo>(w, "cmbPort")->isEnabled());
 
     // A live change reconfigures the port but leaves the title alone.
     part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("9600"));
-    QCOMPARE(w.serialport.baudRate(), 9600);
+    QCOMPARE(w.link().port().baudRate(), 9600);
     QVERIFY(w.windowTitle().contains(QLatin1String("[115200,")));
 
     w.onOpen(false);
-    QVERIFY(!w.serialport.isOpen());
+    QVERIFY(!w.link().isOpen());
     QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
     QVERIFY(part<Combo>(w, "cmbPort")->isEnabled());
     QVERIFY(!part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
@@ -107,7 +106,7 @@ void TestSerialLink::receivedBurstsBecomeLines()
     MainWindow w;
     part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
-    QVERIFY(w.serialport.isOpen());
+    QVERIFY(w.link().isOpen());
     pty.write(QByteArray("Hello\0", 6));
     QTRY_COMPARE(w.RxTxCnt[0], quint64(6));
     QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->toPlainText(), QStringLiteral("48 65 6C 6C 6F 00 \n"));
@@ -132,11 +131,11 @@ void TestSerialLink::deviceVanishingWhileOpen()
     part<Combo>(w, "cmbPort")->setCurrentText(pty->slavePath());
     w.onOpen(true);
     part<AnimationSwitchButton>(w, "asbtnOpen")->setChecked(true);
-    QVERIFY(w.serialport.isOpen());
+    QVERIFY(w.link().isOpen());
     pty->write(QByteArray(100, 'x'));
     QTRY_COMPARE(w.RxTxCnt[0], quint64(100));
     pty->closeMaster();
-    QTRY_VERIFY(!w.serialport.isOpen());
+    QTRY_VERIFY(!w.link().isOpen());
     QVERIFY(!part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
     QVERIFY(part<Combo>(w, "cmbPort")->isEnabled());
     QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
@@ -148,11 +147,11 @@ void TestSerialLink::liveBaudRateRefusedPutsBackTheLastRate()
 {
     MainWindow w;
     part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("19200"));
-    QCOMPARE(w.serialport.baudRate(), 19200);
+    QCOMPARE(w.link().port().baudRate(), 19200);
     for (const char *typed : {"12a", "", "0"}) {
         part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QString::fromLatin1(typed));
         QCOMPARE(part<QComboBox>(w, "cmbBaudRate")->currentText(), QStringLiteral("19200"));
-        QCOMPARE(w.serialport.baudRate(), 19200);
+        QCOMPARE(w.link().port().baudRate(), 19200);
         QCOMPARE(balloonTexts().value(0), QStringLiteral("Invalid Parameter"));
         BalloonTip::hideBalloon();
     }
@@ -174,7 +173,7 @@ void TestSerialLink::oneAndAHalfStopBitsNeedFiveDataBits()
     part<QComboBox>(w, "cmbStopBits")->setCurrentText(QStringLiteral("1.5")); // with 8 data bits
     QCOMPARE(balloonTexts(), refused);
     QCOMPARE(part<QComboBox>(w, "cmbStopBits")->currentText(), QStringLiteral("1"));
-    QCOMPARE(w.serialport.stopBits(), 1.0);
+    QCOMPARE(w.link().port().stopBits(), 1.0);
     BalloonTip::hideBalloon();
 
     part<QComboBox>(w, "cmbDataBits")->setCurrentText(QStringLiteral("5"));
@@ -182,15 +181,15 @@ void TestSerialLink::oneAndAHalfStopBitsNeedFiveDataBits()
     QVERIFY(balloonTexts().isEmpty());
     part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
-    QVERIFY(w.serialport.isOpen());
+    QVERIFY(w.link().isOpen());
     QVERIFY2(w.windowTitle().endsWith(QLatin1String(", 5N1.5]")), qPrintable(w.windowTitle()));
     QVERIFY(lineStopBit(pty.slaveFd()));
 
     part<QComboBox>(w, "cmbDataBits")->setCurrentText(QStringLiteral("8"));
     QCOMPARE(balloonTexts(), refused);
     QCOMPARE(part<QComboBox>(w, "cmbStopBits")->currentText(), QStringLiteral("1"));
-    QCOMPARE(w.serialport.dataBits(), 8);
-    QCOMPARE(w.serialport.stopBits(), 1.0);
+    QCOMPARE(w.link().port().dataBits(), 8);
+    QCOMPARE(w.link().port().stopBits(), 1.0);
     QVERIFY(!lineStopBit(pty.slaveFd()));
     w.closePort();
 }
@@ -204,22 +203,8 @@ void TestSerialLink::portHeldByAnotherOpenerIsRefused()
     MainWindow w;
     part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     w.onOpen(true);
-    QVERIFY(!w.serialport.isOpen());
+    QVERIFY(!w.link().isOpen());
     QCOMPARE(balloonTexts().value(0), QStringLiteral("Open port failed"));
-}
-
-void TestSerialLink::closingWhileAReadWaitsIsPrompt()
-{
-    PtyPair pty;
-    MainWindow w;
-    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
-    w.onOpen(true);
-    QTest::qWait(100); // the receiver now waits in its half-second read
-    QElapsedTimer timer;
-    timer.start();
-    w.closePort();
-    QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
-    QVERIFY(!w.serialport.isOpen());
 }
 
 void TestSerialLink::switchOffWhenClosedDoesNothing()

@@ -239,11 +239,11 @@ void TestSettings::loadAppliesKeys()
     writeSettings(file);
     MainWindow w;
     QCOMPARE(part<QComboBox>(w, "cmbBaudRate")->currentText(), baud);
-    QCOMPARE(w.serialport.baudRate(), baud.toInt()); // the change handlers ran
+    QCOMPARE(w.link().port().baudRate(), baud.toInt()); // the change handlers ran
     QCOMPARE(part<QComboBox>(w, "cmbDataBits")->currentText(), databits);
-    QCOMPARE(w.serialport.dataBits(), databits.toInt());
+    QCOMPARE(w.link().port().dataBits(), databits.toInt());
     QCOMPARE(part<QCheckBox>(w, "chkRTSCTS")->isChecked(), rtscts);
-    QCOMPARE(w.serialport.rtsCts(), rtscts);
+    QCOMPARE(w.link().port().rtsCts(), rtscts);
     QCOMPARE(w._viewMode, viewMode);
     QCOMPARE(w._is_timestamp, timestamp);
     QCOMPARE(part<QRadioButton>(w, "rdoHEX")->isChecked(), hex);

@@ -235,7 +235,7 @@ void TestFindX11::liveDataKeepsTheMatchInView()
     part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
     part<AnimationSwitchButton>(w, "asbtnOpen")->setChecked(true);
     w.onOpen(true);
-    QVERIFY(w.serialport.isOpen());
+    QVERIFY(w.link().isOpen());
 
     w.onFind();
     QTest::keyClicks(part<FindBar>(w, "findBar")->textField(), QStringLiteral("boot"));

@@ -103,7 +103,7 @@ void MainWindow::onQuickSendSelectFile(int row)
 
 void MainWindow::onQuickSend(int row)
 {
-    if (!serialport.isOpen())
+    if (!_link.isOpen())
         return;
     const QuickSendRow data = quickSendRows.at(row);
     _sendOrigin = quickSendTable->cellWidget(row, 2);
@@ -149,7 +149,7 @@ void MainWindow::onQuickSendRightClick(int row)
 // on the writer's thread as its pieces go out.
 void MainWindow::transmitFile(const QString &filepath, const QString &form)
 {
-    if (!serialport.isOpen())
+    if (!_link.isOpen())
         return;
     PendingSend send;
     send.file = openFileSource(filepath, quickSendForm(form));

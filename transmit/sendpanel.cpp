@@ -24,7 +24,7 @@ QString sendButtonLook(const char *background, const char *hover, const char *pr
 
 bool MainWindow::send()
 {
-    if (!serialport.isOpen())
+    if (!_link.isOpen())
         return false;
     const QString text = txtEdtInput->toPlainText();
     _sendOrigin = btnSend;
@@ -67,7 +67,7 @@ void MainWindow::showSendFailed(const QString &message)
 
 void MainWindow::onSend()
 {
-    if (!serialport.isOpen())
+    if (!_link.isOpen())
         return;
     if (!_is_loop_mode) {
         if (send())

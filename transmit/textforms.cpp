@@ -32,7 +32,7 @@ QString cutShortText(bool cancelled, qint64 sent, qint64 total)
 // reads as if each had been written whole before the next was asked for.
 int MainWindow::transmitBytearray(const QByteArray &bytes, const QString &echo)
 {
-    if (!serialport.isOpen())
+    if (!_link.isOpen())
         return 0;
     PendingSend send;
     send.bytes = bytes;
@@ -141,7 +141,7 @@ void MainWindow::onSendFinished(quint64 id, bool cancelled, const QString &error
             appendOutput(timestamp(), QStringLiteral("%1 bytes sent").arg(send.sent));
     }
     // A port closed meanwhile has said why already (a vanished device's balloon).
-    if (!error.isEmpty() && serialport.isOpen()) {
+    if (!error.isEmpty() && _link.isOpen()) {
         KOLVANE_DIAG(error);
         if (fileFailed && send.origin && send.origin->isVisible()) {
             // The file's own failure, shown at its row as when it cannot be opened; the port goes on.
