@@ -151,52 +151,38 @@ void MainWindow::onMaximize()
 
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        if (_resizeArea == NoEdge) {
-            _isDragging = true;
-            _dragPos = globalPoint(event) - pos();
-        } else if (!_isResizing) {
-            _isResizing = true;
-            _resizePos = globalPoint(event);
-            _resizeRect = geometry();
-        }
-    }
+    if (event->button() == Qt::LeftButton)
+        _chrome.pressed(globalPoint(event), pos(), geometry());
     event->accept();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
     if (!isMaximized()) {
-        // The area stays fixed for the whole resize.
-        if (!_isResizing) {
-            _resizeArea = edgeArea(event->pos(), size());
-            setCursor(edgeCursor(_resizeArea));
-        }
-        if (event->buttons() == Qt::LeftButton) {
-            if (_isDragging)
-                move(globalPoint(event) - _dragPos);
-            else if (_isResizing)
-                setGeometry(
-                    resizedRect(_resizeRect, _resizeArea, globalPoint(event) - _resizePos, minimumSize()));
-        }
+        const ChromeMove step = _chrome.moved(event->pos(), size(), globalPoint(event),
+                                              event->buttons() == Qt::LeftButton, minimumSize());
+        if (step.cursor)
+            setCursor(*step.cursor);
+        if (step.position)
+            move(*step.position);
+        else if (step.geometry)
+            setGeometry(*step.geometry);
     }
     event->accept();
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent *event)
 {
-    _isDragging = false;
-    _isResizing = false;
+    _chrome.released();
     event->accept();
 }
 
 void MainWindow::onAlwaysOnTop()
 {
-    _is_always_on_top = !_is_always_on_top;
-    setWindowFlag(Qt::WindowStaysOnTopHint, _is_always_on_top);
-    btnPin->setStyleSheet(
-        toggleLook(_is_always_on_top ? QStringLiteral("#3a9ecc") : QStringLiteral("transparent"),
-                   QStringLiteral("#51c0d1")));
+    const bool onTop = _chrome.toggleAlwaysOnTop();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    btnPin->setStyleSheet(toggleLook(onTop ? QStringLiteral("#3a9ecc") : QStringLiteral("transparent"),
+                                     QStringLiteral("#51c0d1")));
 #ifndef Q_OS_WIN
     // The desktop only applies the changed hint to a new native window.
     destroy();

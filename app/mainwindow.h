@@ -2,6 +2,7 @@
 // and every handler; the handlers are defined in the folder of their subsystem.
 #pragma once
 
+#include "app/chromecontrol.h"
 #include "log/logsearch.h"
 #include "log/logfilewriter.h"
 #include "log/logtext.h"
@@ -19,7 +20,6 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
-#include <QRect>
 #include <QString>
 #include <QTimer>
 
@@ -56,6 +56,8 @@ public:
     ~MainWindow() override;
 
     bool isMaximized() const;
+    // The frameless window's drag, resize and always-on-top state (app/chrome.cpp).
+    const ChromeControl &chromeControl() const { return _chrome; }
 
 public slots:
     // top bar and closing (app/)
@@ -63,7 +65,7 @@ public slots:
     void setPortCfgBarVisible(bool visible);
     void onTogglePortCfgBar();
     void onExit();
-    // chrome (app/chrome.cpp)
+    // chrome (app/chrome.cpp; its state in app/chromecontrol.h)
     void onMinimize();
     void onMaximize();
     void setMaximizeButton(const QString &style);
@@ -227,6 +229,9 @@ private:
     int firstShownPosition() const;
     QPoint portCfgAnchor(const QWidget *combo) const;
 
+    // The frameless window's own state: a drag or edge resize under way, always on top.
+    ChromeControl _chrome;
+
 public:
     // State, read by the handlers of every subsystem (and by the tests).
     SerialPort serialport;
@@ -255,7 +260,6 @@ public:
     quint64 _lastSendId = 0;
     QWidget *_sendOrigin = nullptr; // the control that starts the send being handed over
     SendProgress *sendProgress = nullptr;
-    bool _is_always_on_top = false;
     int _viewMode = VIEWMODE_HEX_UPPERCASE;
     bool _is_loop_sending = false;
     bool _is_timestamp = false;
@@ -274,14 +278,6 @@ public:
     int _quickSendOptRow = 0;
     QWidget *defaultStyleWidget = nullptr;
     QActionGroup *_viewGroup = nullptr;
-
-    // drag and resize
-    QPoint _dragPos;
-    bool _isDragging = false;
-    bool _isResizing = false;
-    int _resizeArea = 0;
-    QPoint _resizePos;
-    QRect _resizeRect;
 
     RxBacklog _rxBacklog; // received chunks waiting to be shown
     // The most characters the log holds: a document keeps its text in one string, which cannot pass
