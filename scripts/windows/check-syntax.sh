@@ -28,7 +28,7 @@ fi
 failed=0
 for file in "${files[@]}"; do
     if ! x86_64-w64-mingw32-g++-posix -std=c++17 -fsyntax-only -Wall -Wextra -Werror \
-        -DQT_NO_VERSION_TAGGING -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DUNICODE -D_UNICODE \
+        -DQT_NO_VERSION_TAGGING -DKOLVANE_VERSION='"0"' -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DUNICODE -D_UNICODE \
         -I. -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtWidgets" \
         -isystem /usr/include/libxml2 -isystem "$work" "$file"; then
         echo "check-syntax.sh: $file does not compile for Windows" >&2
