@@ -62,10 +62,9 @@ void MainWindow::onReconnectLook()
     } catch (const Failure &e) {
         // Busy or not permitted: tried again at the next look while the device stays, told once.
         if (_deviceWatch->refused(steadyMs()))
-            BalloonTip::showBalloon(QStringLiteral("Open port failed"),
-                                    e.message() +
-                                        QStringLiteral("\n\nTrying again while the device is present."),
-                                    portAnchor(), 5000);
+            BalloonTip::showBalloon(
+                QStringLiteral("Open port failed"),
+                e.message() + QStringLiteral("\n\nTrying again while the device is present."), portAnchor());
         return;
     }
     const QString lost = _deviceWatch->lost().path;

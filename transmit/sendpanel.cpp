@@ -61,8 +61,7 @@ void MainWindow::setLineEnding(LineEnding ending)
 
 void MainWindow::showSendFailed(const QString &message)
 {
-    BalloonTip::showBalloon(QStringLiteral("Send Failed"), message, txtEdtInput->mapToGlobal(QPoint(20, 20)),
-                            5000);
+    BalloonTip::showBalloon(QStringLiteral("Send Failed"), message, txtEdtInput->mapToGlobal(QPoint(20, 20)));
 }
 
 void MainWindow::onSend()
