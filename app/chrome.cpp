@@ -63,16 +63,17 @@ void MainWindow::createTitleButtons()
 {
     btnMenu = titleButton(
         this, QStringLiteral("QPushButton{background-color:transparent;border:none;border-radius:6px;}"
-                             "QPushButton:hover{background-color:#51c0d1;}"
-                             "QPushButton:pressed{background-color:#b8e5f1;}"
-                             "QPushButton::menu-indicator{image:none;width:0px;}") +
+                             "QPushButton:hover{background-color:%1;}"
+                             "QPushButton:pressed{background-color:%2;}"
+                             "QPushButton::menu-indicator{image:none;width:0px;}")
+                      .arg(QLatin1String(ThemeColor::HOVER), QLatin1String(ThemeColor::PRESSED)) +
                   focusRing());
     btnMenu->setIcon(QIcon(QStringLiteral(":/menu.png")));
     btnMenu->setIconSize(QSize(24, 24));
     setTip(btnMenu, QStringLiteral("More Settings..."));
     btnMenu->setMenu(menuMoreSettings);
 
-    btnPin = titleButton(this, toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
+    btnPin = titleButton(this, toggleLook(QStringLiteral("transparent"), QLatin1String(ThemeColor::HOVER)));
     btnPin->setIcon(QIcon(QStringLiteral(":/pin.png")));
     btnPin->setIconSize(QSize(24, 24));
     setTip(btnPin, QStringLiteral("Always On Top"));
@@ -80,7 +81,8 @@ void MainWindow::createTitleButtons()
 
     btnMin = titleButton(this, imageButtonLook(QStringLiteral(":/minimize2_inactive.png"),
                                                QStringLiteral(":/minimize2_active.png"),
-                                               QStringLiteral("#51c0d1"), QStringLiteral("#b8e5f1")));
+                                               QLatin1String(ThemeColor::HOVER),
+                                               QLatin1String(ThemeColor::PRESSED)));
     // The three window buttons show only images and have no tooltip; a screen reader says what they do.
     btnMin->setAccessibleName(QStringLiteral("Minimize"));
     connect(btnMin, &QPushButton::clicked, this, &MainWindow::onMinimize);
@@ -91,7 +93,8 @@ void MainWindow::createTitleButtons()
 
     btnExit = titleButton(this, imageButtonLook(QStringLiteral(":/close2_inactive.png"),
                                                 QStringLiteral(":/close2_active.png"),
-                                                QStringLiteral("#ea5e00"), QStringLiteral("#994005")));
+                                                QLatin1String(ThemeColor::CLOSE_HOVER),
+                                                QLatin1String(ThemeColor::CLOSE_PRESSED)));
     btnExit->setAccessibleName(actionExit->text());
     connect(btnExit, &QPushButton::clicked, this, &MainWindow::onExit);
     placeTitleButtons();
@@ -109,14 +112,14 @@ void MainWindow::setMaximizeButton(const QString &style)
     if (!btnMax)
         return;
     if (style == QLatin1String("maximize")) {
-        btnMax->setStyleSheet(imageButtonLook(QStringLiteral(":/maximize2_inactive.png"),
-                                              QStringLiteral(":/maximize2_active.png"),
-                                              QStringLiteral("#51c0d1"), QStringLiteral("#b8e5f1")));
+        btnMax->setStyleSheet(imageButtonLook(
+            QStringLiteral(":/maximize2_inactive.png"), QStringLiteral(":/maximize2_active.png"),
+            QLatin1String(ThemeColor::HOVER), QLatin1String(ThemeColor::PRESSED)));
         btnMax->setAccessibleName(QStringLiteral("Maximize"));
     } else if (style == QLatin1String("restore")) {
-        btnMax->setStyleSheet(imageButtonLook(QStringLiteral(":/restore2_inactive.png"),
-                                              QStringLiteral(":/restore2_active.png"),
-                                              QStringLiteral("#51c0d1"), QStringLiteral("#b8e5f1")));
+        btnMax->setStyleSheet(imageButtonLook(
+            QStringLiteral(":/restore2_inactive.png"), QStringLiteral(":/restore2_active.png"),
+            QLatin1String(ThemeColor::HOVER), QLatin1String(ThemeColor::PRESSED)));
         btnMax->setAccessibleName(QStringLiteral("Restore"));
     }
 }
@@ -181,8 +184,9 @@ void MainWindow::onAlwaysOnTop()
 {
     const bool onTop = _chrome.toggleAlwaysOnTop();
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    btnPin->setStyleSheet(toggleLook(onTop ? QStringLiteral("#3a9ecc") : QStringLiteral("transparent"),
-                                     QStringLiteral("#51c0d1")));
+    btnPin->setStyleSheet(
+        toggleLook(onTop ? QLatin1String(ThemeColor::TOGGLE_ON) : QLatin1String("transparent"),
+                   QLatin1String(ThemeColor::HOVER)));
 #ifndef Q_OS_WIN
     // The desktop only applies the changed hint to a new native window.
     destroy();
