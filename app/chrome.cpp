@@ -59,26 +59,27 @@ void MainWindow::createTitleButtons()
     btnMenu =
         titleButton(this, "btnMenu",
                     QStringLiteral("QPushButton{background-color:transparent;border:none;border-radius:6px;}"
-                                   "QPushButton:hover{background-color:#51c0d1;}"
-                                   "QPushButton:pressed{background-color:#b8e5f1;}"
-                                   "QPushButton::menu-indicator{image:none;width:0px;}") +
+                                   "QPushButton:hover{background-color:%1;}"
+                                   "QPushButton:pressed{background-color:%2;}"
+                                   "QPushButton::menu-indicator{image:none;width:0px;}")
+                            .arg(QLatin1String(ThemeColor::HOVER), QLatin1String(ThemeColor::PRESSED)) +
                         focusRing());
     btnMenu->setIcon(QIcon(QStringLiteral(":/menu.png")));
     btnMenu->setIconSize(QSize(24, 24));
     setTip(btnMenu, QStringLiteral("More Settings..."));
     btnMenu->setMenu(menuMoreSettings);
 
-    btnPin =
-        titleButton(this, "btnPin", toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
+    btnPin = titleButton(this, "btnPin",
+                         toggleLook(QStringLiteral("transparent"), QLatin1String(ThemeColor::HOVER)));
     btnPin->setIcon(QIcon(QStringLiteral(":/pin.png")));
     btnPin->setIconSize(QSize(24, 24));
     setTip(btnPin, QStringLiteral("Always On Top"));
     connect(btnPin, &QPushButton::clicked, this, &MainWindow::onAlwaysOnTop);
 
-    btnMin = titleButton(this, "btnMin",
-                         imageButtonLook(QStringLiteral(":/minimize2_inactive.png"),
-                                         QStringLiteral(":/minimize2_active.png"), QStringLiteral("#51c0d1"),
-                                         QStringLiteral("#b8e5f1")));
+    btnMin = titleButton(
+        this, "btnMin",
+        imageButtonLook(QStringLiteral(":/minimize2_inactive.png"), QStringLiteral(":/minimize2_active.png"),
+                        QLatin1String(ThemeColor::HOVER), QLatin1String(ThemeColor::PRESSED)));
     // The three window buttons show only images and have no tooltip; a screen reader says what they do.
     btnMin->setAccessibleName(QStringLiteral("Minimize"));
     connect(btnMin, &QPushButton::clicked, this, &MainWindow::onMinimize);
@@ -87,10 +88,10 @@ void MainWindow::createTitleButtons()
     setMaximizeButton(QStringLiteral("maximize"));
     connect(btnMax, &QPushButton::clicked, this, &MainWindow::onMaximize);
 
-    btnExit = titleButton(this, "btnExit",
-                          imageButtonLook(QStringLiteral(":/close2_inactive.png"),
-                                          QStringLiteral(":/close2_active.png"), QStringLiteral("#ea5e00"),
-                                          QStringLiteral("#994005")));
+    btnExit = titleButton(
+        this, "btnExit",
+        imageButtonLook(QStringLiteral(":/close2_inactive.png"), QStringLiteral(":/close2_active.png"),
+                        QLatin1String(ThemeColor::CLOSE_HOVER), QLatin1String(ThemeColor::CLOSE_PRESSED)));
     btnExit->setAccessibleName(actionExit->text());
     connect(btnExit, &QPushButton::clicked, this, &MainWindow::onExit);
     placeTitleButtons();
@@ -112,14 +113,14 @@ void MainWindow::setMaximizeButton(const QString &style)
     if (!btnMax)
         return;
     if (style == QLatin1String("maximize")) {
-        btnMax->setStyleSheet(imageButtonLook(QStringLiteral(":/maximize2_inactive.png"),
-                                              QStringLiteral(":/maximize2_active.png"),
-                                              QStringLiteral("#51c0d1"), QStringLiteral("#b8e5f1")));
+        btnMax->setStyleSheet(imageButtonLook(
+            QStringLiteral(":/maximize2_inactive.png"), QStringLiteral(":/maximize2_active.png"),
+            QLatin1String(ThemeColor::HOVER), QLatin1String(ThemeColor::PRESSED)));
         btnMax->setAccessibleName(QStringLiteral("Maximize"));
     } else if (style == QLatin1String("restore")) {
-        btnMax->setStyleSheet(imageButtonLook(QStringLiteral(":/restore2_inactive.png"),
-                                              QStringLiteral(":/restore2_active.png"),
-                                              QStringLiteral("#51c0d1"), QStringLiteral("#b8e5f1")));
+        btnMax->setStyleSheet(imageButtonLook(
+            QStringLiteral(":/restore2_inactive.png"), QStringLiteral(":/restore2_active.png"),
+            QLatin1String(ThemeColor::HOVER), QLatin1String(ThemeColor::PRESSED)));
         btnMax->setAccessibleName(QStringLiteral("Restore"));
     }
 }
@@ -154,52 +155,39 @@ void MainWindow::onMaximize()
 
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
-        if (_resizeArea == NoEdge) {
-            _isDragging = true;
-            _dragPos = globalPoint(event) - pos();
-        } else if (!_isResizing) {
-            _isResizing = true;
-            _resizePos = globalPoint(event);
-            _resizeRect = geometry();
-        }
-    }
+    if (event->button() == Qt::LeftButton)
+        _chrome.pressed(globalPoint(event), pos(), geometry());
     event->accept();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
     if (!isMaximized()) {
-        // The area stays fixed for the whole resize.
-        if (!_isResizing) {
-            _resizeArea = edgeArea(event->pos(), size());
-            setCursor(edgeCursor(_resizeArea));
-        }
-        if (event->buttons() == Qt::LeftButton) {
-            if (_isDragging)
-                move(globalPoint(event) - _dragPos);
-            else if (_isResizing)
-                setGeometry(
-                    resizedRect(_resizeRect, _resizeArea, globalPoint(event) - _resizePos, minimumSize()));
-        }
+        const ChromeMove step = _chrome.moved(event->pos(), size(), globalPoint(event),
+                                              event->buttons() == Qt::LeftButton, minimumSize());
+        if (step.cursor)
+            setCursor(*step.cursor);
+        if (step.position)
+            move(*step.position);
+        else if (step.geometry)
+            setGeometry(*step.geometry);
     }
     event->accept();
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent *event)
 {
-    _isDragging = false;
-    _isResizing = false;
+    _chrome.released();
     event->accept();
 }
 
 void MainWindow::onAlwaysOnTop()
 {
-    _is_always_on_top = !_is_always_on_top;
-    setWindowFlag(Qt::WindowStaysOnTopHint, _is_always_on_top);
+    const bool onTop = _chrome.toggleAlwaysOnTop();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     btnPin->setStyleSheet(
-        toggleLook(_is_always_on_top ? QStringLiteral("#3a9ecc") : QStringLiteral("transparent"),
-                   QStringLiteral("#51c0d1")));
+        toggleLook(onTop ? QLatin1String(ThemeColor::TOGGLE_ON) : QLatin1String("transparent"),
+                   QLatin1String(ThemeColor::HOVER)));
 #ifndef Q_OS_WIN
     // The desktop only applies the changed hint to a new native window.
     destroy();

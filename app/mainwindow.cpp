@@ -115,10 +115,6 @@ MainWindow::~MainWindow()
 
 void MainWindow::setupFlatUi()
 {
-    _dragPos = pos();
-    _isDragging = false;
-    _isResizing = false;
-    _resizeArea = 0;
     setMouseTracking(true);
     setWindowFlags(Qt::FramelessWindowHint);
     applyTheme();

@@ -2,6 +2,7 @@
 // and every handler; the handlers are defined in the folder of their subsystem.
 #pragma once
 
+#include "app/chromecontrol.h"
 #include "log/logsearch.h"
 #include "log/logfilewriter.h"
 #include "log/logtext.h"
@@ -16,7 +17,6 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
-#include <QRect>
 #include <QString>
 #include <QTimer>
 
@@ -54,6 +54,8 @@ public:
     bool isMaximized() const;
     // The serial link: its port, readers and reconnect, for tests and benchmarks to drive and observe.
     LinkControl &link() { return _link; }
+    // The frameless window's drag, resize and always-on-top state (app/chrome.cpp).
+    const ChromeControl &chromeControl() const { return _chrome; }
 
 public slots:
     // top bar and closing (app/)
@@ -61,7 +63,7 @@ public slots:
     void setPortCfgBarVisible(bool visible);
     void onTogglePortCfgBar();
     void onExit();
-    // chrome (app/chrome.cpp)
+    // chrome (app/chrome.cpp; its state in app/chromecontrol.h)
     void onMinimize();
     void onMaximize();
     void setMaximizeButton(const QString &style);
@@ -224,6 +226,8 @@ private:
 
     // The serial link's state: the port, its readers, the Lines panel's lines and the reconnect.
     LinkControl _link;
+    // The frameless window's own state: a drag or edge resize under way, always on top.
+    ChromeControl _chrome;
 
 public:
     // State, read by the handlers of every subsystem (and by the tests).
@@ -248,7 +252,6 @@ public:
     void showSendProgress();
     quint64 _lastSendId = 0;
     QWidget *_sendOrigin = nullptr; // the control that starts the send being handed over
-    bool _is_always_on_top = false;
     int _viewMode = VIEWMODE_HEX_UPPERCASE;
     bool _is_loop_sending = false;
     bool _is_timestamp = false;
@@ -260,14 +263,6 @@ public:
     ElidedLineEdit *quickSendEdit(int row);
     QPushButton *quickSendPathButton(int row);
     int _quickSendOptRow = 0;
-
-    // drag and resize
-    QPoint _dragPos;
-    bool _isDragging = false;
-    bool _isResizing = false;
-    int _resizeArea = 0;
-    QPoint _resizePos;
-    QRect _resizeRect;
 
     RxBacklog _rxBacklog; // received chunks waiting to be shown
     // The most characters the log holds: a document keeps its text in one string, which cannot pass

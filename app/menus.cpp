@@ -11,7 +11,7 @@ namespace
 {
 
 const char *const KOLVANE_TITLE = "Kolvane";
-const char *const KOLVANE_VERSION = "2.5";
+// KOLVANE_VERSION is the project's version, given by the build (CMakeLists.txt).
 
 // Three paragraphs; each line of a paragraph is a block of its own.
 QString aboutText()

@@ -176,8 +176,8 @@ QString themeFamily(const QString &asked, FontNeed need)
 
 QString windowStyleSheet(const QString &uiFont)
 {
-    return fillSlots(QString::fromUtf8(windowSheetTemplate), {{"BackgroundColor", "#99d9ea"},
-                                                              {"TextColor", "#202020"},
+    return fillSlots(QString::fromUtf8(windowSheetTemplate), {{"BackgroundColor", ThemeColor::BACKGROUND},
+                                                              {"TextColor", ThemeColor::TEXT},
                                                               {"ScrollBar_Handle", "#61b9e1"},
                                                               {"ScrollBar_Line", "#7ecfe4"},
                                                               {"TableView_Corner", "#8ae6d2"},
@@ -217,7 +217,7 @@ void MainWindow::applyTheme()
 {
     setStyleSheet(windowStyleSheet(themeFamily(UI_FONT)));
     chkbtn_SSTemplate = QString::fromUtf8(toggleTemplate) + focusRing();
-    btnLoop->setStyleSheet(toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
+    btnLoop->setStyleSheet(toggleLook(QStringLiteral("transparent"), QLatin1String(ThemeColor::HOVER)));
     btnLoop->setIcon(QIcon(QStringLiteral(":/loop.png")));
     btnLoop->setIconSize(QSize(20, 20));
     setTip(btnLoop, QStringLiteral("Loop Send"));

@@ -19,9 +19,10 @@ namespace
 QString flatLook(const QString &background, const QString &radius)
 {
     return QStringLiteral("QPushButton{background-color:%1;border:none;%2}"
-                          "QPushButton:hover{background-color:#51c0d1;}"
-                          "QPushButton:pressed{background-color:#b8e5f1;}")
-               .arg(background, radius) +
+                          "QPushButton:hover{background-color:%3;}"
+                          "QPushButton:pressed{background-color:%4;}")
+               .arg(background, radius, QLatin1String(ThemeColor::HOVER),
+                    QLatin1String(ThemeColor::PRESSED)) +
            focusRing();
 }
 
@@ -86,7 +87,7 @@ void MainWindow::createTopBar()
 
     btnTimestamp = topButton(this, "btnTimestamp", QRect(x, 3, 28, 28), QStringLiteral(":/timestamp.png"), 20,
                              QStringLiteral("Timestamp"),
-                             toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
+                             toggleLook(QStringLiteral("transparent"), QLatin1String(ThemeColor::HOVER)));
     connect(btnTimestamp, &QPushButton::clicked, this, &MainWindow::onTimestamp);
     x += 28 + 10;
 
@@ -99,9 +100,9 @@ void MainWindow::createTopBar()
                          QStringLiteral("Clear Log"), flatLook(QStringLiteral("transparent"), allCorners));
     x += 28 + 12;
 
-    btnClearRxTxCnt =
-        topButton(this, "btnClearRxTxCnt", QRect(x, 6, 22, 22), QStringLiteral(":/clear.png"), 22,
-                  QStringLiteral("Clear RX/TX counters"), flatLook(QStringLiteral("#3a9ecc"), leftCorners));
+    btnClearRxTxCnt = topButton(this, "btnClearRxTxCnt", QRect(x, 6, 22, 22), QStringLiteral(":/clear.png"),
+                                22, QStringLiteral("Clear RX/TX counters"),
+                                flatLook(QLatin1String(ThemeColor::TOGGLE_ON), leftCorners));
     connect(btnClearRxTxCnt, &QPushButton::clicked, this, &MainWindow::onClearRxTxCnt);
     x += 22;
 
@@ -112,9 +113,10 @@ void MainWindow::createTopBar()
     lblRxTxCnt->setGeometry(x, 6, 100, 22);
     lblRxTxCnt->setMouseTracking(true);
     lblRxTxCnt->setToolTip(QStringLiteral("RX/TX data counters"));
-    lblRxTxCnt->setStyleSheet(QStringLiteral("QLabel{background-color:transparent;border:1px solid #3a9ecc;"
+    lblRxTxCnt->setStyleSheet(QStringLiteral("QLabel{background-color:transparent;border:1px solid %1;"
                                              "border-top-right-radius:6px;border-bottom-right-radius:6px;"
-                                             "font-size:10pt;padding-bottom:2px;}"));
+                                             "font-size:10pt;padding-bottom:2px;}")
+                                  .arg(QLatin1String(ThemeColor::TOGGLE_ON)));
 
     lblLogFile = new LogFileIndicator(lblRxTxCnt, this);
     lblLogFile->setObjectName(QStringLiteral("lblLogFile"));

@@ -1,5 +1,6 @@
 // bench/benchsupport.h — what the benchmarks share: resident memory, CPU time, and a probe of the GUI
-// event loop's worst stall (how late a 5 ms timer fires), and the wait for the accessibility bridge.
+// event loop's worst stall (how late a 5 ms timer fires), the wait for a condition and for the
+// accessibility bridge.
 #pragma once
 
 #include <QAccessible>
@@ -35,6 +36,16 @@ inline bool waitForAccessibility()
         QTest::qWait(20);
     QTest::qWait(2000);
     return QAccessible::isActive();
+}
+
+// Runs the event loop until `done` holds or the time is up; returns whether it holds.
+template <typename Done> bool waitFor(Done done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return done();
 }
 
 inline double residentMiB()

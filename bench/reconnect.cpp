@@ -1,6 +1,7 @@
 // bench/reconnect.cpp — "Reconnect automatically" on a pseudo-terminal behind a symlink: how long after the
 // device's return the port is open again, and what a wait costs in CPU (against a quiet open port).
 // Usage: reconnect [cycles] [seconds of each CPU measurement]   (default 20 and 10)
+#include "../tests/pointlink.h"
 #include "../tests/ptypair.h"
 #include "app/application.h"
 #include "app/mainwindow.h"
@@ -12,34 +13,11 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <functional>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include <sys/resource.h>
-
-namespace
-{
-
-bool pointLink(const QString &link, const QString &target)
-{
-    const QByteArray fresh = QFile::encodeName(link + QStringLiteral(".new"));
-    ::unlink(fresh.constData());
-    return ::symlink(QFile::encodeName(target).constData(), fresh.constData()) == 0 &&
-           std::rename(fresh.constData(), QFile::encodeName(link).constData()) == 0;
-}
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return done();
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {

@@ -75,16 +75,6 @@ private:
     PtyPair &_pty;
 };
 
-// Runs the event loop until `done` holds or the time is up.
-template <typename Done> bool waitFor(Done done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])

@@ -293,7 +293,7 @@ const AsciiBreakFinder::PairTable AsciiBreakFinder::PAIRS = [] {
             table.rule[table.group[before]][table.group[after]] = kindOf(after) == OTHER ? Pair::Always
                                                                   : kindOf(before) == OTHER
                                                                       ? Pair::UnlessAfterSeparator
-                                                                      : Pair::AfterPass;
+                                                                      : Pair::PassDecides;
         }
     }
     return table;
@@ -314,11 +314,11 @@ bool AsciiBreakFinder::find(int i)
 {
     if (_breaks.empty())
         _breaks.assign(size_t(_length) + 1, 0); // most texts never get here
-    const bool ahead = i >= _hi;
+    const bool ahead = i >= _knownTo;
     // From the nearest character before i after which no number is under way, or from where the pass
     // stands (ahead) or from the text's start (behind).
     int from = i - 1;
-    const int floor = ahead ? _hi : 0;
+    const int floor = ahead ? _knownTo : 0;
     while (from >= floor && !endsAnyNumber(_text, from))
         --from;
     Machine machine;
@@ -333,15 +333,15 @@ bool AsciiBreakFinder::find(int i)
         machine.numberStart = _numberStart;
         machine.before = _before;
         machine.afterBreak = _afterBreak;
-        start = _hi;
+        start = _knownTo;
     }
     // Behind, the pass runs up to the known part and joins it: there it stands as it stood there.
-    const int stop = runBreaks(_text, _length, start, ahead ? std::min(_length, i + LOOK_AHEAD) : _lo,
+    const int stop = runBreaks(_text, _length, start, ahead ? std::min(_length, i + LOOK_AHEAD) : _knownFrom,
                                machine, _breaks.data());
-    if (ahead ? start > _hi : true)
-        _lo = start;
-    if (ahead || stop > _hi) {
-        _hi = stop < _length ? stop : _length + 1;
+    if (ahead ? start > _knownTo : true)
+        _knownFrom = start;
+    if (ahead || stop > _knownTo) {
+        _knownTo = stop < _length ? stop : _length + 1;
         _last = machine.last;
         _numberStart = machine.numberStart;
         _before = machine.before;

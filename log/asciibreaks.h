@@ -30,7 +30,7 @@ public:
     // breaks[i] of asciiLineBreaks, for 0 <= i <= length.
     bool at(int i)
     {
-        if (i >= _lo && i < _hi)
+        if (i >= _knownFrom && i < _knownTo)
             return _breaks[size_t(i)] != 0;
         if (i <= 0 || i >= _length)
             return false;
@@ -47,7 +47,7 @@ public:
             if (i < 2 || _text[i - 2] != QChar(QChar::LineSeparator))
                 return true;
             break;
-        case Pair::AfterPass:
+        case Pair::PassDecides:
             break;
         }
         return find(i);
@@ -58,7 +58,7 @@ private:
     // digits, never break. A pair with a character that no number takes in breaks for sure, unless the
     // one before follows a separator: the number rule does not see it there. Only the rest needs the
     // pass. Asked at nearly every character the wrap looks at, so a table answers it inline.
-    enum class Pair : unsigned char { Never, Always, UnlessAfterSeparator, AfterPass };
+    enum class Pair : unsigned char { Never, Always, UnlessAfterSeparator, PassDecides };
     // Characters of one line-break class, and of one kind in the number rule, answer alike: a small
     // table of their groups stays in the cache.
     static constexpr int GROUPS = 16;
@@ -73,9 +73,9 @@ private:
     const QChar *_text;
     int _length;
     std::vector<char> _breaks; // made at the first pass
-    int _lo = 0;               // the breaks in [_lo, _hi) are known
-    int _hi = 0;
-    // Where the pass stands at _hi: as at the text's start at first.
+    int _knownFrom = 0;        // the breaks in [_knownFrom, _knownTo) are known
+    int _knownTo = 0;
+    // Where the pass stands at _knownTo: as at the text's start at first.
     unsigned char _last = 0; // the kind last taken into a number, none
     int _numberStart = 0;
     int _before = -1; // no class

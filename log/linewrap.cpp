@@ -50,22 +50,24 @@ template <typename Place> void forEachUnicodePiece(const QChar *text, int begin,
         split(start, end);
 }
 
-// How many characters a line holds: surely, whatever ink its last one has, and at most, with none.
-// Worked out once per text: the divisions cost more than the rest of a short paragraph's wrap.
+// How many characters a line holds: withWorstInk whatever ink its last one has, withNoInk at most,
+// when its last one has none. Worked out once per text: the divisions cost more than the rest of a
+// short paragraph's wrap.
 struct LineChars {
     explicit LineChars(const MonoWidths &w)
-        : surely(w.line <= 0 || w.advance <= 0 ? qint64(INT_MAX) : (w.line - w.maxOverhang) / w.advance),
-          most(w.line <= 0 || w.advance <= 0 ? qint64(INT_MAX) : w.line / w.advance)
+        : withWorstInk(w.line <= 0 || w.advance <= 0 ? qint64(INT_MAX)
+                                                     : (w.line - w.maxOverhang) / w.advance),
+          withNoInk(w.line <= 0 || w.advance <= 0 ? qint64(INT_MAX) : w.line / w.advance)
     {
     }
-    qint64 surely;
-    qint64 most;
+    qint64 withWorstInk;
+    qint64 withNoInk;
 };
 
 // What a line holds: its widths, and the characters they make.
-struct LineSpec {
-    explicit LineSpec(const MonoWidths &widths) : w(widths), chars(widths) {}
-    const MonoWidths &w;
+struct LineCapacity {
+    explicit LineCapacity(const MonoWidths &w) : widths(w), chars(w) {}
+    const MonoWidths &widths;
     LineChars chars;
 };
 
@@ -74,7 +76,7 @@ struct LineSpec {
 class SegmentWrap
 {
 public:
-    SegmentWrap(const QChar *text, int begin, const LineSpec &first, const LineSpec &later,
+    SegmentWrap(const QChar *text, int begin, const LineCapacity &first, const LineCapacity &later,
                 std::vector<int> *starts)
         : _text(text), _line(&first), _later(&later), _starts(starts), _lineStart(begin)
     {
@@ -118,16 +120,16 @@ public:
         }
     }
 
-    // Where a word may end and surely fit on the present line, ink and all, or -1 when the line is
+    // Where a word may end and still fit on the present line whatever its ink, or -1 when the line is
     // closed: the pieces before it need no look of their own.
-    int surelyFitsUpTo() const
+    int fitsWithAnyInkUpTo() const
     {
         if (_closed)
             return -1;
-        return int(std::min<qint64>(INT_MAX, _lineStart + _line->chars.surely));
+        return int(std::min<qint64>(INT_MAX, _lineStart + _line->chars.withWorstInk));
     }
 
-    // Takes the pieces up to stop, a break no further than surelyFitsUpTo(), in one step: each fits
+    // Takes the pieces up to stop, a break no further than fitsWithAnyInkUpTo(), in one step: each fits
     // and none has spaces wider than a line, so only the last one's end is left of them. Spaces alone
     // are left to place(): they may open the paragraph. Returns whether it took them.
     bool takeUpTo(int stop)
@@ -150,7 +152,7 @@ public:
     {
         if (_closed || _words == 0 || w().line <= 0 || _used * w().advance + w().maxOverhang > w().line)
             return INT_MAX;
-        return int(std::min<qint64>(INT_MAX, _lineStart + _line->chars.most));
+        return int(std::min<qint64>(INT_MAX, _lineStart + _line->chars.withNoInk));
     }
 
     // The piece at start, found to end past fitsNoWordPast(), opens the next line.
@@ -171,7 +173,7 @@ public:
     }
 
 private:
-    const MonoWidths &w() const { return _line->w; }
+    const MonoWidths &w() const { return _line->widths; }
     bool wide(qint64 spaces) const { return w().line > 0 && spaces * w().advance > w().line; }
     qint64 overhang(int end) const
     {
@@ -221,8 +223,8 @@ private:
     }
 
     const QChar *_text;
-    const LineSpec *_line; // the present line's
-    const LineSpec *_later;
+    const LineCapacity *_line; // the present line's
+    const LineCapacity *_later;
     std::vector<int> *_starts;
     qint64 _lines = 1;
     qint64 _used = 0;    // characters taken on the line, spaces between words included
@@ -257,10 +259,10 @@ bool takesTwoLines(const QChar *text, int begin, int end, const LineChars &first
     int wordsEnd = end;
     while (wordsEnd > begin && text[wordsEnd - 1] == QLatin1Char(' '))
         --wordsEnd;
-    if (wordsEnd - begin <= first.most)
+    if (wordsEnd - begin <= first.withNoInk)
         return false; // spaces after the words hang: one line may hold them all
-    const qint64 from = std::max<qint64>(qint64(begin) + 1, end - second.surely);
-    const qint64 to = std::min<qint64>(begin + first.surely, qint64(end) - 1);
+    const qint64 from = std::max<qint64>(qint64(begin) + 1, end - second.withWorstInk);
+    const qint64 to = std::min<qint64>(begin + first.withWorstInk, qint64(end) - 1);
     for (qint64 i = from; i <= to; ++i) {
         if (isBreak(int(i))) {
             // A break after the spaces that open the paragraph alone ends no word.
@@ -275,7 +277,7 @@ bool takesTwoLines(const QChar *text, int begin, int end, const LineChars &first
 }
 
 // Lays out text[begin, end) piece by piece, where isBreak(i) says a line may break before text[i].
-// Pieces that surely fit on the present line are skipped over: only the break nearest before that
+// Pieces that fit on the present line whatever their ink are skipped over: only the break nearest before that
 // point is looked for. Near the line's end pieces are placed one by one, and a piece is followed only
 // as far as the line could hold it.
 template <typename IsBreak>
@@ -285,7 +287,7 @@ void wrapPieces(const QChar *text, int begin, int end, IsBreak isBreak, SegmentW
     int looked = -1;  // the last line end looked back from: a line is skipped over once
     int clearTo = -1; // no break falls after start up to here: the look back passed those places
     while (start < end) {
-        const int fits = segment.surelyFitsUpTo();
+        const int fits = segment.fitsWithAnyInkUpTo();
         if (fits > start && fits != looked) {
             looked = fits;
             int skipTo = std::min(fits, end);
@@ -331,16 +333,16 @@ qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, Br
                      std::vector<int> *starts, qint64 rowIndent)
 {
     std::optional<AsciiBreakFinder> asciiBreaks; // made once a paragraph needs them
-    const LineSpec full(widths);
+    const LineCapacity full(widths);
     std::optional<MonoWidths> narrowWidths;
-    std::optional<LineSpec> narrow;
+    std::optional<LineCapacity> narrow;
     if (rowIndent > 0 && widths.line > 0) {
         narrowWidths.emplace(widths);
         narrowWidths->line -= rowIndent;
         narrow.emplace(*narrowWidths);
     }
-    const LineSpec &later = narrow ? *narrow : full;
-    const LineSpec *first = &full; // the paragraph's first line: the text's first, then a later one
+    const LineCapacity &later = narrow ? *narrow : full;
+    const LineCapacity *first = &full; // the paragraph's first line: the text's first, then a later one
 
     if (starts)
         starts->assign(1, 0);
@@ -352,7 +354,7 @@ qint64 wrapMonospace(const QChar *text, int length, const MonoWidths &widths, Br
         const bool forced = end < length;
         bool closed = false;
         const qint64 n = end - begin;
-        const MonoWidths &w = first->w;
+        const MonoWidths &w = first->widths;
         if (w.line <= 0 || n * w.advance + w.maxOverhang <= w.line) {
             lines += 1; // fits whole, spaces, ink and all
         } else {

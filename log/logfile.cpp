@@ -8,13 +8,6 @@
 #include <QFileDialog>
 #include <QLabel>
 
-namespace
-{
-
-const int BALLOON_MS = 5000;
-
-} // namespace
-
 void MainWindow::onLogToFile()
 {
     if (_logFile) { // choosing the entry again stops logging
@@ -73,7 +66,7 @@ void MainWindow::tellLogFileStopped(const QString &title, const QString &line, c
 {
     appendOutput(timestamp(), line);
     BalloonTip::showBalloon(title, QStringLiteral("%1\n%2.").arg(path, reason),
-                            mapToGlobal(QPoint(lblRxTxCnt->geometry().right() + 20, 20)), BALLOON_MS);
+                            mapToGlobal(QPoint(lblRxTxCnt->geometry().right() + 20, 20)));
 }
 
 void MainWindow::showLogFileState()

@@ -477,14 +477,14 @@ void LogLayout::draw(QPainter *painter, const PaintContext &context)
     const double origin = std::floor(clip.top());
     painter->save();
     painter->translate(0, origin);
-    const QRectF near = clip.translated(0, -origin);
+    const QRectF localClip = clip.translated(0, -origin);
     painter->setPen(context.palette.color(QPalette::Text));
     const int cursorWidth = property("cursorWidth").isValid() ? property("cursorWidth").toInt() : 1;
     for (QTextBlock block = doc->findBlockByNumber(number); block.isValid(); block = block.next(), ++number) {
         QRectF rect = blockRect(number).translated(0, -origin);
-        if (rect.top() > near.bottom())
+        if (rect.top() > localClip.bottom())
             break;
-        if (drawPlain(painter, context, block, rect, near))
+        if (drawPlain(painter, context, block, rect, localClip))
             continue;
         rect = blockBoundingRect(block).translated(0, -origin);
         QTextLayout *layout = block.layout();
@@ -511,7 +511,7 @@ void LogLayout::draw(QPainter *painter, const PaintContext &context)
                 selections.append(o);
             }
         }
-        layout->draw(painter, rect.topLeft(), selections, near);
+        layout->draw(painter, rect.topLeft(), selections, localClip);
         if (context.cursorPosition >= blockPos && context.cursorPosition < blockPos + blockLen)
             layout->drawCursor(painter, rect.topLeft(), context.cursorPosition - blockPos, cursorWidth);
     }

@@ -1,6 +1,7 @@
 // log/logpane.cpp — the log pane: one coloured line per received chunk or transmit, the RX/TX
 // counters, timestamps on and off, clearing and saving.
 #include "app/mainwindow.h"
+#include "app/theme.h"
 #include "persist/savefile.h"
 #include "log/loglayout.h"
 #include "log/logviewhold.h"
@@ -16,9 +17,9 @@
 namespace
 {
 
-const QColor TS_COLOR(QStringLiteral("#800000"));
-const QColor RX_COLOR(QStringLiteral("#000000"));
-const QColor TX_COLOR(QStringLiteral("#0000ff"));
+const QColor TS_COLOR(ThemeColor::LOG_TIMESTAMP);
+const QColor RX_COLOR(ThemeColor::LOG_RECEIVED);
+const QColor TX_COLOR(ThemeColor::LOG_SENT);
 // Kept free below the log's capacity for the line that says the log is full.
 const int LOG_NOTICE_ROOM = 256;
 
@@ -201,8 +202,9 @@ void MainWindow::onTimestamp()
 void MainWindow::setTimestampEnabled(bool enabled)
 {
     _is_timestamp = enabled;
-    btnTimestamp->setStyleSheet(toggleLook(
-        enabled ? QStringLiteral("#3a9ecc") : QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
+    btnTimestamp->setStyleSheet(
+        toggleLook(enabled ? QLatin1String(ThemeColor::TOGGLE_ON) : QLatin1String("transparent"),
+                   QLatin1String(ThemeColor::HOVER)));
     _link.reader().setTimestampEnable(_is_timestamp);
 }
 

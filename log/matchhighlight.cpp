@@ -2,6 +2,7 @@
 // view.
 #include "log/matchhighlight.h"
 #include "log/logsearch.h"
+#include "app/theme.h"
 
 #include <QEvent>
 #include <QScrollBar>
@@ -60,10 +61,10 @@ void MatchHighlight::mark()
     const int length = _search.needle().size();
     if (length > 0) {
         QTextCharFormat other;
-        other.setBackground(QColor(QStringLiteral("#99d9ea")));
+        other.setBackground(QColor(ThemeColor::BACKGROUND));
         QTextCharFormat current;
-        current.setBackground(QColor(QStringLiteral("#30a7b8")));
-        current.setForeground(Qt::white);
+        current.setBackground(QColor(ThemeColor::BUTTON));
+        current.setForeground(QColor(ThemeColor::BUTTON_TEXT));
         // A match that begins above the first character shown may still reach into the view.
         const QRect view = _pane->viewport()->rect();
         const int from = _pane->cursorForPosition(view.topLeft()).position() - length + 1;

@@ -71,7 +71,7 @@ void MainWindow::onSendTextChanged()
                                 QStringLiteral("A send text over %1 characters is not saved: the send panel "
                                                "starts empty next time.")
                                     .arg(QLocale(QLocale::English).toString(SEND_TEXT_STORED_MAX)),
-                                txtEdtInput->mapToGlobal(QPoint(20, 20)), 5000);
+                                txtEdtInput->mapToGlobal(QPoint(20, 20)));
     _sendTextTooLong = tooLong;
 }
 

@@ -64,5 +64,5 @@ void MainWindow::onBreakDone(const QString &error)
     showLines();
     if (!error.isEmpty())
         BalloonTip::showBalloon(QStringLiteral("Break failed"), error,
-                                linesPanel->btnBreak->mapToGlobal(QPoint(20, 20)), 5000);
+                                linesPanel->btnBreak->mapToGlobal(QPoint(20, 20)));
 }

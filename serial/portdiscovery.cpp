@@ -49,7 +49,7 @@ bool MainWindow::isPortBusy(const QString &port)
 void MainWindow::onRefreshPorts()
 {
     const auto [count, info] = onEnumPorts();
-    BalloonTip::showBalloon(QStringLiteral("%1 Port(s) Found").arg(count), info, portAnchor(), 5000);
+    BalloonTip::showBalloon(QStringLiteral("%1 Port(s) Found").arg(count), info, portAnchor());
 }
 
 void MainWindow::onPortChanged(const QString &text)

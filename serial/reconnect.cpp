@@ -39,11 +39,11 @@ void MainWindow::onDeviceBack(const QString &path)
     try {
         openDevice(path, cmbBaudRate->currentText());
     } catch (const Failure &e) {
+        // Busy or not permitted: tried again at the next look while the device stays, told once.
         if (_link.reconnect().refused())
-            BalloonTip::showBalloon(QStringLiteral("Open port failed"),
-                                    e.message() +
-                                        QStringLiteral("\n\nTrying again while the device is present."),
-                                    portAnchor(), 5000);
+            BalloonTip::showBalloon(
+                QStringLiteral("Open port failed"),
+                e.message() + QStringLiteral("\n\nTrying again while the device is present."), portAnchor());
         return;
     }
     const QString lost = _link.reconnect().lostPath();

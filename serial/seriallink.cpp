@@ -12,12 +12,10 @@
 namespace
 {
 
-const int BALLOON_MS = 5000;
-
 // A live change the port refused. The refusal's own message is the only place that says why.
 void showInvalidParameter(const QPoint &anchor, const QString &message)
 {
-    BalloonTip::showBalloon(QStringLiteral("Invalid Parameter"), message, anchor, BALLOON_MS);
+    BalloonTip::showBalloon(QStringLiteral("Invalid Parameter"), message, anchor);
 }
 
 QString openTitle(const SerialPort &port)
@@ -81,14 +79,14 @@ void MainWindow::openPort()
     const QString port = getPort();
     if (port.isEmpty()) {
         BalloonTip::showBalloon(QStringLiteral("Invalid parameters"), QStringLiteral("Port is empty"),
-                                portAnchor(), BALLOON_MS);
+                                portAnchor());
         asbtnOpen->setChecked(false);
         return;
     }
     const QString baud = cmbBaudRate->currentText();
     if (baud.isEmpty()) {
         BalloonTip::showBalloon(QStringLiteral("Invalid parameters"), QStringLiteral("Baudrate is empty"),
-                                portAnchor(), BALLOON_MS);
+                                portAnchor());
         asbtnOpen->setChecked(false);
         return;
     }
@@ -96,7 +94,7 @@ void MainWindow::openPort()
         openDevice(port, baud);
     } catch (const Failure &e) {
         // A refusal for lack of permission carries its own hint, on a line under the system's text.
-        BalloonTip::showBalloon(QStringLiteral("Open port failed"), e.message(), portAnchor(), BALLOON_MS);
+        BalloonTip::showBalloon(QStringLiteral("Open port failed"), e.message(), portAnchor());
         asbtnOpen->setChecked(false);
         KOLVANE_DIAG(e.message());
     }
@@ -183,7 +181,7 @@ void MainWindow::onReaderExcept(const QString &message)
 {
     const bool lost = _link.isOpen(); // not when the user closed the port before this arrived
     closePort();
-    BalloonTip::showBalloon(QStringLiteral("Read Failed"), message, portAnchor(), BALLOON_MS);
+    BalloonTip::showBalloon(QStringLiteral("Read Failed"), message, portAnchor());
     if (lost)
         watchForReturn();
 }

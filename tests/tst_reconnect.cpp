@@ -1,6 +1,7 @@
 // Reconnecting: which device counts as the same one and when it is back (a folder of files and links
 // stands for /dev and /dev/serial/by-id), what the link does after a loss, and the window reopening a
 // pseudo-terminal behind a symlink that is re-pointed to a new one, or not reopening it when it must not.
+#include "pointlink.h"
 #include "ptypair.h"
 #include "windowfixture.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -22,15 +22,6 @@
 
 namespace
 {
-
-// Points `link` at `target` (kept as given, relative or not), replacing it in one step as udev does.
-bool pointLink(const QString &link, const QString &target)
-{
-    const QByteArray fresh = QFile::encodeName(link + QStringLiteral(".new"));
-    ::unlink(fresh.constData());
-    return ::symlink(QFile::encodeName(target).constData(), fresh.constData()) == 0 &&
-           std::rename(fresh.constData(), QFile::encodeName(link).constData()) == 0;
-}
 
 bool makeFile(const QString &path)
 {

@@ -129,7 +129,7 @@ void TestChrome::dragMovesByThePointersMovement()
     hover(&w, QPoint(600, 17));
     dragBy(&w, QPoint(600, 17), QPoint(40, 25));
     QTRY_COMPARE(w.pos(), start + QPoint(40, 25));
-    QVERIFY(!w._isDragging);
+    QVERIFY(!w.chromeControl().dragging());
 }
 
 void TestChrome::leftEdgeResizeKeepsTheRightEdge()
@@ -139,7 +139,7 @@ void TestChrome::leftEdgeResizeKeepsTheRightEdge()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QRect before = w.geometry();
     hover(&w, QPoint(2, 300));
-    QCOMPARE(w._resizeArea, 4);
+    QCOMPARE(w.chromeControl().edge(), 4);
     dragBy(&w, QPoint(2, 300), QPoint(50, 0));
     QTRY_COMPARE(w.geometry().width(), before.width() - 50);
     QCOMPARE(w.geometry().right(), before.right());
@@ -268,7 +268,7 @@ void TestChrome::maximiseAndRestoreSwapTheButtonLook()
     QTRY_VERIFY(w.isMaximized());
     QVERIFY(part<QPushButton>(w, "btnMax")->styleSheet().contains(QLatin1String("restore2_inactive")));
     hover(&w, QPoint(2, 300)); // no resize band while maximised
-    QCOMPARE(w._resizeArea, 0);
+    QCOMPARE(w.chromeControl().edge(), 0);
     w.onMaximize();
     QTRY_VERIFY(!w.isMaximized());
     QVERIFY(part<QPushButton>(w, "btnMax")->styleSheet().contains(QLatin1String("maximize2_inactive")));

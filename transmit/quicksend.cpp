@@ -128,8 +128,8 @@ void MainWindow::onQuickSend(int row)
     } catch (const Failure &e) {
         KOLVANE_DIAG(e.message());
         const QWidget *mode = quickSendTable->cellWidget(row, 1);
-        BalloonTip::showBalloon(QStringLiteral("Send Failed"), e.message(), mode->mapToGlobal(QPoint(30, 10)),
-                                5000);
+        BalloonTip::showBalloon(QStringLiteral("Send Failed"), e.message(),
+                                mode->mapToGlobal(QPoint(30, 10)));
     }
 }
 

@@ -11,13 +11,12 @@ namespace
 // The send button's own sheet: its colours in one state, the font it names on every system.
 QString sendButtonLook(const char *background, const char *hover, const char *pressed)
 {
-    return QStringLiteral(
-               "QToolButton,QPushButton{background-color:%1;border:none;color:#ffffff;font-size:9pt;"
-               "font-family:\"%4\";}"
-               "QToolButton:hover,QPushButton:hover{background-color:%2;}"
-               "QToolButton:pressed,QPushButton:pressed{background-color:%3;}")
+    return QStringLiteral("QToolButton,QPushButton{background-color:%1;border:none;color:%5;font-size:9pt;"
+                          "font-family:\"%4\";}"
+                          "QToolButton:hover,QPushButton:hover{background-color:%2;}"
+                          "QToolButton:pressed,QPushButton:pressed{background-color:%3;}")
         .arg(QLatin1String(background), QLatin1String(hover), QLatin1String(pressed),
-             themeFamily(QStringLiteral("Microsoft YaHei UI")));
+             themeFamily(QStringLiteral("Microsoft YaHei UI")), QLatin1String(ThemeColor::BUTTON_TEXT));
 }
 
 } // namespace
@@ -61,8 +60,7 @@ void MainWindow::setLineEnding(LineEnding ending)
 
 void MainWindow::showSendFailed(const QString &message)
 {
-    BalloonTip::showBalloon(QStringLiteral("Send Failed"), message, txtEdtInput->mapToGlobal(QPoint(20, 20)),
-                            5000);
+    BalloonTip::showBalloon(QStringLiteral("Send Failed"), message, txtEdtInput->mapToGlobal(QPoint(20, 20)));
 }
 
 void MainWindow::onSend()
@@ -86,11 +84,12 @@ void MainWindow::onLoopChanged()
         if (_is_loop_sending)
             stopLoopSend();
         _is_loop_mode = false;
-        btnLoop->setStyleSheet(toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
+        btnLoop->setStyleSheet(toggleLook(QStringLiteral("transparent"), QLatin1String(ThemeColor::HOVER)));
         btnSend->setText(QStringLiteral("Send"));
     } else {
         _is_loop_mode = true;
-        btnLoop->setStyleSheet(toggleLook(QStringLiteral("#0072BB"), QStringLiteral("#51c0d1")));
+        btnLoop->setStyleSheet(
+            toggleLook(QLatin1String(ThemeColor::ACTIVE), QLatin1String(ThemeColor::HOVER)));
         btnSend->setText(QStringLiteral("Start"));
     }
     spnPeriod->setEnabled(_is_loop_mode);
@@ -99,7 +98,8 @@ void MainWindow::onLoopChanged()
 void MainWindow::startLoopSend()
 {
     loopSendThread->start(spnPeriod->value() / 1000.0);
-    btnSend->setStyleSheet(sendButtonLook("#0072BB", "#0088e0", "#015f9b"));
+    btnSend->setStyleSheet(
+        sendButtonLook(ThemeColor::ACTIVE, ThemeColor::ACTIVE_HOVER, ThemeColor::ACTIVE_PRESSED));
     btnSend->setText(QStringLiteral("Stop"));
     _is_loop_sending = true;
 }
@@ -107,7 +107,7 @@ void MainWindow::startLoopSend()
 void MainWindow::stopLoopSend()
 {
     loopSendThread->join();
-    btnSend->setStyleSheet(sendButtonLook("#30a7b8", "#51c0d1", "#3a9ecc"));
+    btnSend->setStyleSheet(sendButtonLook(ThemeColor::BUTTON, ThemeColor::HOVER, ThemeColor::TOGGLE_ON));
     btnSend->setText(QStringLiteral("Start"));
     _is_loop_sending = false;
 }

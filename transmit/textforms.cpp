@@ -146,7 +146,7 @@ void MainWindow::onSendFinished(quint64 id, bool cancelled, const QString &error
         if (fileFailed && send.origin && send.origin->isVisible()) {
             // The file's own failure, shown at its row as when it cannot be opened; the port goes on.
             BalloonTip::showBalloon(QStringLiteral("Send Failed"), error,
-                                    send.origin->mapToGlobal(QPoint(30, 10)), 5000);
+                                    send.origin->mapToGlobal(QPoint(30, 10)));
         } else {
             if (_is_loop_sending && !fileFailed)
                 stopLoopSend(); // one failure, one balloon: stop before showing it

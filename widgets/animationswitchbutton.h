@@ -4,6 +4,8 @@
 // port waits for its device to come back, the switch is off and shows an ellipsis beside its knob.
 #pragma once
 
+#include "app/theme.h"
+
 #include <QColor>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -45,10 +47,10 @@ private:
 
     bool checked = false;
     int space = 2;
-    QColor bgColorOn{"#0072BB"};
-    QColor bgColorOff{"#6F7A7E"};
-    QColor sliderColorOn{"#FEFEFE"};
-    QColor sliderColorOff{"#FEFEFE"};
+    QColor bgColorOn{ThemeColor::ACTIVE};
+    QColor bgColorOff{ThemeColor::SWITCH_OFF};
+    QColor sliderColorOn{ThemeColor::SWITCH_KNOB};
+    QColor sliderColorOff{ThemeColor::SWITCH_KNOB};
     int sliderX = -1; // unset until the first paint
     QVariantAnimation *slider_animation;
     QString _waitingText;

@@ -1,9 +1,7 @@
 // widgets/balloontip.cpp — the notice balloon: one at a time, placed so its arrow touches a point.
 #include "widgets/balloontip.h"
 
-#ifdef Q_OS_WIN
 #include "app/theme.h"
-#endif
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -59,8 +57,8 @@ BalloonTip::BalloonTip(const QString &title, const QString &msg)
     setAccessibleDescription(shownText(msg));
 
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor("#b8e5f1"));
-    pal.setColor(QPalette::WindowText, QColor("#202020"));
+    pal.setColor(QPalette::Window, QColor(ThemeColor::POPUP));
+    pal.setColor(QPalette::WindowText, QColor(ThemeColor::TEXT));
     setPalette(pal);
 
     auto *titleLabel = new QLabel(title, this);

@@ -14,7 +14,10 @@ class BalloonTip : public QWidget
 {
     Q_OBJECT
 public:
-    static void showBalloon(const QString &title, const QString &msg, const QPoint &pos, int timeout);
+    // How long the program's balloons stay, in milliseconds, unless a click closes them first.
+    static constexpr int SHOWN_MS = 5000;
+    static void showBalloon(const QString &title, const QString &msg, const QPoint &pos,
+                            int timeout = SHOWN_MS);
     static void hideBalloon();
     static bool isBalloonVisible();
     // The live balloon, for tests; nullptr when none.

@@ -1,6 +1,7 @@
 // widgets/logfileindicator.cpp — the top bar's sign that the log goes to a file.
 #include "widgets/logfileindicator.h"
 
+#include "app/theme.h"
 #include "app/tooltipname.h"
 
 #include <QEvent>
@@ -25,8 +26,9 @@ QString logFileTip(const QString &path)
 LogFileIndicator::LogFileIndicator(QWidget *anchor, QWidget *parent) : QLabel(parent), _anchor(anchor)
 {
     // The frame of the counters beside it; the padding leaves room for the dot.
-    setStyleSheet(QStringLiteral("QLabel{background-color:transparent;border:1px solid #3a9ecc;"
-                                 "border-radius:6px;font-size:10pt;padding:0px 7px 2px 20px;}"));
+    setStyleSheet(QStringLiteral("QLabel{background-color:transparent;border:1px solid %1;"
+                                 "border-radius:6px;font-size:10pt;padding:0px 7px 2px 20px;}")
+                      .arg(QLatin1String(ThemeColor::TOGGLE_ON)));
     setTextFormat(Qt::PlainText);
     _anchor->installEventFilter(this);
     hide();
@@ -65,6 +67,6 @@ void LogFileIndicator::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(QStringLiteral("#ea5e00")));
+    painter.setBrush(QColor(ThemeColor::CLOSE_HOVER));
     painter.drawEllipse(QRectF(DOT_LEFT, (height() - DOT) / 2.0, DOT, DOT));
 }

@@ -1,5 +1,6 @@
 // widgets/rename_dailog.cpp — the rename popup of the quick-send rows.
 #include "widgets/rename_dailog.h"
+#include "app/theme.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -25,8 +26,8 @@ RenameDailog::RenameDailog() : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Po
 {
     setAttribute(Qt::WA_DeleteOnClose);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor("#b8e5f1"));
-    pal.setColor(QPalette::WindowText, QColor("#202020"));
+    pal.setColor(QPalette::Window, QColor(ThemeColor::POPUP));
+    pal.setColor(QPalette::WindowText, QColor(ThemeColor::TEXT));
     setPalette(pal);
 
     edit = new QLineEdit(this);

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-bash scripts/install-missing.sh g++-mingw-w64-x86-64-posix qtbase5-dev libxml2-dev
+bash scripts/install-missing.sh cmake g++-mingw-w64-x86-64-posix qtbase5-dev libxml2-dev
 
 qt=$(qmake -qt=qt5 -query QT_INSTALL_HEADERS 2>/dev/null || echo /usr/include/x86_64-linux-gnu/qt5)
 uic=$(qmake -qt=qt5 -query QT_INSTALL_BINS 2>/dev/null || echo /usr/lib/qt5/bin)/uic
@@ -19,18 +19,8 @@ echo 'typedef void *iconv_t;' >"$work/iconv.h"
 echo 'typedef struct UConverter UConverter; typedef char UChar;' >"$work/unicode/ucnv.h"
 
 if [ $# -eq 0 ]; then
-    # CORE_SOURCES and UI_SOURCES with the lists CMakeLists.txt takes under if(WIN32).
-    mapfile -t files < <(python3 - <<'PY'
-import re
-s = open('CMakeLists.txt').read()
-files = []
-for name in ('SERIALCORE_SOURCES', 'CORE_SOURCES', 'UI_SOURCES'):
-    files += re.search(r'set\(' + name + r'\s+(.*?)\)', s, re.S).group(1).split()
-files += re.findall(r'[\w/]+\.cpp', re.search(r'if\(WIN32\)\n(.*?)else\(\)', s, re.S).group(1))
-files.append('app/main.cpp')
-print('\n'.join(sorted({f for f in files if f.endswith('.cpp')})))
-PY
-)
+    # The sources of the program's Windows build, as cmake/sources.cmake lists them.
+    mapfile -t files < <(cmake -P cmake/sources.cmake)
 else
     files=("$@")
 fi
@@ -38,7 +28,7 @@ fi
 failed=0
 for file in "${files[@]}"; do
     if ! x86_64-w64-mingw32-g++-posix -std=c++17 -fsyntax-only -Wall -Wextra -Werror \
-        -DQT_NO_VERSION_TAGGING -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DUNICODE -D_UNICODE \
+        -DQT_NO_VERSION_TAGGING -DKOLVANE_VERSION='"0"' -DWIN32_LEAN_AND_MEAN -DNOMINMAX -DUNICODE -D_UNICODE \
         -I. -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtWidgets" \
         -isystem /usr/include/libxml2 -isystem "$work" "$file"; then
         echo "check-syntax.sh: $file does not compile for Windows" >&2
