@@ -169,6 +169,7 @@ void MainWindow::connectSignals()
     connect(historyKeys, &HistoryKeys::forward, this, &MainWindow::onHistoryForward);
     connect(loopSendThread, &LoopSendThread::trigger, this, &MainWindow::onPeriodTrigger);
     connect(readerThread, &ReaderThread::read, this, &MainWindow::queueReceived);
+    connect(&_logSink, &LogSink::fileFailed, this, &MainWindow::onLogFileFailed);
     connect(readerThread, &ReaderThread::exception, this, &MainWindow::onReaderExcept);
     connect(&_reconnectTimer, &QTimer::timeout, this, &MainWindow::onReconnectLook);
     connect(sendWriter, &SendWriter::started, this, &MainWindow::onSendStarted);

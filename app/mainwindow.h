@@ -2,10 +2,9 @@
 // and every handler; the handlers are defined in the folder of their subsystem.
 #pragma once
 
-#include "log/logsearch.h"
-#include "log/logfilewriter.h"
+#include "log/findcontrol.h"
+#include "log/logsink.h"
 #include "log/logtext.h"
-#include "log/rxbacklog.h"
 #include "serial/linescontrol.h"
 #include "serial/devicewatch.h"
 #include "serial/readerthread.h"
@@ -112,7 +111,7 @@ public slots:
     void onRefreshPorts();
     void onPortChanged(const QString &text);
     void fixComboViewSize(QComboBox *widget);
-    // log pane (log/logpane.cpp)
+    // log pane (log/logpane.cpp; its state in log/logsink.h)
     void onReceive(const RxChunk &chunk);
     void queueReceived(const RxChunk &chunk);
     void flushReceived();
@@ -125,17 +124,20 @@ public slots:
     void onClear();
     void onSaveLog();
     void saveLogFile(const QString &path);
+    LogSink &logSink();
+    // log file (log/logfile.cpp)
+    void onLogToFile();
+    bool startLogFile(const QString &path);
+    void stopLogFile();
+    void onLogFileFailed();
+    // find in the log (log/find.cpp; its state in log/findcontrol.h)
     void onFind();
     void onFindQueryChanged();
     void onFindNext();
     void onFindPrevious();
     void onFindClosed();
     bool findHoldsLogView() const;
-    void onLogToFile();
-    bool startLogFile(const QString &path);
-    void stopLogFile();
-    void onLogFileFailed();
-    // find in the log (log/find.cpp)
+    const FindControl &findControl() const;
     // text forms (transmit/textforms.cpp)
     int transmitHex(const QString &hexstring, bool echo = true);
     int transmitAsc(const QString &text, bool echo = true);
@@ -207,12 +209,10 @@ private:
     void showRecalled(const QString &text);
     void showWholeBacklog();
     void showChunks(const RxChunk *first, const RxChunk *end);
-    bool logHasRoom(qint64 chars) const;
-    void noteLogFull();
+    void showFullNotice();
     void insertLine(const QString &ts_text, const QString &data_text, const QColor &color);
     void openDevice(const QString &port, const QString &baud);
-    void tellLogFileStopped(const QString &title, const QString &line, const QString &path,
-                            const QString &reason);
+    void tellLogFileStopped(const LogFileStop &stop);
     void showLogFileState();
     QPoint portAnchor() const;
     void setupLinesPanel();
@@ -221,11 +221,13 @@ private:
     void showLines();
     void setupFind();
     void onLogChanged(int position, int removed, int added);
-    void findMatch(LogSearch::Direction direction, int origin);
-    void runSearch();
-    void showSearch();
+    void showFind(const FindView &view);
     int firstShownPosition() const;
     QPoint portCfgAnchor(const QWidget *combo) const;
+
+    // The log's state: its lines, counters and file, and the search in it.
+    LogSink _logSink;
+    std::unique_ptr<FindControl> _find; // made with the pane's document
 
 public:
     // State, read by the handlers of every subsystem (and by the tests).
@@ -256,9 +258,7 @@ public:
     QWidget *_sendOrigin = nullptr; // the control that starts the send being handed over
     SendProgress *sendProgress = nullptr;
     bool _is_always_on_top = false;
-    int _viewMode = VIEWMODE_HEX_UPPERCASE;
     bool _is_loop_sending = false;
-    bool _is_timestamp = false;
     bool _is_loop_mode = false;
     LineEnding _lineEnding = LineEnding::None; // of ASCII sends
     SendHistory sendHistory;                   // texts sent from the send pane
@@ -283,18 +283,9 @@ public:
     QPoint _resizePos;
     QRect _resizeRect;
 
-    RxBacklog _rxBacklog; // received chunks waiting to be shown
-    // The most characters the log holds: a document keeps its text in one string, which cannot pass
-    // 2^30 characters. Tests lower it.
-    qint64 _logCapacity = 1000 * 1000 * 1000;
-    bool _logFull = false;         // lines were left out since the last clear, and the log said so
     bool _sendTextTooLong = false; // past what the settings file keeps, and a balloon said so
-    // Set while the log also goes to a file.
-    std::unique_ptr<LogFileWriter> _logFile;
 
     QString chkbtn_SSTemplate;
-    quint64 RxTxCnt[2] = {0, 0};
-    int lblRxTxCnt_textlen = 0;
 
     // title buttons
     QPushButton *btnMenu = nullptr;
@@ -320,10 +311,7 @@ public:
     // find in the log
     FindBar *findBar = nullptr;
     QAction *actionFind = nullptr;
-    std::unique_ptr<LogSearch> _logSearch;
     MatchHighlight *_matchHighlight = nullptr;
-    QTimer *_searchTimer = nullptr;
-    bool _revealMatch = false; // a find was asked for: its match is to be brought into view
     QAction *actionReconnect = nullptr;
     QAction *actionLog_to_file = nullptr;
     QAction *actionStop_logging_to_file = nullptr;

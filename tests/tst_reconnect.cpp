@@ -394,13 +394,13 @@ void TestReconnect::reopensTheReturnedDevice()
 
     for (int loss = 0; loss < 2; ++loss) {
         const int lines = usb ? 1 : loss + 1; // log lines naming this port so far
-        const quint64 received = w.RxTxCnt[0];
+        const quint64 received = w.logSink().receivedCount();
         device.vanish();
         QTRY_VERIFY_WITH_TIMEOUT(!w.serialport.isOpen(), 5000);
         // As with reconnecting off: the read failure's balloon, title and counters.
         QCOMPARE(balloonTexts().value(0), QStringLiteral("Read Failed"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
-        QCOMPARE(w.RxTxCnt[0], received);
+        QCOMPARE(w.logSink().receivedCount(), received);
         QVERIFY(!w.asbtnOpen->isChecked());
         QCOMPARE(logCount(w, QStringLiteral("Port %1 disconnected: waiting for it to return").arg(port)),
                  lines);
@@ -436,7 +436,7 @@ void TestReconnect::reopensTheReturnedDevice()
         QCOMPARE(w.serialport.dataBits(), 7);
         QCOMPARE(w.serialport.parity(), 'E');
         QVERIFY(device.pty->write("ping"));
-        QTRY_COMPARE_WITH_TIMEOUT(w.RxTxCnt[0], received + 4, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.logSink().receivedCount(), received + 4, 5000);
         BalloonTip::hideBalloon();
         port = reopened;
     }
@@ -572,7 +572,7 @@ void TestReconnect::neverOpensATerminalThatTookTheNumber()
     QTRY_VERIFY_WITH_TIMEOUT(w.serialport.isOpen(), 5000);
     QCOMPARE(logCount(w, QStringLiteral("Port %1 reconnected").arg(port)), 1);
     QVERIFY(taker->write("ping"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.RxTxCnt[0], quint64(4), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.logSink().receivedCount(), quint64(4), 5000);
 }
 
 QTEST_MAIN(TestReconnect)

@@ -22,7 +22,8 @@ QString settledCounter(MainWindow &w)
 {
     QElapsedTimer waited;
     waited.start();
-    while ((w._logSearch->finding() || !w._logSearch->counted()) && waited.elapsed() < 10000)
+    while ((w.findControl().search().finding() || !w.findControl().search().counted()) &&
+           waited.elapsed() < 10000)
         QTest::qWait(5);
     QCoreApplication::processEvents();
     return w.findBar->counter()->text();
@@ -203,7 +204,7 @@ void TestFindX11::marksOnlyWhatIsOnScreen()
     QVERIFY(marks.size() < 100);
     for (const QTextEdit::ExtraSelection &mark : marks)
         QCOMPARE(mark.cursor.selectedText(), QStringLiteral("ok"));
-    QCOMPARE(marks.last().cursor.selectionStart(), w._logSearch->current());
+    QCOMPARE(marks.last().cursor.selectionStart(), w.findControl().search().current());
     QVERIFY(marks.last().format.background() != marks.first().format.background());
     QVERIFY(w.txtEdtOutput->viewport()->rect().intersects(w.txtEdtOutput->cursorRect(marks.first().cursor)));
 
@@ -223,7 +224,7 @@ void TestFindX11::liveDataKeepsTheMatchInView()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.activateWindow(); // no window manager does it
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w._viewMode = VIEWMODE_ASCII;
+    chooseView(w, VIEWMODE_ASCII);
     for (int i = 0; i < 200; ++i)
         w.appendOutput(QString(), i == 20 ? QStringLiteral("BOOT ok") : QStringLiteral("tick %1").arg(i));
     PtyPair pty;
