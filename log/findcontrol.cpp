@@ -74,7 +74,7 @@ void FindControl::run()
     view.none = any && current < 0 && !_search.finding() && _search.counted() && _search.count() == 0;
     if (_reveal && !_search.finding()) {
         _reveal = false;
-        view.reveal = true;
+        view.reveal = current >= 0; // none found: the view stays
     }
     emit viewChanged(view);
 }

@@ -472,12 +472,13 @@ void TestLogFile::writeFailureStopsLoggingAlone()
             for (; lines < 101; ++lines) // within one turn: far quicker than a write
                 w.appendOutput(QString(), QString(99, QLatin1Char('L')));
         }
+        QSignalSpy failed(&w.logSink(), &LogSink::fileFailed);
         QElapsedTimer clock;
         clock.start();
-        while (w.logSink().file() && clock.elapsed() < 5000) {
+        while (failed.isEmpty() && clock.elapsed() < 5000) {
             w.appendOutput(QString(), QString(999, QLatin1Char('M')));
             ++lines;
-            QTest::qWait(5);
+            failed.wait(5); // the writer's turn
         }
         QVERIFY(!w.logSink().file());
         const QString stopped = QStringLiteral("Logging to %1 stopped: %2.").arg(path, reason);
