@@ -55,6 +55,9 @@ public:
     ~MainWindow() override;
 
     bool isMaximized() const;
+    // The log's controllers (log/logsink.h, log/findcontrol.h), for tests and benchmarks.
+    LogSink &logSink();
+    const FindControl &findControl() const;
 
 public slots:
     // top bar and closing (app/)
@@ -124,7 +127,6 @@ public slots:
     void onClear();
     void onSaveLog();
     void saveLogFile(const QString &path);
-    LogSink &logSink();
     // log file (log/logfile.cpp)
     void onLogToFile();
     bool startLogFile(const QString &path);
@@ -137,7 +139,6 @@ public slots:
     void onFindPrevious();
     void onFindClosed();
     bool findHoldsLogView() const;
-    const FindControl &findControl() const;
     // text forms (transmit/textforms.cpp)
     int transmitHex(const QString &hexstring, bool echo = true);
     int transmitAsc(const QString &text, bool echo = true);

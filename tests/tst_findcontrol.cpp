@@ -10,6 +10,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(FindView)
+
 namespace
 {
 
@@ -50,8 +52,6 @@ struct Fixture {
 };
 
 } // namespace
-
-Q_DECLARE_METATYPE(FindView)
 
 class TestFindControl : public QObject
 {
