@@ -162,6 +162,7 @@ void MainWindow::connectSignals()
     connect(historyKeys, &HistoryKeys::forward, this, &MainWindow::onHistoryForward);
     connect(loopSendThread, &LoopSendThread::trigger, this, &MainWindow::onPeriodTrigger);
     connect(&_link.reader(), &ReaderThread::read, this, &MainWindow::queueReceived);
+    connect(&_logSink, &LogSink::fileFailed, this, &MainWindow::onLogFileFailed);
     connect(&_link.reader(), &ReaderThread::exception, this, &MainWindow::onReaderExcept);
     connect(&_link.reconnect(), &ReconnectWatch::back, this, &MainWindow::onDeviceBack);
     connect(sendWriter, &SendWriter::started, this, &MainWindow::onSendStarted);

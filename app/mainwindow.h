@@ -3,10 +3,9 @@
 #pragma once
 
 #include "app/chromecontrol.h"
-#include "log/logsearch.h"
-#include "log/logfilewriter.h"
+#include "log/findcontrol.h"
+#include "log/logsink.h"
 #include "log/logtext.h"
-#include "log/rxbacklog.h"
 #include "serial/linkcontrol.h"
 #include "transmit/lineending.h"
 #include "transmit/sendhistory.h"
@@ -56,6 +55,9 @@ public:
     LinkControl &link() { return _link; }
     // The frameless window's drag, resize and always-on-top state (app/chrome.cpp).
     const ChromeControl &chromeControl() const { return _chrome; }
+    // The log's controllers (log/logsink.h, log/findcontrol.h), for tests and benchmarks.
+    LogSink &logSink();
+    const FindControl &findControl() const;
 
 public slots:
     // top bar and closing (app/)
@@ -111,7 +113,7 @@ public slots:
     void onRefreshPorts();
     void onPortChanged(const QString &text);
     void fixComboViewSize(QComboBox *widget);
-    // log pane (log/logpane.cpp)
+    // log pane (log/logpane.cpp; its state in log/logsink.h)
     void onReceive(const RxChunk &chunk);
     void queueReceived(const RxChunk &chunk);
     void flushReceived();
@@ -124,17 +126,18 @@ public slots:
     void onClear();
     void onSaveLog();
     void saveLogFile(const QString &path);
+    // log file (log/logfile.cpp)
+    void onLogToFile();
+    bool startLogFile(const QString &path);
+    void stopLogFile();
+    void onLogFileFailed();
+    // find in the log (log/find.cpp; its state in log/findcontrol.h)
     void onFind();
     void onFindQueryChanged();
     void onFindNext();
     void onFindPrevious();
     void onFindClosed();
     bool findHoldsLogView() const;
-    void onLogToFile();
-    bool startLogFile(const QString &path);
-    void stopLogFile();
-    void onLogFileFailed();
-    // find in the log (log/find.cpp)
     // text forms (transmit/textforms.cpp)
     int transmitHex(const QString &hexstring, bool echo = true);
     int transmitAsc(const QString &text, bool echo = true);
@@ -206,21 +209,17 @@ private:
     void showRecalled(const QString &text);
     void showWholeBacklog();
     void showChunks(const RxChunk *first, const RxChunk *end);
-    bool logHasRoom(qint64 chars) const;
-    void noteLogFull();
+    void showFullNotice();
     void insertLine(const QString &ts_text, const QString &data_text, const QColor &color);
     void openDevice(const QString &port, const QString &baud);
-    void tellLogFileStopped(const QString &title, const QString &line, const QString &path,
-                            const QString &reason);
+    void tellLogFileStopped(const LogFileStop &stop);
     void showLogFileState();
     QPoint portAnchor() const;
     void setupLinesPanel();
     void showLines();
     void setupFind();
     void onLogChanged(int position, int removed, int added);
-    void findMatch(LogSearch::Direction direction, int origin);
-    void runSearch();
-    void showSearch();
+    void showFind(const FindView &view);
     int firstShownPosition() const;
     QPoint portCfgAnchor(const QWidget *combo) const;
 
@@ -228,6 +227,9 @@ private:
     LinkControl _link;
     // The frameless window's own state: a drag or edge resize under way, always on top.
     ChromeControl _chrome;
+    // The log's state: its lines, counters and file, and the search in it.
+    LogSink _logSink;
+    std::unique_ptr<FindControl> _find; // made with the pane's document
 
 public:
     // State, read by the handlers of every subsystem (and by the tests).
@@ -252,9 +254,7 @@ public:
     void showSendProgress();
     quint64 _lastSendId = 0;
     QWidget *_sendOrigin = nullptr; // the control that starts the send being handed over
-    int _viewMode = VIEWMODE_HEX_UPPERCASE;
     bool _is_loop_sending = false;
-    bool _is_timestamp = false;
     bool _is_loop_mode = false;
     LineEnding _lineEnding = LineEnding::None; // of ASCII sends
     SendHistory sendHistory;                   // texts sent from the send pane
@@ -264,23 +264,7 @@ public:
     QPushButton *quickSendPathButton(int row);
     int _quickSendOptRow = 0;
 
-    RxBacklog _rxBacklog; // received chunks waiting to be shown
-    // The most characters the log holds: a document keeps its text in one string, which cannot pass
-    // 2^30 characters. Tests lower it.
-    qint64 _logCapacity = 1000 * 1000 * 1000;
-    bool _logFull = false;         // lines were left out since the last clear, and the log said so
     bool _sendTextTooLong = false; // past what the settings file keeps, and a balloon said so
-    // Set while the log also goes to a file.
-    std::unique_ptr<LogFileWriter> _logFile;
-
-    quint64 RxTxCnt[2] = {0, 0};
-    int lblRxTxCnt_textlen = 0;
-
-    // find in the log
-    std::unique_ptr<LogSearch> _logSearch;
-    MatchHighlight *_matchHighlight = nullptr;
-    QTimer *_searchTimer = nullptr;
-    bool _revealMatch = false; // a find was asked for: its match is to be brought into view
 
 private:
     // The parts made in code, beside the form's. Each widget and entry is named as its member here:
@@ -313,6 +297,7 @@ private:
     // find bar and the entry that opens it
     FindBar *findBar = nullptr;
     QAction *actionFind = nullptr;
+    MatchHighlight *_matchHighlight = nullptr; // the matches painted over the log
     // entries of the More Settings menu
     QAction *actionReconnect = nullptr;
     QAction *actionLog_to_file = nullptr;

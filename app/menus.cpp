@@ -89,7 +89,7 @@ void MainWindow::setupMenu()
 void MainWindow::onViewChanged()
 {
     if (const std::optional<ViewMode> mode = checkedViewMode())
-        _viewMode = *mode;
+        _logSink.setViewMode(*mode);
 }
 
 std::optional<ViewMode> MainWindow::checkedViewMode() const
@@ -106,7 +106,7 @@ void MainWindow::setViewMode(ViewMode mode)
     for (QAction *action : _viewGroup->actions())
         if (action->data().toInt() == mode)
             action->setChecked(true);
-    _viewMode = mode;
+    _logSink.setViewMode(mode);
 }
 
 void MainWindow::onToggleQckSndPnl()

@@ -106,8 +106,6 @@ void MainWindow::createTopBar()
     connect(btnClearRxTxCnt, &QPushButton::clicked, this, &MainWindow::onClearRxTxCnt);
     x += 22;
 
-    RxTxCnt[0] = RxTxCnt[1] = 0;
-    lblRxTxCnt_textlen = 0;
     lblRxTxCnt = new QLabel(QStringLiteral("R:0 T:0"), this);
     lblRxTxCnt->setObjectName(QStringLiteral("lblRxTxCnt"));
     lblRxTxCnt->setGeometry(x, 6, 100, 22);

@@ -123,7 +123,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the window was not exposed\n");
     part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("4000000"));
     part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
-    w._viewMode = options.mode;
+    w.logSink().setViewMode(options.mode);
     w.setTimestampEnabled(true);
     w.onOpen(true);
     const bool accessible = waitForAccessibility();
@@ -152,7 +152,7 @@ int main(int argc, char *argv[])
                 pressMs.append(line.section(QLatin1Char(' '), 1, 1).toDouble());
                 std::printf("%s; log then %lld characters, %llu bytes received\n", qPrintable(line),
                             qint64(part<LogEdit>(w, "txtEdtOutput")->document()->characterCount() - 1),
-                            qulonglong(w.RxTxCnt[0]));
+                            qulonglong(w.logSink().receivedCount()));
             } else {
                 std::printf("%s\n", qPrintable(line));
             }

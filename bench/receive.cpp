@@ -150,15 +150,15 @@ void connectReference(MainWindow &w)
     QObject::disconnect(&w.link().reader(), &ReaderThread::read, &w, &MainWindow::queueReceived);
     QObject::connect(&w.link().reader(), &ReaderThread::read, &w, [&w](const RxChunk &chunk) {
         QTextEdit *pane = part<LogEdit>(w, "txtEdtOutput");
-        w.RxTxCnt[0] += quint64(chunk.data.size());
+        w.logSink().countReceived(chunk.data.size());
         w.updateRxTxCnt();
         pane->moveCursor(QTextCursor::End);
         pane->setTextColor(QColor(QStringLiteral("#800000")));
         const QString ts = chunk.tsUsec >= 0 ? timestampText(chunk.tsUsec) : QString();
         pane->insertPlainText(ts);
         pane->setTextColor(QColor(QStringLiteral("#000000")));
-        const int indent = w._viewMode == VIEWMODE_HEX_ASCII ? ts.size() : 0;
-        pane->insertPlainText(indentRows(chunkText(chunk.data, w._viewMode), indent));
+        const int indent = w.logSink().viewMode() == VIEWMODE_HEX_ASCII ? ts.size() : 0;
+        pane->insertPlainText(indentRows(chunkText(chunk.data, w.logSink().viewMode()), indent));
         pane->insertPlainText(QStringLiteral("\n"));
         pane->moveCursor(QTextCursor::End);
         w.link().reader().chunkShown(chunk.data.size());
@@ -236,7 +236,7 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
         std::fprintf(stderr, "the window was not exposed\n");
     part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("4000000"));
     part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
-    w._viewMode = options.mode;
+    w.logSink().setViewMode(options.mode);
     w.setTimestampEnabled(options.timestamps);
     if (reference)
         connectReference(w);
@@ -289,9 +289,9 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     }
     qint64 posted = 0;
     qint64 nextMark = MiB;
-    while (qint64(w.RxTxCnt[0]) < total && clock.elapsed() < 600000) {
+    while (qint64(w.logSink().receivedCount()) < total && clock.elapsed() < 600000) {
         // Direct: 4 KiB chunks, at most 4 MiB ahead of the display, as the receiver holds back.
-        while (direct && posted < total && posted - qint64(w.RxTxCnt[0]) < 4 * MiB) {
+        while (direct && posted < total && posted - qint64(w.logSink().receivedCount()) < 4 * MiB) {
             const int n = int(std::min<qint64>(4096, total - posted));
             // Stamped as the receiver stamps them: only while timestamps are on.
             const RxChunk chunk{options.timestamps ? localTimeOfDayUsec() : -1, data.mid(int(posted), n)};
@@ -302,7 +302,7 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
             posted += n;
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        while (qint64(w.RxTxCnt[0]) >= nextMark) {
+        while (qint64(w.logSink().receivedCount()) >= nextMark) {
             mibDoneNs.append(clock.nsecsElapsed());
             nextMark += MiB;
         }
@@ -316,7 +316,7 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     if (device.joinable())
         device.join();
     if (deviceProcess)
-        deviceProcess->finish(qint64(w.RxTxCnt[0]) >= total);
+        deviceProcess->finish(qint64(w.logSink().receivedCount()) >= total);
     const double residentAfter = residentMiB();
     if (!reference && logFile.isEmpty() && !options.shot.isEmpty()) {
         QCoreApplication::processEvents();

@@ -54,7 +54,7 @@ const Row LINE_ROWS[] = {{"frequent", "state=run", false},
 void fillLog(MainWindow &w, qint64 chars, bool lines)
 {
     QRandomGenerator random(5);
-    w._viewMode = lines ? VIEWMODE_ASCII : VIEWMODE_HEX_UPPERCASE;
+    w.logSink().setViewMode(lines ? VIEWMODE_ASCII : VIEWMODE_HEX_UPPERCASE);
     QTextDocument *doc = part<LogEdit>(w, "txtEdtOutput")->document();
     qint64 tick = 0;
     while (doc->characterCount() < chars) {
@@ -71,7 +71,7 @@ void fillLog(MainWindow &w, qint64 chars, bool lines)
             }
             w.queueReceived(chunk);
         }
-        while (w._rxBacklog.stored() > 0)
+        while (w.logSink().backlog().stored() > 0)
             QCoreApplication::processEvents();
     }
 }
@@ -127,18 +127,18 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents();
         probe.start();
         clock.restart();
-        findBar->textField()->setText(QString::fromLatin1(row.text));
-        waitUntil([&w] { return !w._logSearch->finding(); });
+        part<FindBar>(w, "findBar")->textField()->setText(QString::fromLatin1(row.text));
+        waitUntil([&w] { return !w.findControl().search().finding(); });
         const double firstMs = clock.nsecsElapsed() / 1e6;
-        waitUntil([&w] { return w._logSearch->counted(); });
+        waitUntil([&w] { return w.findControl().search().counted(); });
         const double countMs = clock.nsecsElapsed() / 1e6;
         probe.stop();
-        std::printf("%-22s %10d %12.1f %12.1f %14.1f\n", row.label, w._logSearch->count(), firstMs, countMs,
-                    probe.worstMs());
+        std::printf("%-22s %10d %12.1f %12.1f %14.1f\n", row.label, w.findControl().search().count(), firstMs,
+                    countMs, probe.worstMs());
     }
 
-    findBar->textField()->setText(QStringLiteral("MARK-7Q"));
-    waitUntil([&w] { return w._logSearch->counted() && !w._logSearch->finding(); });
+    part<FindBar>(w, "findBar")->textField()->setText(QStringLiteral("MARK-7Q"));
+    waitUntil([&w] { return w.findControl().search().counted() && !w.findControl().search().finding(); });
     QTimer device;
     QRandomGenerator random(9);
     QObject::connect(&device, &QTimer::timeout, [&w, &random] {
@@ -149,13 +149,13 @@ int main(int argc, char **argv)
     device.start(10);
     probe.start();
     clock.restart();
-    const int from = w._logSearch->current();
-    QTest::keyClick(findBar->textField(), Qt::Key_Return, Qt::ShiftModifier);
-    waitUntil([&w] { return !w._logSearch->finding(); });
+    const int from = w.findControl().search().current();
+    QTest::keyClick(part<FindBar>(w, "findBar")->textField(), Qt::Key_Return, Qt::ShiftModifier);
+    waitUntil([&w] { return !w.findControl().search().finding(); });
     const double nextMs = clock.nsecsElapsed() / 1e6;
     probe.stop();
     device.stop();
     std::printf("%-22s %10s %12.1f %12s %14.1f   (from %d to %d)\n", "previous, data coming", "", nextMs, "",
-                probe.worstMs(), from, w._logSearch->current());
+                probe.worstMs(), from, w.findControl().search().current());
     return 0;
 }

@@ -177,13 +177,13 @@ int main(int argc, char *argv[])
             usleep(10 * 1000);
         }
     });
-    const quint64 before = w.RxTxCnt[1];
+    const quint64 before = w.logSink().sentCount();
     stall = worstStallMs(
         w, [&] { w.onQuickSend(0); }, ms);
     reading = false;
     device.join();
     std::printf("%d KB file at 11.5 KB/s: %llu bytes in %lld ms, worst event-loop stall %lld ms\n", fileKb,
-                static_cast<unsigned long long>(w.RxTxCnt[1] - before), static_cast<long long>(ms),
+                static_cast<unsigned long long>(w.logSink().sentCount() - before), static_cast<long long>(ms),
                 static_cast<long long>(stall));
 
     if (bigMb > 0) {
@@ -205,13 +205,13 @@ int main(int argc, char *argv[])
             w.initQuickSendButton(1, QStringLiteral("big"), QString::fromLatin1(mode), big.fileName());
             const double residentBefore = residentMiB();
             resetPeakResident();
-            const quint64 sentBefore = w.RxTxCnt[1];
+            const quint64 sentBefore = w.logSink().sentCount();
             stall = worstStallMs(
                 w, [&] { w.onQuickSend(1); }, ms);
             std::printf(
                 "%d MB sparse file in %s to a fast sink: %llu bytes in %lld ms, worst event-loop stall "
                 "%lld ms, resident %.0f MiB before, peak %.0f MiB\n",
-                bigMb, mode, static_cast<unsigned long long>(w.RxTxCnt[1] - sentBefore),
+                bigMb, mode, static_cast<unsigned long long>(w.logSink().sentCount() - sentBefore),
                 static_cast<long long>(ms), static_cast<long long>(stall), residentBefore, peakResidentMiB());
             std::fflush(stdout);
         }

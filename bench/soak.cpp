@@ -140,14 +140,14 @@ int main(int argc, char *argv[])
     streaming = false;
 
     // Let the last bytes of both directions arrive, then compare the counts.
-    const bool rxSettled = waitFor([&] { return w.RxTxCnt[0] == device.written; }, 10000);
-    const bool txSettled = waitFor([&] { return device.read == w.RxTxCnt[1]; }, 10000);
+    const bool rxSettled = waitFor([&] { return w.logSink().receivedCount() == device.written; }, 10000);
+    const bool txSettled = waitFor([&] { return device.read == w.logSink().sentCount(); }, 10000);
     QTest::qWait(200);
     running = false;
     deviceThread.join();
     const double residentEnd = residentMiB();
-    const quint64 rx = w.RxTxCnt[0];
-    const quint64 tx = w.RxTxCnt[1];
+    const quint64 rx = w.logSink().receivedCount();
+    const quint64 tx = w.logSink().sentCount();
     const int logLines =
         part<LogEdit>(w, "txtEdtOutput")->document()->blockCount() - 1; // the last one is empty
     const double textMiB =

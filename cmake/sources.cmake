@@ -40,6 +40,8 @@ set(CORE_SOURCES
     log/logsearch.cpp
     log/savedlog.cpp
     log/logfilewriter.cpp
+    log/logsink.cpp
+    log/findcontrol.cpp
     transmit/payload.cpp
     transmit/lineending.cpp
     transmit/sendhistory.cpp

@@ -10,7 +10,7 @@
 
 void MainWindow::onLogToFile()
 {
-    if (_logFile) { // choosing the entry again stops logging
+    if (_logSink.file()) { // choosing the entry again stops logging
         stopLogFile();
         return;
     }
@@ -27,51 +27,39 @@ void MainWindow::onLogToFile()
 
 bool MainWindow::startLogFile(const QString &path)
 {
-    stopLogFile();
-    QString error;
-    _logFile = LogFileWriter::open(path, &error);
-    if (!_logFile) {
-        tellLogFileStopped(QStringLiteral("Cannot log to file"),
-                           QStringLiteral("Not logging to %1: %2.").arg(path, error), path, error);
-        return false;
-    }
-    connect(_logFile.get(), &LogFileWriter::failed, this, &MainWindow::onLogFileFailed, Qt::QueuedConnection);
+    const std::optional<LogFileStop> refused = _logSink.startFile(path);
     showLogFileState();
-    return true;
+    if (refused)
+        tellLogFileStopped(*refused);
+    return !refused;
 }
 
 void MainWindow::stopLogFile()
 {
-    _logFile.reset(); // what waits is written first
+    _logSink.stopFile();
     showLogFileState();
 }
 
-// A failure signalled by a writer already replaced or stopped is no news.
 void MainWindow::onLogFileFailed()
 {
-    if (!_logFile)
-        return;
-    const QString reason = _logFile->failure();
-    if (reason.isEmpty())
-        return;
-    const QString path = _logFile->path();
-    stopLogFile();
-    tellLogFileStopped(QStringLiteral("Logging stopped"),
-                       QStringLiteral("Logging to %1 stopped: %2.").arg(path, reason), path, reason);
+    if (const std::optional<LogFileStop> stop = _logSink.fileFailure()) {
+        showLogFileState();
+        tellLogFileStopped(*stop);
+    }
 }
 
 // Once logging is off, so the line stays in the pane only.
-void MainWindow::tellLogFileStopped(const QString &title, const QString &line, const QString &path,
-                                    const QString &reason)
+void MainWindow::tellLogFileStopped(const LogFileStop &stop)
 {
-    appendOutput(timestamp(), line);
-    BalloonTip::showBalloon(title, QStringLiteral("%1\n%2.").arg(path, reason),
+    appendOutput(timestamp(), stop.line);
+    BalloonTip::showBalloon(stop.title, stop.balloon,
                             mapToGlobal(QPoint(lblRxTxCnt->geometry().right() + 20, 20)));
 }
 
 void MainWindow::showLogFileState()
 {
-    actionLog_to_file->setChecked(bool(_logFile));
-    actionStop_logging_to_file->setEnabled(bool(_logFile));
-    lblLogFile->showFile(_logFile ? _logFile->path() : QString());
+    const LogFileWriter *file = _logSink.file();
+    actionLog_to_file->setChecked(bool(file));
+    actionStop_logging_to_file->setEnabled(bool(file));
+    lblLogFile->showFile(file ? file->path() : QString());
 }

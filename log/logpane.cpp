@@ -1,5 +1,6 @@
 // log/logpane.cpp — the log pane: one coloured line per received chunk or transmit, the RX/TX
-// counters, timestamps on and off, clearing and saving.
+// counters, timestamps on and off, clearing and saving. The lines and counters come from the log sink
+// (log/logsink.h).
 #include "app/mainwindow.h"
 #include "app/theme.h"
 #include "persist/savefile.h"
@@ -20,35 +21,40 @@ namespace
 const QColor TS_COLOR(ThemeColor::LOG_TIMESTAMP);
 const QColor RX_COLOR(ThemeColor::LOG_RECEIVED);
 const QColor TX_COLOR(ThemeColor::LOG_SENT);
-// Kept free below the log's capacity for the line that says the log is full.
-const int LOG_NOTICE_ROOM = 256;
 
 } // namespace
 
+LogSink &MainWindow::logSink()
+{
+    return _logSink;
+}
+
 void MainWindow::queueReceived(const RxChunk &chunk)
 {
-    if (const std::optional<qint64> delay = _rxBacklog.append(chunk))
+    if (const std::optional<qint64> delay = _logSink.backlog().append(chunk))
         QTimer::singleShot(int(*delay), Qt::PreciseTimer, this, &MainWindow::flushReceived);
 }
 
 void MainWindow::flushReceived()
 {
-    const RxBacklog::Batch batch = _rxBacklog.beginFlush();
+    RxBacklog &backlog = _logSink.backlog();
+    const RxBacklog::Batch batch = backlog.beginFlush();
     if (batch.isEmpty())
         return;
     showChunks(batch.first, batch.end);
     _link.reader().chunkShown(batch.bytes);
-    if (_rxBacklog.endFlush(batch))
+    if (backlog.endFlush(batch))
         QTimer::singleShot(0, this, &MainWindow::flushReceived);
 }
 
 void MainWindow::showWholeBacklog()
 {
-    const RxBacklog::Batch batch = _rxBacklog.all();
+    RxBacklog &backlog = _logSink.backlog();
+    const RxBacklog::Batch batch = backlog.all();
     if (batch.isEmpty())
         return;
     showChunks(batch.first, batch.end);
-    _rxBacklog.drop(batch);
+    backlog.drop(batch);
     _link.reader().chunkShown(batch.bytes);
 }
 
@@ -89,32 +95,20 @@ void MainWindow::showChunks(const RxChunk *first, const RxChunk *end)
     tsFormat.setForeground(TS_COLOR);
     QTextCharFormat rxFormat;
     rxFormat.setForeground(RX_COLOR);
-    bool leftOut = false;
+    QTextDocument *doc = txtEdtOutput->document();
     for (const RxChunk *chunk = first; chunk < end; ++chunk) {
-        RxTxCnt[0] += static_cast<quint64>(chunk->data.size());
-        const QString ts = chunk->tsUsec >= 0 ? timestampText(chunk->tsUsec) : QString();
-        // A chunk is one paragraph of the pane, whatever line ends the device sent in it: a paragraph
-        // per device line would cost the document far more than the text itself.
-        QString text = chunkText(chunk->data, _viewMode);
-        if (_viewMode == VIEWMODE_ASCII)
-            text = withLineSeparators(std::move(text)); // rewritten in place, not copied
-        const int indent = _viewMode == VIEWMODE_HEX_ASCII ? ts.size() : 0;
-        if (_logFile)
-            _logFile->appendLine(ts, text, indent);
-        if (!logHasRoom(ts.size() + text.size() + 1)) {
-            leftOut = true; // counted, not shown
+        const LogLine line = _logSink.received(*chunk, doc->characterCount());
+        if (!line.shown)
             continue;
-        }
-        openLineBeforeLast(cursor, indent);
-        if (!ts.isEmpty())
-            cursor.insertText(ts, tsFormat);
-        cursor.insertText(text, rxFormat);
+        openLineBeforeLast(cursor, line.indent);
+        if (!line.ts.isEmpty())
+            cursor.insertText(line.ts, tsFormat);
+        cursor.insertText(line.text, rxFormat);
     }
     cursor.endEditBlock();
     txtEdtOutput->moveCursor(QTextCursor::End);
     updateRxTxCnt();
-    if (leftOut)
-        noteLogFull();
+    showFullNotice();
 }
 
 void MainWindow::onReceive(const RxChunk &chunk)
@@ -126,14 +120,11 @@ void MainWindow::onReceive(const RxChunk &chunk)
 void MainWindow::appendOutput(const QString &ts_text, const QString &data_text, QChar data_type)
 {
     showWholeBacklog(); // lines keep the order in which the GUI handled them
-    const QString text = withLineSeparators(data_text);
-    if (_logFile)
-        _logFile->appendLine(ts_text, text);
-    if (!logHasRoom(ts_text.size() + text.size() + 1)) {
-        noteLogFull();
-        return;
-    }
-    insertLine(ts_text, text, data_type == QLatin1Char('R') ? RX_COLOR : TX_COLOR);
+    const LogLine line = _logSink.line(ts_text, data_text, txtEdtOutput->document()->characterCount());
+    if (line.shown)
+        insertLine(line.ts, line.text, data_type == QLatin1Char('R') ? RX_COLOR : TX_COLOR);
+    else
+        showFullNotice();
 }
 
 void MainWindow::insertLine(const QString &ts_text, const QString &data_text, const QColor &color)
@@ -151,67 +142,52 @@ void MainWindow::insertLine(const QString &ts_text, const QString &data_text, co
     txtEdtOutput->moveCursor(QTextCursor::End);
 }
 
-// Past its capacity a document's insert throws and the pane would take nothing more, not even after
-// a clear. The log stops whole lines short of it instead, and shows nothing more until it is cleared,
-// so that the notice is its last line; the counters go on.
-bool MainWindow::logHasRoom(qint64 chars) const
+void MainWindow::showFullNotice()
 {
-    return !_logFull && txtEdtOutput->document()->characterCount() + chars + LOG_NOTICE_ROOM <= _logCapacity;
-}
-
-// Not written to the log file: that one has every line, shown or not.
-void MainWindow::noteLogFull()
-{
-    if (_logFull)
-        return;
-    _logFull = true;
-    insertLine(timestamp(),
-               QStringLiteral("The log is full: bytes are still counted but no longer shown. "
-                              "Save the log and clear it to see more."),
-               TX_COLOR);
+    const QString notice = _logSink.takeFullNotice();
+    if (!notice.isEmpty())
+        insertLine(timestamp(), notice, TX_COLOR);
 }
 
 QString MainWindow::timestamp() const
 {
-    return _is_timestamp ? timestampText(localTimeOfDayUsec()) : QString();
+    return _logSink.timestamp();
 }
 
 void MainWindow::updateRxTxCnt()
 {
-    const QString text = rxTxText(RxTxCnt[0], RxTxCnt[1]);
-    if (text.size() != lblRxTxCnt_textlen) {
-        const int width = lblRxTxCnt->fontMetrics().horizontalAdvance(text + QStringLiteral("   "));
+    const CountersView counters = _logSink.showCounters();
+    if (counters.refit) {
+        const int width = lblRxTxCnt->fontMetrics().horizontalAdvance(counters.text + QStringLiteral("   "));
         lblRxTxCnt->setGeometry(lblRxTxCnt->x(), lblRxTxCnt->y(), width, lblRxTxCnt->height());
     }
-    lblRxTxCnt->setText(text);
-    lblRxTxCnt_textlen = text.size();
+    lblRxTxCnt->setText(counters.text);
 }
 
 void MainWindow::onClearRxTxCnt()
 {
-    RxTxCnt[0] = RxTxCnt[1] = 0;
+    _logSink.clearCounters();
     updateRxTxCnt();
 }
 
 void MainWindow::onTimestamp()
 {
-    _is_timestamp = !_is_timestamp;
-    setTimestampEnabled(_is_timestamp);
+    setTimestampEnabled(!_logSink.timestamps());
 }
 
 void MainWindow::setTimestampEnabled(bool enabled)
 {
-    _is_timestamp = enabled;
+    _logSink.setTimestamps(enabled);
     btnTimestamp->setStyleSheet(
         toggleLook(enabled ? QLatin1String(ThemeColor::TOGGLE_ON) : QLatin1String("transparent"),
                    QLatin1String(ThemeColor::HOVER)));
-    _link.reader().setTimestampEnable(_is_timestamp);
+    _link.reader().setTimestampEnable(enabled);
 }
 
 void MainWindow::onClear()
 {
     txtEdtOutput->clear();
-    _logFull = false;
+    _logSink.cleared();
     useLogLayout(txtEdtOutput); // again, if a pasted table or list had handed the pane to Qt's own
 }
 

@@ -39,12 +39,12 @@ void MainWindow::saveSettings()
     values.rts = _link.lines().rts();
     values.breakMs = linesPanel->breakMs();
     values.viewMode = checkedViewMode();
-    values.timestamp = _is_timestamp;
+    values.timestamp = _logSink.timestamps();
     values.sendAsHex = rdoHEX->isChecked();
     values.loopTime = spnPeriod->value();
     values.lineEnding = _lineEnding;
     values.reconnect = _link.reconnect().isEnabled();
-    values.logFile = _logFile ? _logFile->path() : QString();
+    values.logFile = _logSink.file() ? _logSink.file()->path() : QString();
     values.value = txtEdtInput->toPlainText();
     // The user was told when the text grew past the limit. The panel then starts empty: an older text
     // brought back could be sent by mistake, and a cut one would be a different command.

@@ -116,7 +116,7 @@ void TestFaultsVanish::deviceVanishesAtRandomPoints()
                     written += quint64(burst.size());
                     QVERIFY2(waitUntilRead(*pty), context.constData());
                     if (b + 1 < bursts || vanish != WhileGathering)
-                        QTRY_COMPARE_WITH_TIMEOUT(w.RxTxCnt[0], written, 5000);
+                        QTRY_COMPARE_WITH_TIMEOUT(w.logSink().receivedCount(), written, 5000);
                 }
                 if (vanish == AfterSending || vanish == Never) {
                     w.send();
@@ -140,14 +140,14 @@ void TestFaultsVanish::deviceVanishesAtRandomPoints()
         QVERIFY2(part<Combo>(w, "cmbPort")->isEnabled(), context.constData());
         QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
         // a vanish posts what was gathered
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            w.RxTxCnt[0] == written,
-            (context + ": counted " + QByteArray::number(w.RxTxCnt[0]) + " of " + QByteArray::number(written))
-                .constData(),
-            2000);
+        QTRY_VERIFY2_WITH_TIMEOUT(w.logSink().receivedCount() == written,
+                                  (context + ": counted " + QByteArray::number(w.logSink().receivedCount()) +
+                                   " of " + QByteArray::number(written))
+                                      .constData(),
+                                  2000);
         QTest::qWait(5);
-        QVERIFY2(w.RxTxCnt[0] == written, context.constData());
-        QVERIFY2(w.RxTxCnt[1] == sent, context.constData());
+        QVERIFY2(w.logSink().receivedCount() == written, context.constData());
+        QVERIFY2(w.logSink().sentCount() == sent, context.constData());
         const QString balloon = balloonTexts().value(0);
         if (vanish == BeforeOpen)
             QVERIFY2(balloon == QLatin1String("Open port failed"), context.constData());

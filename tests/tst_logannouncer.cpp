@@ -147,7 +147,7 @@ void TestLogAnnouncer::streamIsToldInFewShortEvents()
         ++chunks;
         QTest::qWait(2);
     }
-    QTRY_COMPARE(w.RxTxCnt[0], quint64(chunks) * 4096);
+    QTRY_COMPARE(w.logSink().receivedCount(), quint64(chunks) * 4096);
     QTest::qWait(2 * LOG_ANNOUNCE_MS);
     const qint64 elapsedMs = clock.elapsed();
 

@@ -236,14 +236,14 @@ void TestLogFile::everyShownLineGoesInAsSaveLogGivesIt()
     writeFile(path, "from an earlier run\n");
     MainWindow w;
     QVERIFY(w.startLogFile(path));
-    w._viewMode = VIEWMODE_ASCII;
+    chooseView(w, VIEWMODE_ASCII);
     w.onReceive(RxChunk{STAMP, QByteArray("OK\r\ncaf\xE9\0\rX", 11)});
-    w._viewMode = VIEWMODE_HEX_LOWERCASE;
+    chooseView(w, VIEWMODE_HEX_LOWERCASE);
     w.onReceive(RxChunk{-1, QByteArray("\xAB\x0D\x0A", 3)});
-    w._viewMode = VIEWMODE_HEX_ASCII;
+    chooseView(w, VIEWMODE_HEX_ASCII);
     w.onReceive(RxChunk{STAMP, QByteArray("0123456789ABCDEF!")});
     w.appendOutput(QString(), QStringLiteral("OK\r\n")); // a line after the rows takes no indent
-    w._viewMode = VIEWMODE_HEX_UPPERCASE;
+    chooseView(w, VIEWMODE_HEX_UPPERCASE);
     w.queueReceived(RxChunk{STAMP, QByteArray("\xAB", 1)});
     w.appendOutput(QStringLiteral("14:03:28.000:"), QStringLiteral("AT\r\n")); // after the waiting chunk
     w.appendOutput(QString(), QStringLiteral("Sending file x.bin"));
@@ -266,13 +266,13 @@ void TestLogFile::linesTheFullLogLeavesOutAreWritten()
 {
     const QString path = _dir.filePath(QStringLiteral("full.log"));
     MainWindow w;
-    w._logCapacity = 2000;
+    w.logSink().setCapacity(2000);
     QVERIFY(w.startLogFile(path));
     const QByteArray chunk(300, 'a'); // 900 characters in the hex view
     for (int i = 0; i < 3; ++i)
         w.onReceive(RxChunk{-1, chunk});
     w.appendOutput(QString(), QStringLiteral("31 32 "));
-    QVERIFY(w._logFull);
+    QVERIFY(w.logSink().isFull());
     const QByteArray line = chunkText(chunk, VIEWMODE_HEX_UPPERCASE).toUtf8() + '\n';
     QTRY_COMPARE(contentOf(path), line + line + line + "31 32 \n"); // and not the pane's notice
 
@@ -288,7 +288,7 @@ void TestLogFile::receivedStreamReachesTheFile()
     QVERIFY(pty.isValid());
     const QString path = _dir.filePath(QStringLiteral("stream.log"));
     MainWindow w;
-    w._viewMode = VIEWMODE_HEX_UPPERCASE;
+    chooseView(w, VIEWMODE_HEX_UPPERCASE);
     QVERIFY(w.startLogFile(path));
     part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("4000000"));
     part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
@@ -298,7 +298,7 @@ void TestLogFile::receivedStreamReachesTheFile()
     for (int i = 0; i < 200000; ++i)
         data += char(i * 7);
     QVERIFY(pty.write(data));
-    QTRY_COMPARE(w.RxTxCnt[0], quint64(data.size()));
+    QTRY_COMPARE(w.logSink().receivedCount(), quint64(data.size()));
     QTRY_COMPARE(contentOf(path), savedLog(w));
     QCOMPARE(contentOf(path).size(),
              data.size() * 3 + part<LogEdit>(w, "txtEdtOutput")->document()->blockCount() - 1);
@@ -321,7 +321,7 @@ void TestLogFile::menuStartsStopsAndLoggingResumesAtStart()
         const FileDialogAnswer answer(path);
         part<QAction>(w, "actionLog_to_file")->trigger();
         QVERIFY(!answer.cancelled());
-        QVERIFY(w._logFile);
+        QVERIFY(w.logSink().file());
         QVERIFY(part<QAction>(w, "actionLog_to_file")->isChecked());
         QVERIFY(part<QAction>(w, "actionStop_logging_to_file")->isEnabled());
         QVERIFY(!part<LogFileIndicator>(w, "lblLogFile")->isHidden());
@@ -334,14 +334,14 @@ void TestLogFile::menuStartsStopsAndLoggingResumesAtStart()
                  part<QLabel>(w, "lblRxTxCnt")->geometry().right() + 9);
 
         part<QAction>(w, "actionLog_to_file")->trigger(); // chosen again: stops
-        QVERIFY(!w._logFile);
+        QVERIFY(!w.logSink().file());
         QVERIFY(!part<QAction>(w, "actionLog_to_file")->isChecked());
         QVERIFY(!part<QAction>(w, "actionStop_logging_to_file")->isEnabled());
         QVERIFY(part<LogFileIndicator>(w, "lblLogFile")->isHidden());
 
         QVERIFY(w.startLogFile(path));
         part<QAction>(w, "actionStop_logging_to_file")->trigger();
-        QVERIFY(!w._logFile);
+        QVERIFY(!w.logSink().file());
         QVERIFY(part<LogFileIndicator>(w, "lblLogFile")->isHidden());
         QVERIFY(w.close());
         QVERIFY(!contentOf(settings).contains("LogFile")); // off: the file as before
@@ -356,7 +356,7 @@ void TestLogFile::menuStartsStopsAndLoggingResumesAtStart()
     QCOMPARE(contentOf(resumed), QByteArray("first run\n")); // all written once the window is gone
     {
         MainWindow w;
-        QVERIFY(w._logFile);
+        QVERIFY(w.logSink().file());
         QCOMPARE(part<LogFileIndicator>(w, "lblLogFile")->toolTip(), logFileTip(resumed));
         QVERIFY(part<QAction>(w, "actionLog_to_file")->isChecked());
         w.appendOutput(QString(), QStringLiteral("second run"));
@@ -383,7 +383,7 @@ void TestLogFile::refusedAtChoice()
     const FileDialogAnswer answer(path);
     part<QAction>(w, "actionLog_to_file")->trigger();
     QVERIFY(!answer.cancelled());
-    QVERIFY(!w._logFile);
+    QVERIFY(!w.logSink().file());
     QVERIFY(!part<QAction>(w, "actionLog_to_file")->isChecked());
     QVERIFY(part<LogFileIndicator>(w, "lblLogFile")->isHidden());
     QCOMPARE(balloonTexts(), QStringList({QStringLiteral("Cannot log to file"), path + "\n" + reason + "."}));
@@ -421,7 +421,7 @@ void TestLogFile::refusedAtStart()
     storeLogFileSetting(path);
     {
         MainWindow w;
-        QVERIFY(!w._logFile);
+        QVERIFY(!w.logSink().file());
         QVERIFY(part<LogFileIndicator>(w, "lblLogFile")->isHidden());
         QCOMPARE(balloonTexts(),
                  QStringList({QStringLiteral("Cannot log to file"), path + "\n" + reason + "."}));
@@ -473,18 +473,19 @@ void TestLogFile::writeFailureStopsLoggingAlone()
         if (fault == QLatin1String("full"))
             QVERIFY(disk.fill());
         if (fault == QLatin1String("behind")) {
-            w._logFile->pendingLimit = 1000;
+            w.logSink().file()->pendingLimit = 1000;
             for (; lines < 101; ++lines) // within one turn: far quicker than a write
                 w.appendOutput(QString(), QString(99, QLatin1Char('L')));
         }
+        QSignalSpy failed(&w.logSink(), &LogSink::fileFailed);
         QElapsedTimer clock;
         clock.start();
-        while (w._logFile && clock.elapsed() < 5000) {
+        while (failed.isEmpty() && clock.elapsed() < 5000) {
             w.appendOutput(QString(), QString(999, QLatin1Char('M')));
             ++lines;
-            QTest::qWait(5);
+            failed.wait(5); // the writer's turn
         }
-        QVERIFY(!w._logFile);
+        QVERIFY(!w.logSink().file());
         const QString stopped = QStringLiteral("Logging to %1 stopped: %2.").arg(path, reason);
         QCOMPARE(balloonTexts(),
                  QStringList({QStringLiteral("Logging stopped"), path + "\n" + reason + "."}));
@@ -492,7 +493,7 @@ void TestLogFile::writeFailureStopsLoggingAlone()
         QVERIFY(!part<QAction>(w, "actionLog_to_file")->isChecked());
 
         QVERIFY(pty.write("\x01\x02"));
-        QTRY_COMPARE(w.RxTxCnt[0], quint64(2));
+        QTRY_COMPARE(w.logSink().receivedCount(), quint64(2));
         QTest::qWait(100); // a second failure would have come by now
         QVERIFY(w.link().isOpen());
         QCOMPARE(linesOf(w, stopped), 1);

@@ -76,14 +76,14 @@ void TestLogPane::chunkLineByViewMode()
     QFETCH(QString, ts);
     QFETCH(QString, data);
     MainWindow w;
-    w._viewMode = mode;
+    chooseView(w, mode);
     w.onReceive(RxChunk{stamp, QByteArray("Hello\0", 6)});
     QList<QPair<QString, QString>> expected;
     if (!ts.isEmpty())
         expected.append({ts, QStringLiteral("#800000")});
     expected.append({data, QStringLiteral("#000000")});
     QCOMPARE(runsOfLine(part<LogEdit>(w, "txtEdtOutput"), 0), expected);
-    QCOMPARE(w.RxTxCnt[0], quint64(6));
+    QCOMPARE(w.logSink().receivedCount(), quint64(6));
 }
 
 void TestLogPane::transmitLinesAreBlue()
@@ -100,7 +100,7 @@ void TestLogPane::transmitLinesAreBlue()
 void TestLogPane::controlBytesInAsciiSpreadOverLines()
 {
     MainWindow w;
-    w._viewMode = VIEWMODE_ASCII;
+    chooseView(w, VIEWMODE_ASCII);
     const QByteArray bytes("A\r\nB\xE9\rC\n\rD\r\n", 12);
     w.onReceive(RxChunk{-1, bytes});
     w.appendOutput(QString(), QStringLiteral("AT\r\n"));
@@ -141,7 +141,7 @@ void TestLogPane::clearKeepsCounters()
     w.onReceive(RxChunk{-1, QByteArray(3, 'a')});
     w.onClear();
     QVERIFY(part<LogEdit>(w, "txtEdtOutput")->toPlainText().isEmpty());
-    QCOMPARE(w.RxTxCnt[0], quint64(3));
+    QCOMPARE(w.logSink().receivedCount(), quint64(3));
 }
 
 // Near its capacity the log leaves whole lines out, says so once, and counts every byte; a clear makes
@@ -149,14 +149,14 @@ void TestLogPane::clearKeepsCounters()
 void TestLogPane::fullLogCountsOnAndSaysSoOnce()
 {
     MainWindow w;
-    w._logCapacity = 2000;
+    w.logSink().setCapacity(2000);
     const QByteArray chunk(300, 'a'); // 900 characters in the hex view
     w.onReceive(RxChunk{-1, chunk});
     w.onReceive(RxChunk{-1, chunk});
     w.queueReceived(RxChunk{-1, QByteArray(10, 'b')});
     w.appendOutput(QString(), QStringLiteral("31 32 "));
     w.onReceive(RxChunk{-1, chunk});
-    QCOMPARE(w.RxTxCnt[0], quint64(910));
+    QCOMPARE(w.logSink().receivedCount(), quint64(910));
     const QStringList lines = part<LogEdit>(w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], chunkText(chunk, VIEWMODE_HEX_UPPERCASE));
@@ -172,7 +172,7 @@ void TestLogPane::fullLogCountsOnAndSaysSoOnce()
 void TestLogPane::saveWritesUtf8WithLineFeeds()
 {
     MainWindow w;
-    w._viewMode = VIEWMODE_ASCII;
+    chooseView(w, VIEWMODE_ASCII);
     w.onReceive(RxChunk{-1, QByteArray("caf\xE9\r\nok", 8)});
     part<LogEdit>(w, "txtEdtOutput")->moveCursor(QTextCursor::End);
     part<LogEdit>(w, "txtEdtOutput")->insertPlainText(QStringLiteral("typed by hand"));
@@ -195,7 +195,7 @@ void TestLogPane::hexAsciiRowsSavedAndCopiedWithLineFeeds()
 {
     MainWindow w;
     part<QAction>(w, "actionHEX_ASCII")->trigger();
-    QCOMPARE(w._viewMode, int(VIEWMODE_HEX_ASCII));
+    QCOMPARE(w.logSink().viewMode(), int(VIEWMODE_HEX_ASCII));
     const QByteArray sixteen("0123456789ABCDEF");
     w.onReceive(RxChunk{STAMP, sixteen + "\r"});
     w.onReceive(RxChunk{-1, sixteen + sixteen});
@@ -233,13 +233,13 @@ void TestLogPane::timestampToggleFollowsTheButton()
     MainWindow w;
     QVERIFY(w.timestamp().isEmpty());
     w.onTimestamp();
-    QVERIFY(w._is_timestamp);
+    QVERIFY(w.logSink().timestamps());
     QVERIFY(part<QPushButton>(w, "btnTimestamp")->styleSheet().contains(QLatin1String("#3a9ecc")));
     QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}:$"))
                 .match(w.timestamp())
                 .hasMatch());
     w.onTimestamp();
-    QVERIFY(!w._is_timestamp);
+    QVERIFY(!w.logSink().timestamps());
     QVERIFY(part<QPushButton>(w, "btnTimestamp")->styleSheet().contains(QLatin1String("transparent")));
 }
 

@@ -148,7 +148,7 @@ void TestLongSend::windowAnswersAndSendsQueueInOrder()
 
     // Meanwhile the window shows what the device sends, and the long send its progress.
     QVERIFY(pty->write("ping"));
-    QTRY_COMPARE(w->RxTxCnt[0], quint64(4));
+    QTRY_COMPARE(w->logSink().receivedCount(), quint64(4));
     QTRY_VERIFY(!part<SendProgress>(*w, "sendProgress")->isHidden());
     QVERIFY(w->sendWriter->busy());
     QVERIFY(cancelButton(*w));
@@ -159,7 +159,7 @@ void TestLongSend::windowAnswersAndSendsQueueInOrder()
     QTRY_VERIFY_WITH_TIMEOUT(w->_sends.isEmpty(), 10000);
     QCOMPARE(device.stop() + pty->readAll(), file + QByteArray("\x55\xAA"));
     QVERIFY(part<SendProgress>(*w, "sendProgress")->isHidden());
-    QCOMPARE(w->RxTxCnt[1], quint64(file.size() + 2));
+    QCOMPARE(w->logSink().sentCount(), quint64(file.size() + 2));
     const QStringList lines = part<LogEdit>(*w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.value(0),
              QStringLiteral("sending %1 [BF]").arg(files.filePath(QStringLiteral("image.bin"))));
@@ -202,7 +202,7 @@ void TestLongSend::stoppingMidSendCountsExactly()
     QTRY_VERIFY(w->_sends.isEmpty());
     QVERIFY(part<SendProgress>(*w, "sendProgress")->isHidden());
 
-    const quint64 sent = w->RxTxCnt[1];
+    const quint64 sent = w->logSink().sentCount();
     QVERIFY(sent > 0 && sent < quint64(file.size()));
     if (how != QLatin1String("vanish")) {
         // The device reads exactly what was counted, and the file's own bytes in order.
@@ -278,7 +278,7 @@ void TestLongSend::filesGoOutByteForByte()
     QCOMPARE(pty->readExactly(int(sent.size()), 20000), sent);
     QTRY_VERIFY(w->_sends.isEmpty());
     QVERIFY(pty->readExactly(1, 100).isEmpty());
-    QCOMPARE(w->RxTxCnt[1], quint64(sent.size()));
+    QCOMPARE(w->logSink().sentCount(), quint64(sent.size()));
     const QStringList lines = part<LogEdit>(*w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.value(1), QStringLiteral("%1 bytes sent").arg(sent.size()));
     QVERIFY(balloonTexts().isEmpty());
@@ -297,7 +297,7 @@ void TestLongSend::fileCutShortMidSendFails()
     QTRY_VERIFY(w->_sends.isEmpty());
     QVERIFY(w->link().isOpen());
 
-    const quint64 sent = w->RxTxCnt[1];
+    const quint64 sent = w->logSink().sentCount();
     QVERIFY(sent > 1000 && sent < quint64(file.size()));
     const QStringList lines = part<LogEdit>(*w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(lines.value(1), QStringLiteral("\u2026 (failed after %1 of 200,000 bytes)").arg(grouped(sent)));

@@ -154,7 +154,7 @@ void TestQuickSend::modesSendTheirBytes()
     w.onQuickSend(3);
     QCOMPARE(pty.readExactly(sent.size(), 2000), sent);
     QTRY_VERIFY(w._sends.isEmpty()); // a file is read on the writer's thread
-    QCOMPARE(w.RxTxCnt[1], quint64(sent.size()));
+    QCOMPARE(w.logSink().sentCount(), quint64(sent.size()));
     const QStringList lines = part<LogEdit>(w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     if (!path.isEmpty()) {
         QCOMPARE(lines.value(0), QStringLiteral("sending %1 [%2]").arg(path, mode));
@@ -188,7 +188,7 @@ void TestQuickSend::unreadableFileGivesBalloonAndNoNotice()
                  QStringLiteral("Send Failed")); // a text's decoding is checked on the writer's thread
     QVERIFY(w._sends.isEmpty());
     QVERIFY(part<LogEdit>(w, "txtEdtOutput")->toPlainText().isEmpty());
-    QCOMPARE(w.RxTxCnt[1], quint64(0));
+    QCOMPARE(w.logSink().sentCount(), quint64(0));
 }
 
 void TestQuickSend::failureKeepsPeriodicSending()
@@ -569,7 +569,7 @@ void TestQuickSend::lineEndingOnTextRowsOnly()
     w.initQuickSendButton(3, QStringLiteral("row"), mode, path.isEmpty() ? data : path);
     w.onQuickSend(3);
     QCOMPARE(pty.readExactly(sent.size() + 1, 300), sent);
-    QTRY_COMPARE(w.RxTxCnt[1], quint64(sent.size()));
+    QTRY_COMPARE(w.logSink().sentCount(), quint64(sent.size()));
 }
 
 QTEST_MAIN(TestQuickSend)

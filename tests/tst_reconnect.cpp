@@ -468,13 +468,13 @@ void TestReconnect::reopensTheReturnedDevice()
 
     for (int loss = 0; loss < 2; ++loss) {
         const int lines = usb ? 1 : loss + 1; // log lines naming this port so far
-        const quint64 received = w.RxTxCnt[0];
+        const quint64 received = w.logSink().receivedCount();
         device.vanish();
         QTRY_VERIFY_WITH_TIMEOUT(!w.link().isOpen(), 5000);
         // As with reconnecting off: the read failure's balloon, title and counters.
         QCOMPARE(balloonTexts().value(0), QStringLiteral("Read Failed"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
-        QCOMPARE(w.RxTxCnt[0], received);
+        QCOMPARE(w.logSink().receivedCount(), received);
         QVERIFY(!part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
         QCOMPARE(logCount(w, QStringLiteral("Port %1 disconnected: waiting for it to return").arg(port)),
                  lines);
@@ -510,7 +510,7 @@ void TestReconnect::reopensTheReturnedDevice()
         QCOMPARE(w.link().port().dataBits(), 7);
         QCOMPARE(w.link().port().parity(), 'E');
         QVERIFY(device.pty->write("ping"));
-        QTRY_COMPARE_WITH_TIMEOUT(w.RxTxCnt[0], received + 4, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.logSink().receivedCount(), received + 4, 5000);
         BalloonTip::hideBalloon();
         port = reopened;
     }
@@ -646,7 +646,7 @@ void TestReconnect::neverOpensATerminalThatTookTheNumber()
     QTRY_VERIFY_WITH_TIMEOUT(w.link().isOpen(), 5000);
     QCOMPARE(logCount(w, QStringLiteral("Port %1 reconnected").arg(port)), 1);
     QVERIFY(taker->write("ping"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.RxTxCnt[0], quint64(4), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.logSink().receivedCount(), quint64(4), 5000);
 }
 
 QTEST_MAIN(TestReconnect)

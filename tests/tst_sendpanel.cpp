@@ -96,7 +96,7 @@ void TestSendPanel::sendOnce()
     part<QTextEdit>(*w, "txtEdtInput")->setPlainText(text);
     w->onSend();
     QCOMPARE(pty->readExactly(bytes.size(), 2000), bytes);
-    QCOMPARE(w->RxTxCnt[1], quint64(bytes.size()));
+    QCOMPARE(w->logSink().sentCount(), quint64(bytes.size()));
     QCOMPARE(part<LogEdit>(*w, "txtEdtOutput")->toPlainText(), echo + QLatin1Char('\n'));
     QTextCursor probe(part<LogEdit>(*w, "txtEdtOutput")->document());
     probe.setPosition(1);
@@ -135,7 +135,7 @@ void TestSendPanel::refusedTextSendsNothing()
     if (!message.isEmpty())
         QCOMPARE(balloon.value(1), message);
     QCOMPARE(part<LogEdit>(*w, "txtEdtOutput")->toPlainText(), log);
-    QCOMPARE(w->RxTxCnt[1], quint64(0));
+    QCOMPARE(w->logSink().sentCount(), quint64(0));
     QCOMPARE(pty->readExactly(1, 100), QByteArray());
 }
 
@@ -147,7 +147,7 @@ void TestSendPanel::closedPortDoesNothing()
     w->onLoopChanged();
     w->onSend();
     QVERIFY(!w->_is_loop_sending);
-    QCOMPARE(w->RxTxCnt[1], quint64(0));
+    QCOMPARE(w->logSink().sentCount(), quint64(0));
     QVERIFY(balloonTexts().isEmpty());
 }
 
@@ -171,7 +171,8 @@ void TestSendPanel::loopSendsAtOnceThenEachPeriod()
     pty->readAll(); // what went out before the stop
     QTest::qWait(120);
     QCOMPARE(pty->readAll(), QByteArray()); // Stop means stop, even for a trigger already queued
-    QCOMPARE(w->RxTxCnt[1], quint64(part<LogEdit>(*w, "txtEdtOutput")->document()->blockCount() - 1));
+    QCOMPARE(w->logSink().sentCount(),
+             quint64(part<LogEdit>(*w, "txtEdtOutput")->document()->blockCount() - 1));
 }
 
 void TestSendPanel::loopStopsOnFailureWithOneBalloon()
@@ -200,9 +201,9 @@ void TestSendPanel::closingThePortStopsTheLoop()
     QVERIFY(!w->_is_loop_sending);
     QVERIFY(w->_is_loop_mode);
     QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Start"));
-    const quint64 sent = w->RxTxCnt[1];
+    const quint64 sent = w->logSink().sentCount();
     QTest::qWait(60);
-    QCOMPARE(w->RxTxCnt[1], sent);
+    QCOMPARE(w->logSink().sentCount(), sent);
     QVERIFY(balloonTexts().isEmpty());
 }
 
@@ -257,8 +258,8 @@ void TestSendPanel::heldBackWriteTimesOutAndStopsTheLoop()
     QVERIFY2(balloon.value(1).contains(QLatin1String("timeout"), Qt::CaseInsensitive),
              qPrintable(balloon.value(1)));
     // What the device's buffer took before the timeout went out, and is counted: that, and no more.
-    QCOMPARE(w->RxTxCnt[1], quint64(pty->readAll().size()));
-    QVERIFY(w->RxTxCnt[1] < quint64(64 * 1024));
+    QCOMPARE(w->logSink().sentCount(), quint64(pty->readAll().size()));
+    QVERIFY(w->logSink().sentCount() < quint64(64 * 1024));
 }
 
 void TestSendPanel::deviceVanishingDuringFastLoop()
@@ -273,7 +274,7 @@ void TestSendPanel::deviceVanishingDuringFastLoop()
     QVERIFY(!w->_is_loop_sending);
     QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Start"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Kolvane"));
-    QCOMPARE(w->RxTxCnt[1] % 2, quint64(0)); // whole sends only
+    QCOMPARE(w->logSink().sentCount() % 2, quint64(0)); // whole sends only
     QVERIFY(BalloonTip::current());
 }
 
@@ -313,7 +314,7 @@ void TestSendPanel::lineEndingOnTypedSends()
     }
     QTest::mouseClick(part<QToolButton>(*w, "btnSend"), Qt::LeftButton);
     QCOMPARE(pty->readExactly(bytes.size() + 1, 300), bytes);
-    QCOMPARE(w->RxTxCnt[1], quint64(bytes.size()));
+    QCOMPARE(w->logSink().sentCount(), quint64(bytes.size()));
     QCOMPARE(part<LogEdit>(*w, "txtEdtOutput")->toPlainText(), log);
 }
 

@@ -108,14 +108,14 @@ void TestSerialLink::receivedBurstsBecomeLines()
     w.onOpen(true);
     QVERIFY(w.link().isOpen());
     pty.write(QByteArray("Hello\0", 6));
-    QTRY_COMPARE(w.RxTxCnt[0], quint64(6));
+    QTRY_COMPARE(w.logSink().receivedCount(), quint64(6));
     QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->toPlainText(), QStringLiteral("48 65 6C 6C 6F 00 \n"));
     QCOMPARE(part<QLabel>(w, "lblRxTxCnt")->text(), QStringLiteral("R:6 T:0"));
 
     w.setTimestampEnabled(true);
     QTest::qWait(50); // the receiver takes the flag at its next pass
     pty.write(QByteArray("\x01\x02", 2));
-    QTRY_COMPARE(w.RxTxCnt[0], quint64(8));
+    QTRY_COMPARE(w.logSink().receivedCount(), quint64(8));
     const QStringList lines = part<LogEdit>(w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}:01 02 $"))
                  .match(lines.value(1))
@@ -133,14 +133,14 @@ void TestSerialLink::deviceVanishingWhileOpen()
     part<AnimationSwitchButton>(w, "asbtnOpen")->setChecked(true);
     QVERIFY(w.link().isOpen());
     pty->write(QByteArray(100, 'x'));
-    QTRY_COMPARE(w.RxTxCnt[0], quint64(100));
+    QTRY_COMPARE(w.logSink().receivedCount(), quint64(100));
     pty->closeMaster();
     QTRY_VERIFY(!w.link().isOpen());
     QVERIFY(!part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
     QVERIFY(part<Combo>(w, "cmbPort")->isEnabled());
     QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane"));
     QCOMPARE(balloonTexts().value(0), QStringLiteral("Read Failed"));
-    QCOMPARE(w.RxTxCnt[0], quint64(100));
+    QCOMPARE(w.logSink().receivedCount(), quint64(100));
 }
 
 void TestSerialLink::liveBaudRateRefusedPutsBackTheLastRate()

@@ -74,7 +74,7 @@ void TestSettings::firstStartCreatesFolderAndEmptyErrorLog()
     QCOMPARE(QFileInfo(settingsFolder() + QStringLiteral("/error.log")).size(), qint64(0));
     MainWindow w;
     QCOMPARE(part<QComboBox>(w, "cmbBaudRate")->currentText(), QStringLiteral("9600"));
-    QVERIFY(!w._is_timestamp);
+    QVERIFY(!w.logSink().timestamps());
     QVERIFY(part<QRadioButton>(w, "rdoHEX")->isChecked());
     QCOMPARE(part<QSpinBox>(w, "spnPeriod")->value(), 1000);
 }
@@ -105,7 +105,7 @@ void TestSettings::roundTripOfAwkwardSendText()
     MainWindow again;
     QCOMPARE(part<QTextEdit>(again, "txtEdtInput")->toPlainText(), text);
     QVERIFY(part<QRadioButton>(again, "rdoASC")->isChecked());
-    QCOMPARE(again._viewMode, int(VIEWMODE_ASCII));
+    QCOMPARE(again.logSink().viewMode(), int(VIEWMODE_ASCII));
 }
 
 // The View entries stand for their modes whatever they are labelled: a renamed entry keeps its mode and
@@ -117,14 +117,14 @@ void TestSettings::viewEntryLabelIsNotStored()
         part<QAction>(w, "actionAscii")->setText(QStringLiteral("Text (lowercase)"));
         part<QAction>(w, "actionHex_lowercase")->setText(QStringLiteral("Small hex digits"));
         part<QAction>(w, "actionAscii")->trigger();
-        QCOMPARE(w._viewMode, int(VIEWMODE_ASCII));
+        QCOMPARE(w.logSink().viewMode(), int(VIEWMODE_ASCII));
         part<QAction>(w, "actionHex_lowercase")->trigger();
-        QCOMPARE(w._viewMode, int(VIEWMODE_HEX_LOWERCASE));
+        QCOMPARE(w.logSink().viewMode(), int(VIEWMODE_HEX_LOWERCASE));
         w.saveSettings();
     }
     QVERIFY(savedSettings().contains("\n    <ViewMode>hex(lowercase)</ViewMode>\n"));
     MainWindow again;
-    QCOMPARE(again._viewMode, int(VIEWMODE_HEX_LOWERCASE));
+    QCOMPARE(again.logSink().viewMode(), int(VIEWMODE_HEX_LOWERCASE));
     QVERIFY(part<QAction>(again, "actionHex_lowercase")->isChecked());
 }
 
@@ -177,8 +177,8 @@ void TestSettings::longerSendTextIsLeftOutOnce()
     QCOMPARE(part<QComboBox>(again, "cmbBaudRate")->currentText(), QStringLiteral("57600"));
     QCOMPARE(part<QComboBox>(again, "cmbDataBits")->currentText(), QStringLiteral("7"));
     QVERIFY(part<QCheckBox>(again, "chkRTSCTS")->isChecked());
-    QCOMPARE(again._viewMode, int(VIEWMODE_HEX_LOWERCASE));
-    QVERIFY(again._is_timestamp);
+    QCOMPARE(again.logSink().viewMode(), int(VIEWMODE_HEX_LOWERCASE));
+    QVERIFY(again.logSink().timestamps());
     QVERIFY(part<QRadioButton>(again, "rdoASC")->isChecked());
     QCOMPARE(part<QSpinBox>(again, "spnPeriod")->value(), 250);
     QVERIFY(balloonTexts().isEmpty());
@@ -244,8 +244,8 @@ void TestSettings::loadAppliesKeys()
     QCOMPARE(w.link().port().dataBits(), databits.toInt());
     QCOMPARE(part<QCheckBox>(w, "chkRTSCTS")->isChecked(), rtscts);
     QCOMPARE(w.link().port().rtsCts(), rtscts);
-    QCOMPARE(w._viewMode, viewMode);
-    QCOMPARE(w._is_timestamp, timestamp);
+    QCOMPARE(w.logSink().viewMode(), viewMode);
+    QCOMPARE(w.logSink().timestamps(), timestamp);
     QCOMPARE(part<QRadioButton>(w, "rdoHEX")->isChecked(), hex);
     QCOMPARE(part<QSpinBox>(w, "spnPeriod")->value(), period);
     QCOMPARE(part<QTextEdit>(w, "txtEdtInput")->toPlainText(), send);
@@ -272,7 +272,7 @@ void TestSettings::hostileFileAppliesNothing()
     writeSettings(file);
     MainWindow w;
     QCOMPARE(part<QComboBox>(w, "cmbBaudRate")->currentText(), QStringLiteral("9600"));
-    QVERIFY(!w._is_timestamp);
+    QVERIFY(!w.logSink().timestamps());
     QVERIFY(part<QTextEdit>(w, "txtEdtInput")->toPlainText().isEmpty());
 }
 
@@ -285,7 +285,7 @@ void TestSettings::hexAsciiViewSavedAndLoaded()
     }
     QVERIFY(savedSettings().contains("\n    <ViewMode>HEX+ASCII</ViewMode>\n"));
     MainWindow again;
-    QCOMPARE(again._viewMode, int(VIEWMODE_HEX_ASCII));
+    QCOMPARE(again.logSink().viewMode(), int(VIEWMODE_HEX_ASCII));
     QVERIFY(part<QAction>(again, "actionHEX_ASCII")->isChecked());
     QVERIFY(!part<QAction>(again, "actionHEX_UPPERCASE")->isChecked());
 }

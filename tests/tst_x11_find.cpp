@@ -20,12 +20,11 @@ namespace
 // The counter once the search has nothing more to do.
 QString settledCounter(MainWindow &w)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while ((w._logSearch->finding() || !w._logSearch->counted()) && waited.elapsed() < 10000)
-        QTest::qWait(5);
+    const LogSearch &search = w.findControl().search();
+    const bool settled = QTest::qWaitFor([&search] { return !search.finding() && search.counted(); }, 10000);
     QCoreApplication::processEvents();
-    return part<FindBar>(w, "findBar")->counter()->text();
+    const QString counter = part<FindBar>(w, "findBar")->counter()->text();
+    return settled ? counter : counter + QStringLiteral(" (still searching)");
 }
 
 // 100 received lines; every tenth one holds CR LF.
@@ -204,7 +203,7 @@ void TestFindX11::marksOnlyWhatIsOnScreen()
     QVERIFY(marks.size() < 100);
     for (const QTextEdit::ExtraSelection &mark : marks)
         QCOMPARE(mark.cursor.selectedText(), QStringLiteral("ok"));
-    QCOMPARE(marks.last().cursor.selectionStart(), w._logSearch->current());
+    QCOMPARE(marks.last().cursor.selectionStart(), w.findControl().search().current());
     QVERIFY(marks.last().format.background() != marks.first().format.background());
     QVERIFY(part<LogEdit>(w, "txtEdtOutput")
                 ->viewport()
@@ -227,7 +226,7 @@ void TestFindX11::liveDataKeepsTheMatchInView()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.activateWindow(); // no window manager does it
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w._viewMode = VIEWMODE_ASCII;
+    chooseView(w, VIEWMODE_ASCII);
     for (int i = 0; i < 200; ++i)
         w.appendOutput(QString(), i == 20 ? QStringLiteral("BOOT ok") : QStringLiteral("tick %1").arg(i));
     PtyPair pty;
@@ -244,9 +243,12 @@ void TestFindX11::liveDataKeepsTheMatchInView()
     const int held = bar->value();
     QVERIFY(held < bar->maximum());
 
-    for (int i = 0; i < 20; ++i) {
-        QVERIFY(pty.write(i % 5 == 0 ? QByteArray("BOOT again\n") : QByteArray("data\n")));
-        QTest::qWait(30);
+    quint64 written = 0;
+    for (int i = 0; i < 20; ++i) { // each line shown before the next comes
+        const QByteArray line = i % 5 == 0 ? QByteArray("BOOT again\n") : QByteArray("data\n");
+        QVERIFY(pty.write(line));
+        written += quint64(line.size());
+        QTRY_COMPARE(w.logSink().receivedCount(), written);
     }
     QTRY_COMPARE_WITH_TIMEOUT(settledCounter(w), QStringLiteral("1 of 5"), 5000);
     QCOMPARE(bar->value(), held);

@@ -567,7 +567,7 @@ void TestLogLayout::oddCharactersAndTablesTakeRealLayouts()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTextEdit *pane = part<LogEdit>(w, "txtEdtOutput");
-    w._viewMode = VIEWMODE_ASCII;
+    chooseView(w, VIEWMODE_ASCII);
     w.onReceive(RxChunk{-1, QByteArray("tab\there, escape \x1b[0m, ") + QByteArray(500, 'x')});
     pane->moveCursor(QTextCursor::End);
     pane->insertPlainText(QStringLiteral("wide \u4e2d\u6587 ").repeated(60));

@@ -51,6 +51,14 @@ inline QStringList balloonTexts()
     return texts;
 }
 
+// Chooses a view in the View menu, as the user does.
+inline void chooseView(MainWindow &w, int mode)
+{
+    for (QAction *action : part<QPushButton>(w, "btnMenu")->menu()->findChild<QMenu *>("menuView")->actions())
+        if (action->data().toInt() == mode)
+            action->trigger();
+}
+
 // The send options menu's entry for a quick-send mode code; nullptr when the menu has none.
 inline QAction *sendOptionsEntry(const MainWindow &w, const QString &code)
 {

@@ -65,7 +65,7 @@ void MainWindow::startSend(PendingSend send)
         appendOutput(timestamp(), send.echo);
     send.total = send.bytes.size();
     send.sent = sendWriter->send(send.id, send.bytes);
-    RxTxCnt[1] += static_cast<quint64>(send.sent);
+    _logSink.countSent(send.sent);
     updateRxTxCnt();
     if (send.sent == send.total)
         return;
@@ -117,7 +117,7 @@ void MainWindow::onSendStarted(quint64 id, qint64 total)
 
 void MainWindow::onSendProgress(quint64 id, qint64 bytes)
 {
-    RxTxCnt[1] += static_cast<quint64>(bytes);
+    _logSink.countSent(bytes);
     updateRxTxCnt();
     if (_sends.isEmpty() || _sends.first().id != id)
         return;

@@ -1,0 +1,166 @@
+// The log sink without a window: the line each chunk or text becomes, the room the log has and the one
+// notice when it is full, the counters' label, and the log file refused, failing and stopped.
+#include "log/logsink.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+// 14:03:27.123456 as microseconds since midnight.
+const qint64 STAMP = ((14 * 60 + 3) * 60 + 27) * 1000000LL + 123456;
+
+} // namespace
+
+class TestLogSink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void receivedLineByViewMode_data();
+    void receivedLineByViewMode();
+    void fullLogLeavesTheRestOutAndOwesOneNotice();
+    void countersRefitOnlyWhenTheirLengthChanges();
+    void timestampOnlyWhileOn();
+    void logFileRefusedFailingAndStopped();
+};
+
+void TestLogSink::receivedLineByViewMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<qint64>("stamp");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("indent");
+    QTest::newRow("ascii: line ends as separators") << int(VIEWMODE_ASCII) << STAMP << "A\u2028B" << 0;
+    QTest::newRow("lower, unstamped") << int(VIEWMODE_HEX_LOWERCASE) << qint64(-1) << "41 0d 0a 42 " << 0;
+    QTest::newRow("hex+ascii: rows under the data")
+        << int(VIEWMODE_HEX_ASCII) << STAMP << QStringLiteral("41 0D 0A 42 ").leftJustified(48) + "|A..B|"
+        << 13;
+    QTest::newRow("hex+ascii, unstamped") << int(VIEWMODE_HEX_ASCII) << qint64(-1)
+                                          << QStringLiteral("41 0D 0A 42 ").leftJustified(48) + "|A..B|" << 0;
+}
+
+void TestLogSink::receivedLineByViewMode()
+{
+    QFETCH(int, mode);
+    QFETCH(qint64, stamp);
+    QFETCH(QString, text);
+    QFETCH(int, indent);
+    LogSink sink;
+    sink.setViewMode(mode);
+    const LogLine line = sink.received(RxChunk{stamp, QByteArray("A\r\nB")}, 1);
+    QCOMPARE(line.ts, stamp >= 0 ? QStringLiteral("14:03:27.123:") : QString());
+    QCOMPARE(line.text, text);
+    QCOMPARE(line.indent, indent);
+    QVERIFY(line.shown);
+    QCOMPARE(sink.receivedCount(), quint64(4));
+    QCOMPARE(sink.sentCount(), quint64(0));
+}
+
+// Lines that would come within 256 characters of the capacity are left out, and so is every line after
+// them until a clear, however short: the notice, owed once, is the log's last line.
+void TestLogSink::fullLogLeavesTheRestOutAndOwesOneNotice()
+{
+    LogSink sink;
+    sink.setCapacity(2000);
+    const RxChunk chunk{-1, QByteArray(300, 'a')}; // 900 characters in the hex view
+    QVERIFY(sink.received(chunk, 1).shown);
+    QVERIFY(sink.takeFullNotice().isEmpty());
+    QVERIFY(!sink.received(chunk, 902).shown);
+    QVERIFY(sink.isFull());
+    QVERIFY(!sink.received(RxChunk{-1, QByteArray(1, 'b')}, 902).shown);
+    QVERIFY(!sink.line(QString(), QStringLiteral("x"), 902).shown);
+    QCOMPARE(sink.takeFullNotice(), QStringLiteral("The log is full: bytes are still counted but no longer "
+                                                   "shown. Save the log and clear it to see more."));
+    QVERIFY(sink.takeFullNotice().isEmpty());
+    QVERIFY(!sink.received(chunk, 1000).shown);
+    QVERIFY(sink.takeFullNotice().isEmpty());
+    QCOMPARE(sink.receivedCount(), quint64(901));
+
+    sink.cleared();
+    QVERIFY(!sink.isFull());
+    QVERIFY(sink.received(chunk, 1).shown);
+    QVERIFY(sink.takeFullNotice().isEmpty());
+    // The edge: a line that leaves exactly the notice's room still goes in.
+    QVERIFY(sink.line(QString(), QString(2000 - 1 - 256 - 1, QLatin1Char('x')), 1).shown);
+    QVERIFY(!sink.line(QString(), QString(2000 - 1 - 256, QLatin1Char('x')), 1).shown);
+}
+
+void TestLogSink::countersRefitOnlyWhenTheirLengthChanges()
+{
+    LogSink sink;
+    CountersView view = sink.showCounters();
+    QCOMPARE(view.text, QStringLiteral("R:0 T:0"));
+    QVERIFY(view.refit); // nothing was shown yet
+    sink.countReceived(9);
+    view = sink.showCounters();
+    QCOMPARE(view.text, QStringLiteral("R:9 T:0"));
+    QVERIFY(!view.refit);
+    sink.countSent(1015);
+    view = sink.showCounters();
+    QCOMPARE(view.text, QStringLiteral("R:9 T:1015"));
+    QVERIFY(view.refit);
+    QVERIFY(!sink.showCounters().refit);
+    sink.clearCounters();
+    view = sink.showCounters();
+    QCOMPARE(view.text, QStringLiteral("R:0 T:0"));
+    QVERIFY(view.refit);
+}
+
+void TestLogSink::timestampOnlyWhileOn()
+{
+    LogSink sink;
+    QVERIFY(sink.timestamp().isEmpty());
+    sink.setTimestamps(true);
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3}:$"))
+                .match(sink.timestamp())
+                .hasMatch());
+}
+
+// The lines go to the file as the sink makes them; a refused path and a failure are told once, with the
+// path and the reason, and leave the sink not logging.
+void TestLogSink::logFileRefusedFailingAndStopped()
+{
+    LogSink sink;
+    QTemporaryDir dir;
+    const std::optional<LogFileStop> refused = sink.startFile(dir.path());
+    QVERIFY(refused);
+    QCOMPARE(refused->title, QStringLiteral("Cannot log to file"));
+    QCOMPARE(refused->line, QStringLiteral("Not logging to %1: It is a folder, not a file.").arg(dir.path()));
+    QCOMPARE(refused->balloon, dir.path() + QStringLiteral("\nIt is a folder, not a file."));
+    QVERIFY(!sink.file());
+
+    const QString path = dir.filePath(QStringLiteral("x.log"));
+    QVERIFY(!sink.startFile(path));
+    QVERIFY(sink.file());
+    QCOMPARE(sink.file()->path(), path);
+    QVERIFY(!sink.fileFailure()); // no news while it works
+    sink.setCapacity(0);
+    QVERIFY(!sink.received(RxChunk{-1, QByteArray("\x01", 1)}, 1).shown);
+    sink.line(QStringLiteral("10:00:00.000:"), QStringLiteral("sent"), 1);
+    sink.stopFile(); // what waits is written first
+    QVERIFY(!sink.file());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("01 \n10:00:00.000:sent\n"));
+    file.close();
+
+    QVERIFY(!sink.startFile(path));
+    QSignalSpy failed(&sink, &LogSink::fileFailed);
+    QVERIFY(QFile::remove(path));
+    sink.line(QString(), QStringLiteral("lost"), 1);
+    QVERIFY(failed.wait(5000));
+    const std::optional<LogFileStop> stop = sink.fileFailure();
+    QVERIFY(stop);
+    QCOMPARE(stop->title, QStringLiteral("Logging stopped"));
+    QCOMPARE(stop->line, QStringLiteral("Logging to %1 stopped: The file was deleted.").arg(path));
+    QCOMPARE(stop->balloon, path + QStringLiteral("\nThe file was deleted."));
+    QVERIFY(!sink.file());
+    QVERIFY(!sink.fileFailure()); // told once
+}
+
+QTEST_MAIN(TestLogSink)
+#include "tst_logsink.moc"
