@@ -9,6 +9,7 @@
 #include "serial/modemwatch.h"
 #include "transmit/historykeys.h"
 #include "transmit/loopsendthread.h"
+#include "transmit/sendqueue.h"
 #include "transmit/sendwriter.h"
 #include "widgets/animationswitchbutton.h"
 #include "widgets/balloontip.h"
@@ -38,6 +39,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     loopSendThread = new LoopSendThread(this);
     sendWriter = new SendWriter(serialport, this);
     sendProgress = new SendProgress(this);
+    _sendQueue = new SendQueue(*sendWriter, SendQueue::PROGRESS_DELAY_MS, this);
 
     useLogAccessible(); // before the form makes the log pane: Qt keeps the first interface made for it
     setupUi(this);
@@ -90,7 +92,6 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     syncMenu();
     setPortCfgBarVisible(false);
     rdoHEX->setChecked(true);
-    _is_loop_mode = false;
     spnPeriod->setEnabled(false);
     setMaximizeButton(isMaximized() ? QStringLiteral("restore") : QStringLiteral("maximize"));
     loadSettings();
@@ -171,9 +172,13 @@ void MainWindow::connectSignals()
     connect(readerThread, &ReaderThread::read, this, &MainWindow::queueReceived);
     connect(readerThread, &ReaderThread::exception, this, &MainWindow::onReaderExcept);
     connect(&_reconnectTimer, &QTimer::timeout, this, &MainWindow::onReconnectLook);
-    connect(sendWriter, &SendWriter::started, this, &MainWindow::onSendStarted);
-    connect(sendWriter, &SendWriter::progress, this, &MainWindow::onSendProgress);
-    connect(sendWriter, &SendWriter::finished, this, &MainWindow::onSendFinished);
+    connect(_sendQueue, &SendQueue::echo, this,
+            [this](const QString &line) { appendOutput(timestamp(), line); });
+    connect(_sendQueue, &SendQueue::wentOut, this, &MainWindow::onSendWentOut);
+    connect(_sendQueue, &SendQueue::progressDue, this, &MainWindow::showSendProgress);
+    connect(_sendQueue, &SendQueue::progress, this, &MainWindow::onSendProgress);
+    connect(_sendQueue, &SendQueue::ended, sendProgress, &QWidget::hide);
+    connect(_sendQueue, &SendQueue::failed, this, &MainWindow::onSendFailed);
     connect(sendProgress, &SendProgress::cancelRequested, this, &MainWindow::cancelSends);
 }
 

@@ -11,8 +11,8 @@
 #include "serial/readerthread.h"
 #include "serial/serialport.h"
 #include "transmit/lineending.h"
-#include "transmit/sendhistory.h"
-#include "transmit/quicksendrows.h"
+#include "transmit/quicksendcontrol.h"
+#include "transmit/sendpane.h"
 #include "ui_mainwindow.h"
 
 #include <QColor>
@@ -42,7 +42,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class SendProgress;
-class SendSource;
+class SendQueue;
 class SendWriter;
 
 extern const QString UI_FONT;
@@ -56,6 +56,11 @@ public:
     ~MainWindow() override;
 
     bool isMaximized() const;
+
+    // Sending's state, for tests and benchmarks to read.
+    const SendQueue &sendQueue() const { return *_sendQueue; }
+    const SendPane &sendPane() const { return _sendPane; }
+    const QuickSendControl &quickSend() const { return _quickSend; }
 
 public slots:
     // top bar and closing (app/)
@@ -140,13 +145,14 @@ public slots:
     int transmitHex(const QString &hexstring, bool echo = true);
     int transmitAsc(const QString &text, bool echo = true);
     void transmitAscS(const QString &text, bool echo = true);
-    // the writer every send ends in (transmit/textforms.cpp)
+    // the queue every send waits in (transmit/textforms.cpp binds transmit/sendqueue.h)
     int transmitBytearray(const QByteArray &bytes, const QString &echo = QString());
-    void onSendStarted(quint64 id, qint64 total);
-    void onSendProgress(quint64 id, qint64 bytes);
-    void onSendFinished(quint64 id, bool cancelled, const QString &error, bool fileFailed);
+    void onSendWentOut(qint64 bytes);
+    void showSendProgress(QWidget *origin, qint64 sent, qint64 total);
+    void onSendProgress(qint64 sent, qint64 total);
+    void onSendFailed(const QString &message, QWidget *origin, bool fileFailed);
     void cancelSends();
-    // send panel (transmit/sendpanel.cpp)
+    // send panel (transmit/sendpanel.cpp, its state in transmit/sendpane.h)
     bool send();
     void onSend();
     void onLoopChanged();
@@ -161,7 +167,8 @@ public slots:
     void onHistoryForward();
     void loadSendHistory();
     void saveSendHistory();
-    // quick send (transmit/quicksend.cpp, transmit/quicksendfile.cpp)
+    // quick send (transmit/quicksend.cpp, transmit/quicksendfile.cpp, its state in
+    // transmit/quicksendcontrol.h)
     void initQuickSend();
     void initQuickSendButton(int row, const QString &cmd, const QString &opt = "H", const QString &dat = "");
     void onQuickSendOptions(int row);
@@ -227,6 +234,12 @@ private:
     int firstShownPosition() const;
     QPoint portCfgAnchor(const QWidget *combo) const;
 
+    // Sending's state: the sends not yet done (a child, made with the writer), the send pane's, the
+    // quick-send table's.
+    SendQueue *_sendQueue = nullptr;
+    SendPane _sendPane;
+    QuickSendControl _quickSend;
+
 public:
     // State, read by the handlers of every subsystem (and by the tests).
     SerialPort serialport;
@@ -235,43 +248,18 @@ public:
     SendWriter *sendWriter;
     LinesControl linesControl{serialport}; // the Lines panel's state; ModemWatch reads the inputs
     ModemWatch *modemWatch = nullptr;
-    // Sends not yet done: the first is being written once it has an id, the others wait their turn.
-    struct PendingSend {
-        QByteArray bytes;
-        std::shared_ptr<SendSource> file; // a file's bytes instead, read on the writer's thread
-        QString echo;                     // the line shown when its turn comes, a file's once it is ready
-        bool fileNotice = false;          // a file's "N bytes sent" follows it
-        QWidget *origin = nullptr;        // the control that started it, where its progress shows
-        quint64 id = 0;
-        qint64 sent = 0;
-        qint64 total = -1; // known, and the echo shown, once its bytes are ready
-    };
-    QList<PendingSend> _sends;
-    void queueSend(PendingSend send);
-    void startSend(PendingSend send);
-    void showProgressLater(quint64 id);
-    void startWaitingSends();
-    void showSendProgress();
-    quint64 _lastSendId = 0;
-    QWidget *_sendOrigin = nullptr; // the control that starts the send being handed over
     SendProgress *sendProgress = nullptr;
     bool _is_always_on_top = false;
     int _viewMode = VIEWMODE_HEX_UPPERCASE;
-    bool _is_loop_sending = false;
     bool _is_timestamp = false;
-    bool _is_loop_mode = false;
-    LineEnding _lineEnding = LineEnding::None; // of ASCII sends
-    SendHistory sendHistory;                   // texts sent from the send pane
     bool _is_reconnect = false;
     DeviceIdentity _openedDevice;            // taken at each open: a lost device is known by it
     std::optional<DeviceWatch> _deviceWatch; // set while waiting for a lost device to return
     QTimer _reconnectTimer;
     QString _byIdDir = SERIAL_BY_ID_DIR; // tests stand a folder of their own in for it
-    QVector<QuickSendRow> quickSendRows; // the table's rows; the widgets of those in view show them
     // A row's data cell and file button, its widgets opened if it has none.
     ElidedLineEdit *quickSendEdit(int row);
     QPushButton *quickSendPathButton(int row);
-    int _quickSendOptRow = 0;
     QWidget *defaultStyleWidget = nullptr;
     QActionGroup *_viewGroup = nullptr;
 
@@ -287,8 +275,7 @@ public:
     // The most characters the log holds: a document keeps its text in one string, which cannot pass
     // 2^30 characters. Tests lower it.
     qint64 _logCapacity = 1000 * 1000 * 1000;
-    bool _logFull = false;         // lines were left out since the last clear, and the log said so
-    bool _sendTextTooLong = false; // past what the settings file keeps, and a balloon said so
+    bool _logFull = false; // lines were left out since the last clear, and the log said so
     // Set while the log also goes to a file.
     std::unique_ptr<LogFileWriter> _logFile;
 

@@ -124,7 +124,7 @@ void MainWindow::closePort()
 {
     if (!serialport.isOpen())
         return;
-    if (_is_loop_sending)
+    if (_sendPane.loopSending())
         stopLoopSend();
     readerThread->join();
     stopModemLines();

@@ -4,6 +4,7 @@
 #include "ptypair.h"
 #include "windowfixture.h"
 
+#include "transmit/sendqueue.h"
 #include "transmit/sendwriter.h"
 #include "widgets/animationswitchbutton.h"
 #include "widgets/sendprogress.h"
@@ -156,7 +157,7 @@ void TestLongSend::windowAnswersAndSendsQueueInOrder()
              qPrintable(w->sendProgress->text()));
     QVERIFY(w->sendProgress->text().endsWith(QStringLiteral(" of 120,000 bytes")));
 
-    QTRY_VERIFY_WITH_TIMEOUT(w->_sends.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->sendQueue().idle(), 10000);
     QCOMPARE(device.stop() + pty->readAll(), file + QByteArray("\x55\xAA"));
     QVERIFY(w->sendProgress->isHidden());
     QCOMPARE(w->RxTxCnt[1], quint64(file.size() + 2));
@@ -199,7 +200,7 @@ void TestLongSend::stoppingMidSendCountsExactly()
         QTRY_VERIFY(!w->serialport.isOpen());
     }
     QVERIFY(!w->sendWriter->busy()); // stopped at once, not after the rest went out
-    QTRY_VERIFY(w->_sends.isEmpty());
+    QTRY_VERIFY(w->sendQueue().idle());
     QVERIFY(w->sendProgress->isHidden());
 
     const quint64 sent = w->RxTxCnt[1];
@@ -276,7 +277,7 @@ void TestLongSend::filesGoOutByteForByte()
     w->initQuickSendButton(1, QStringLiteral("file"), mode, files.filePath(QStringLiteral("file.bin")));
     w->onQuickSend(1);
     QCOMPARE(pty->readExactly(int(sent.size()), 20000), sent);
-    QTRY_VERIFY(w->_sends.isEmpty());
+    QTRY_VERIFY(w->sendQueue().idle());
     QVERIFY(pty->readExactly(1, 100).isEmpty());
     QCOMPARE(w->RxTxCnt[1], quint64(sent.size()));
     const QStringList lines = w->txtEdtOutput->toPlainText().split(QLatin1Char('\n'));
@@ -294,7 +295,7 @@ void TestLongSend::fileCutShortMidSendFails()
     w->onQuickSend(2);
     QTRY_VERIFY(!w->sendProgress->isHidden());
     QVERIFY(QFile::resize(files.filePath(QStringLiteral("flash.bin")), 1000));
-    QTRY_VERIFY(w->_sends.isEmpty());
+    QTRY_VERIFY(w->sendQueue().idle());
     QVERIFY(w->serialport.isOpen());
 
     const quint64 sent = w->RxTxCnt[1];

@@ -146,7 +146,7 @@ void TestSendPanel::closedPortDoesNothing()
     w->onSend();
     w->onLoopChanged();
     w->onSend();
-    QVERIFY(!w->_is_loop_sending);
+    QVERIFY(!w->sendPane().loopSending());
     QCOMPARE(w->RxTxCnt[1], quint64(0));
     QVERIFY(balloonTexts().isEmpty());
 }
@@ -167,7 +167,7 @@ void TestSendPanel::loopSendsAtOnceThenEachPeriod()
     QVERIFY2(timer.elapsed() >= 100, qPrintable(QString::number(timer.elapsed()))); // paced, not all at once
     w->onSend();
     QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
-    QVERIFY(!w->_is_loop_sending);
+    QVERIFY(!w->sendPane().loopSending());
     pty->readAll(); // what went out before the stop
     QTest::qWait(120);
     QCOMPARE(pty->readAll(), QByteArray()); // Stop means stop, even for a trigger already queued
@@ -180,7 +180,7 @@ void TestSendPanel::loopStopsOnFailureWithOneBalloon()
     w->spnPeriod->setValue(10);
     w->onLoopChanged();
     w->onSend();
-    QTRY_VERIFY(!w->_is_loop_sending);
+    QTRY_VERIFY(!w->sendPane().loopSending());
     QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
     QCOMPARE(balloonTexts(),
              QStringList({QStringLiteral("Send Failed"), QStringLiteral("'zz' is not hexadecimal.")}));
@@ -197,8 +197,8 @@ void TestSendPanel::closingThePortStopsTheLoop()
     w->onSend();
     QTest::qWait(60);
     w->closePort();
-    QVERIFY(!w->_is_loop_sending);
-    QVERIFY(w->_is_loop_mode);
+    QVERIFY(!w->sendPane().loopSending());
+    QVERIFY(w->sendPane().loopMode());
     QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
     const quint64 sent = w->RxTxCnt[1];
     QTest::qWait(60);
@@ -211,8 +211,8 @@ void TestSendPanel::leavingLoopModeStopsAndReadsSend()
     w->onLoopChanged();
     w->onSend();
     w->onLoopChanged();
-    QVERIFY(!w->_is_loop_sending);
-    QVERIFY(!w->_is_loop_mode);
+    QVERIFY(!w->sendPane().loopSending());
+    QVERIFY(!w->sendPane().loopMode());
     QCOMPARE(w->btnSend->text(), QStringLiteral("Send"));
     QVERIFY(!w->spnPeriod->isEnabled());
 }
@@ -249,7 +249,7 @@ void TestSendPanel::heldBackWriteTimesOutAndStopsTheLoop()
     QElapsedTimer timer;
     timer.start();
     w->onSend();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->_is_loop_sending, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->sendPane().loopSending(), 10000);
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
     const QStringList balloon = balloonTexts();
@@ -270,7 +270,7 @@ void TestSendPanel::deviceVanishingDuringFastLoop()
     QTest::qWait(80);
     pty->closeMaster();
     QTRY_VERIFY(!w->serialport.isOpen());
-    QVERIFY(!w->_is_loop_sending);
+    QVERIFY(!w->sendPane().loopSending());
     QCOMPARE(w->btnSend->text(), QStringLiteral("Start"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Kolvane"));
     QCOMPARE(w->RxTxCnt[1] % 2, quint64(0)); // whole sends only

@@ -318,7 +318,7 @@ void TestSettings::lineEndingSavedAndLoaded()
                  saved.constData());
     MainWindow again;
     QCOMPARE(again.cmbLineEnding->currentText(), selected);
-    QCOMPARE(int(again._lineEnding), again.cmbLineEnding->currentIndex());
+    QCOMPARE(int(again.sendPane().lineEnding()), again.cmbLineEnding->currentIndex());
 }
 
 QTEST_MAIN(TestSettings)

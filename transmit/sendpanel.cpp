@@ -3,6 +3,7 @@
 #include "app/theme.h"
 
 #include "transmit/loopsendthread.h"
+#include "transmit/sendqueue.h"
 #include "widgets/balloontip.h"
 
 namespace
@@ -27,14 +28,14 @@ bool MainWindow::send()
     if (!serialport.isOpen())
         return false;
     const QString text = txtEdtInput->toPlainText();
-    _sendOrigin = btnSend;
+    _sendQueue->setOrigin(btnSend);
     try {
         if (rdoHEX->isChecked())
             transmitHex(text);
         else
-            transmitAsc(withLineEnding(text, _lineEnding));
+            transmitAsc(withLineEnding(text, _sendPane.lineEnding()));
     } catch (const Failure &e) {
-        if (_is_loop_sending)
+        if (_sendPane.loopSending())
             stopLoopSend(); // one failure, one balloon: stop before showing it
         showSendFailed(e.message());
         return false;
@@ -51,7 +52,7 @@ void MainWindow::initLineEnding()
 
 void MainWindow::onLineEndingChanged(int index)
 {
-    _lineEnding = static_cast<LineEnding>(cmbLineEnding->itemData(index).toInt());
+    _sendPane.setLineEnding(static_cast<LineEnding>(cmbLineEnding->itemData(index).toInt()));
 }
 
 void MainWindow::setLineEnding(LineEnding ending)
@@ -69,31 +70,31 @@ void MainWindow::onSend()
 {
     if (!serialport.isOpen())
         return;
-    if (!_is_loop_mode) {
+    switch (_sendPane.press()) {
+    case SendPane::Press::SendOnce:
         if (send())
             rememberSent();
-    } else if (!_is_loop_sending) {
+        break;
+    case SendPane::Press::StartLoop:
         startLoopSend();
         rememberSent();
-    } else {
+        break;
+    case SendPane::Press::StopLoop:
         stopLoopSend();
+        break;
     }
 }
 
 void MainWindow::onLoopChanged()
 {
-    if (_is_loop_mode) {
-        if (_is_loop_sending)
-            stopLoopSend();
-        _is_loop_mode = false;
-        btnLoop->setStyleSheet(toggleLook(QStringLiteral("transparent"), QStringLiteral("#51c0d1")));
-        btnSend->setText(QStringLiteral("Send"));
-    } else {
-        _is_loop_mode = true;
-        btnLoop->setStyleSheet(toggleLook(QStringLiteral("#0072BB"), QStringLiteral("#51c0d1")));
-        btnSend->setText(QStringLiteral("Start"));
-    }
-    spnPeriod->setEnabled(_is_loop_mode);
+    if (_sendPane.loopSending())
+        stopLoopSend();
+    const bool loop = !_sendPane.loopMode();
+    _sendPane.setLoopMode(loop);
+    btnLoop->setStyleSheet(toggleLook(loop ? QStringLiteral("#0072BB") : QStringLiteral("transparent"),
+                                      QStringLiteral("#51c0d1")));
+    btnSend->setText(loop ? QStringLiteral("Start") : QStringLiteral("Send"));
+    spnPeriod->setEnabled(loop);
 }
 
 void MainWindow::startLoopSend()
@@ -101,7 +102,7 @@ void MainWindow::startLoopSend()
     loopSendThread->start(spnPeriod->value() / 1000.0);
     btnSend->setStyleSheet(sendButtonLook("#0072BB", "#0088e0", "#015f9b"));
     btnSend->setText(QStringLiteral("Stop"));
-    _is_loop_sending = true;
+    _sendPane.setLoopSending(true);
 }
 
 void MainWindow::stopLoopSend()
@@ -109,16 +110,11 @@ void MainWindow::stopLoopSend()
     loopSendThread->join();
     btnSend->setStyleSheet(sendButtonLook("#30a7b8", "#51c0d1", "#3a9ecc"));
     btnSend->setText(QStringLiteral("Start"));
-    _is_loop_sending = false;
+    _sendPane.setLoopSending(false);
 }
 
 void MainWindow::onPeriodTrigger()
 {
-    // A trigger queued before a stop arrives after it: Stop means stop.
-    if (!_is_loop_sending)
-        return;
-    // Still writing the last one: this period is skipped rather than piling sends up behind it.
-    if (!_sends.isEmpty())
-        return;
-    send();
+    if (_sendPane.sendsOnTrigger(!_sendQueue->idle()))
+        send();
 }
