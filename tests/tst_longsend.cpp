@@ -239,7 +239,8 @@ void TestLongSend::closingTheWindowStopsTheSend()
     w->txtEdtInput->setPlainText(QString(100000, QLatin1Char('t')));
     w->onSend();
     QVERIFY(w->sendWriter->busy());
-    QTest::qWait(100);
+    const quint64 atOnce = w->RxTxCnt[1];
+    QTRY_VERIFY(w->RxTxCnt[1] > atOnce); // the writer is under way
     w->close();
     QVERIFY(!w->sendWriter->busy());
     QVERIFY(!w->serialport.isOpen());

@@ -195,7 +195,7 @@ void TestSendPanel::closingThePortStopsTheLoop()
     w->spnPeriod->setValue(10);
     w->onLoopChanged();
     w->onSend();
-    QTest::qWait(60);
+    QTRY_VERIFY(w->RxTxCnt[1] >= 3); // the loop runs
     w->closePort();
     QVERIFY(!w->sendPane().loopSending());
     QVERIFY(w->sendPane().loopMode());
@@ -221,8 +221,10 @@ void TestSendPanel::stopIsPromptWithALongPeriod()
 {
     w->spnPeriod->setValue(999999);
     w->onLoopChanged();
+    int triggers = 0;
+    connect(w->loopSendThread, &LoopSendThread::trigger, w.get(), [&triggers] { ++triggers; });
     w->onSend();
-    QTest::qWait(30);
+    QTRY_COMPARE(triggers, 1); // the first period has begun
     QElapsedTimer timer;
     timer.start();
     w->stopLoopSend();
@@ -267,7 +269,7 @@ void TestSendPanel::deviceVanishingDuringFastLoop()
     w->spnPeriod->setValue(10);
     w->onLoopChanged();
     w->onSend();
-    QTest::qWait(80);
+    QTRY_VERIFY(w->RxTxCnt[1] >= 6); // a few sends went out
     pty->closeMaster();
     QTRY_VERIFY(!w->serialport.isOpen());
     QVERIFY(!w->sendPane().loopSending());
