@@ -39,7 +39,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     loopSendThread = new LoopSendThread(this);
     sendWriter = new SendWriter(serialport, this);
     sendProgress = new SendProgress(this);
-    _sendQueue = new SendQueue(*sendWriter, SendQueue::PROGRESS_DELAY_MS, this);
+    _sendQueue = new SendQueue(*sendWriter, this);
 
     useLogAccessible(); // before the form makes the log pane: Qt keeps the first interface made for it
     setupUi(this);

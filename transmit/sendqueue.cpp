@@ -24,8 +24,7 @@ QString cutShortText(bool cancelled, qint64 sent, qint64 total)
 
 } // namespace
 
-SendQueue::SendQueue(SendWriter &writer, int progressDelayMs, QObject *parent)
-    : QObject(parent), _writer(writer), _progressDelayMs(progressDelayMs)
+SendQueue::SendQueue(SendWriter &writer, QObject *parent) : QObject(parent), _writer(writer)
 {
     connect(&writer, &SendWriter::started, this, &SendQueue::onStarted);
     connect(&writer, &SendWriter::progress, this, &SendQueue::onProgress);
@@ -65,7 +64,7 @@ void SendQueue::start(Entry entry)
 
 void SendQueue::showProgressLater(quint64 id)
 {
-    QTimer::singleShot(_progressDelayMs, this, [this, id] {
+    QTimer::singleShot(PROGRESS_DELAY_MS, this, [this, id] {
         if (isCurrent(id))
             emit progressDue(_sends.first().origin, _sends.first().sent, _sends.first().total);
     });

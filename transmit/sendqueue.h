@@ -30,9 +30,8 @@ public:
     // A send still going after this long shows its progress.
     static constexpr int PROGRESS_DELAY_MS = 1000;
 
-    // Takes the writer's reports; tests shorten the delay.
-    explicit SendQueue(SendWriter &writer, int progressDelayMs = PROGRESS_DELAY_MS,
-                       QObject *parent = nullptr);
+    // Takes the writer's reports.
+    explicit SendQueue(SendWriter &writer, QObject *parent = nullptr);
 
     // The control the sends added from now on are started from, where their progress and a file's
     // failure show. The queue only hands it back.
@@ -72,7 +71,6 @@ private:
     void onFinished(quint64 id, bool cancelled, const QString &error, bool fileFailed);
 
     SendWriter &_writer;
-    const int _progressDelayMs;
     QList<Entry> _sends; // the first is being written once it has an id
     quint64 _lastId = 0;
     QWidget *_origin = nullptr;
