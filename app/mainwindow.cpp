@@ -8,6 +8,7 @@
 
 #include "transmit/historykeys.h"
 #include "transmit/loopsendthread.h"
+#include "transmit/sendqueue.h"
 #include "transmit/sendwriter.h"
 #include "widgets/animationswitchbutton.h"
 #include "widgets/balloontip.h"
@@ -36,6 +37,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     sendWriter = new SendWriter(_link.port(), this);
     sendProgress = new SendProgress(this);
     sendProgress->setObjectName(QStringLiteral("sendProgress"));
+    _sendQueue = new SendQueue(*sendWriter, this);
 
     useLogAccessible(); // before the form makes the log pane: Qt keeps the first interface made for it
     setupUi(this);
@@ -89,7 +91,6 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     syncMenu();
     setPortCfgBarVisible(false);
     rdoHEX->setChecked(true);
-    _is_loop_mode = false;
     spnPeriod->setEnabled(false);
     setMaximizeButton(isMaximized() ? QStringLiteral("restore") : QStringLiteral("maximize"));
     loadSettings();
@@ -165,9 +166,13 @@ void MainWindow::connectSignals()
     connect(&_logSink, &LogSink::fileFailed, this, &MainWindow::onLogFileFailed);
     connect(&_link.reader(), &ReaderThread::exception, this, &MainWindow::onReaderExcept);
     connect(&_link.reconnect(), &ReconnectWatch::back, this, &MainWindow::onDeviceBack);
-    connect(sendWriter, &SendWriter::started, this, &MainWindow::onSendStarted);
-    connect(sendWriter, &SendWriter::progress, this, &MainWindow::onSendProgress);
-    connect(sendWriter, &SendWriter::finished, this, &MainWindow::onSendFinished);
+    connect(_sendQueue, &SendQueue::echo, this,
+            [this](const QString &line) { appendOutput(timestamp(), line); });
+    connect(_sendQueue, &SendQueue::wentOut, this, &MainWindow::onSendWentOut);
+    connect(_sendQueue, &SendQueue::progressDue, this, &MainWindow::showSendProgress);
+    connect(_sendQueue, &SendQueue::progress, this, &MainWindow::onSendProgress);
+    connect(_sendQueue, &SendQueue::ended, sendProgress, &QWidget::hide);
+    connect(_sendQueue, &SendQueue::failed, this, &MainWindow::onSendFailed);
     connect(sendProgress, &SendProgress::cancelRequested, this, &MainWindow::cancelSends);
 }
 

@@ -8,8 +8,8 @@
 #include "log/logtext.h"
 #include "serial/linkcontrol.h"
 #include "transmit/lineending.h"
-#include "transmit/sendhistory.h"
-#include "transmit/quicksendrows.h"
+#include "transmit/quicksendcontrol.h"
+#include "transmit/sendpane.h"
 #include "ui_mainwindow.h"
 
 #include <QColor>
@@ -37,7 +37,7 @@ class QPushButton;
 class QTimer;
 class QToolButton;
 class SendProgress;
-class SendSource;
+class SendQueue;
 class SendWriter;
 
 extern const QString UI_FONT;
@@ -58,6 +58,11 @@ public:
     // The log's controllers (log/logsink.h, log/findcontrol.h), for tests and benchmarks.
     LogSink &logSink();
     const FindControl &findControl() const;
+
+    // Sending's state, for tests and benchmarks to read.
+    const SendQueue &sendQueue() const { return *_sendQueue; }
+    const SendPane &sendPane() const { return _sendPane; }
+    const QuickSendControl &quickSend() const { return _quickSend; }
 
 public slots:
     // top bar and closing (app/)
@@ -142,13 +147,14 @@ public slots:
     int transmitHex(const QString &hexstring, bool echo = true);
     int transmitAsc(const QString &text, bool echo = true);
     void transmitAscS(const QString &text, bool echo = true);
-    // the writer every send ends in (transmit/textforms.cpp)
+    // the queue every send waits in (transmit/textforms.cpp binds transmit/sendqueue.h)
     int transmitBytearray(const QByteArray &bytes, const QString &echo = QString());
-    void onSendStarted(quint64 id, qint64 total);
-    void onSendProgress(quint64 id, qint64 bytes);
-    void onSendFinished(quint64 id, bool cancelled, const QString &error, bool fileFailed);
+    void onSendWentOut(qint64 bytes);
+    void showSendProgress(QWidget *origin, qint64 sent, qint64 total);
+    void onSendProgress(qint64 sent, qint64 total);
+    void onSendFailed(const QString &message, QWidget *origin, bool fileFailed);
     void cancelSends();
-    // send panel (transmit/sendpanel.cpp)
+    // send panel (transmit/sendpanel.cpp, its state in transmit/sendpane.h)
     bool send();
     void onSend();
     void onLoopChanged();
@@ -163,7 +169,8 @@ public slots:
     void onHistoryForward();
     void loadSendHistory();
     void saveSendHistory();
-    // quick send (transmit/quicksend.cpp, transmit/quicksendfile.cpp)
+    // quick send (transmit/quicksend.cpp, transmit/quicksendfile.cpp, its state in
+    // transmit/quicksendcontrol.h)
     void initQuickSend();
     void initQuickSendButton(int row, const QString &cmd, const QString &opt = "H", const QString &dat = "");
     void onQuickSendOptions(int row);
@@ -230,41 +237,19 @@ private:
     // The log's state: its lines, counters and file, and the search in it.
     LogSink _logSink;
     std::unique_ptr<FindControl> _find; // made with the pane's document
+    // Sending's state: the sends not yet done (a child, made with the writer), the send pane's, the
+    // quick-send table's.
+    SendQueue *_sendQueue = nullptr;
+    SendPane _sendPane;
+    QuickSendControl _quickSend;
 
 public:
     // State, read by the handlers of every subsystem (and by the tests).
     LoopSendThread *loopSendThread;
     SendWriter *sendWriter;
-    // Sends not yet done: the first is being written once it has an id, the others wait their turn.
-    struct PendingSend {
-        QByteArray bytes;
-        std::shared_ptr<SendSource> file; // a file's bytes instead, read on the writer's thread
-        QString echo;                     // the line shown when its turn comes, a file's once it is ready
-        bool fileNotice = false;          // a file's "N bytes sent" follows it
-        QWidget *origin = nullptr;        // the control that started it, where its progress shows
-        quint64 id = 0;
-        qint64 sent = 0;
-        qint64 total = -1; // known, and the echo shown, once its bytes are ready
-    };
-    QList<PendingSend> _sends;
-    void queueSend(PendingSend send);
-    void startSend(PendingSend send);
-    void showProgressLater(quint64 id);
-    void startWaitingSends();
-    void showSendProgress();
-    quint64 _lastSendId = 0;
-    QWidget *_sendOrigin = nullptr; // the control that starts the send being handed over
-    bool _is_loop_sending = false;
-    bool _is_loop_mode = false;
-    LineEnding _lineEnding = LineEnding::None; // of ASCII sends
-    SendHistory sendHistory;                   // texts sent from the send pane
-    QVector<QuickSendRow> quickSendRows;       // the table's rows; the widgets of those in view show them
     // A row's data cell and file button, its widgets opened if it has none.
     ElidedLineEdit *quickSendEdit(int row);
     QPushButton *quickSendPathButton(int row);
-    int _quickSendOptRow = 0;
-
-    bool _sendTextTooLong = false; // past what the settings file keeps, and a balloon said so
 
 private:
     // The parts made in code, beside the form's. Each widget and entry is named as its member here:

@@ -8,6 +8,7 @@
 #include "../tests/ptypair.h"
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "transmit/sendqueue.h"
 #include "widgets/combo.h"
 #include "benchsupport.h"
 #include "../tests/windowparts.h"
@@ -56,7 +57,7 @@ Periods measure(MainWindow &w, PtyPair &pty, int periodMs, int seconds)
     });
     part<QTextEdit>(w, "txtEdtInput")->setPlainText(QStringLiteral("55"));
     part<QSpinBox>(w, "spnPeriod")->setValue(periodMs);
-    if (!w._is_loop_mode)
+    if (!w.sendPane().loopMode())
         w.onLoopChanged();
     const qint64 startNs = clock.nsecsElapsed();
     w.onSend();
@@ -96,7 +97,7 @@ qint64 worstStallMs(MainWindow &w, const std::function<void()> &startSend, qint6
         const qint64 now = clock.nsecsElapsed();
         worst = std::max(worst, now - last);
         last = now;
-        if (w._sends.isEmpty())
+        if (w.sendQueue().idle())
             loop.quit();
     });
     QTimer::singleShot(0, [&] {

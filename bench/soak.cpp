@@ -113,7 +113,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the port did not open\n");
         return 1;
     }
-    if (!w._is_loop_mode)
+    if (!w.sendPane().loopMode())
         w.onLoopChanged();
 
     Device device(pty);

@@ -52,6 +52,9 @@ set(CORE_SOURCES
     transmit/filesource.cpp
     transmit/loopsendthread.cpp
     transmit/sendwriter.cpp
+    transmit/sendqueue.cpp
+    transmit/sendpane.cpp
+    transmit/quicksendcontrol.cpp
     app/chromegeometry.cpp
     app/chromecontrol.cpp
     app/fontchoice.cpp)

@@ -42,7 +42,7 @@ void MainWindow::saveSettings()
     values.timestamp = _logSink.timestamps();
     values.sendAsHex = rdoHEX->isChecked();
     values.loopTime = spnPeriod->value();
-    values.lineEnding = _lineEnding;
+    values.lineEnding = _sendPane.lineEnding();
     values.reconnect = _link.reconnect().isEnabled();
     values.logFile = _logSink.file() ? _logSink.file()->path() : QString();
     values.value = txtEdtInput->toPlainText();
@@ -66,13 +66,12 @@ void MainWindow::saveSettings()
 void MainWindow::onSendTextChanged()
 {
     const bool tooLong = txtEdtInput->document()->characterCount() - 1 > SEND_TEXT_STORED_MAX;
-    if (tooLong && !_sendTextTooLong)
+    if (_sendPane.setTextPastStoredMax(tooLong))
         BalloonTip::showBalloon(QStringLiteral("Send text too long"),
                                 QStringLiteral("A send text over %1 characters is not saved: the send panel "
                                                "starts empty next time.")
                                     .arg(QLocale(QLocale::English).toString(SEND_TEXT_STORED_MAX)),
                                 txtEdtInput->mapToGlobal(QPoint(20, 20)));
-    _sendTextTooLong = tooLong;
 }
 
 void MainWindow::loadSettings()

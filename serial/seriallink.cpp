@@ -114,7 +114,7 @@ void MainWindow::closePort()
 {
     if (!_link.isOpen())
         return;
-    if (_is_loop_sending)
+    if (_sendPane.loopSending())
         stopLoopSend();
     cancelSends(); // the writer lets go of the port before it closes
     _link.close();

@@ -171,8 +171,7 @@ void TestAccessibility::quickSendRowsAreFoundByName()
     QCOMPARE(rowNames(table, 2), (QStringList{"Reset", sendOptionsEntry(w, "AS")->text(), "Reset data"}));
 
     // A mode chosen from the send options menu is told in the menu's words.
-    w._quickSendOptRow = 2;
-    sendOptionsEntry(w, "BF")->trigger();
+    chooseQuickSendMode(w, 2, QStringLiteral("BF"));
     QAccessibleInterface *mode = QAccessible::queryAccessibleInterface(table)->tableInterface()->cellAt(2, 1);
     QCOMPARE(mode->text(QAccessible::Name), sendOptionsEntry(w, "BF")->text());
     QCOMPARE(mode->text(QAccessible::Description), sendOptionsEntry(w, "BF")->statusTip());

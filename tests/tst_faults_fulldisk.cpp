@@ -86,7 +86,7 @@ void TestFaultsFullDisk::failedSavesLeaveThePreviousFilesWhole()
         MainWindow w;
         part<QTextEdit>(w, "txtEdtInput")->setPlainText(QStringLiteral("31 32 33"));
         w.initQuickSendButton(0, QStringLiteral("1"), QStringLiteral("H"), QStringLiteral("AA BB"));
-        w.sendHistory.add(QStringLiteral("31 32 33"));
+        w.rememberSent();
         QVERIFY(w.close());
     }
     QMap<QString, QByteArray> before;
@@ -111,10 +111,13 @@ void TestFaultsFullDisk::failedSavesLeaveThePreviousFilesWhole()
         QCOMPARE(contentOf(savedLog), QByteArray("first log\n")); // a log saved over keeps the old one
         QCOMPARE(part<QTextEdit>(w, "txtEdtInput")->toPlainText(),
                  QStringLiteral("31 32 33")); // the first save loads
+        part<QTextEdit>(w, "txtEdtInput")->setPlainText(QString(5000, QLatin1Char('H')));
+        w.rememberSent();
         part<QTextEdit>(w, "txtEdtInput")->setPlainText(QString(200000, QLatin1Char('7')));
-        for (QuickSendRow &row : w.quickSendRows)
-            row.dat = QString(5000, QLatin1Char('E'));
-        w.sendHistory.add(QString(5000, QLatin1Char('H')));
+        for (int row = 0; row < w.quickSend().rows().size(); ++row) {
+            const QuickSendRow &data = w.quickSend().row(row);
+            w.initQuickSendButton(row, data.cmd, data.opt, QString(5000, QLatin1Char('E')));
+        }
         w.resize(w.width() + 37, w.height() + 23); // a different layout to store
         QVERIFY(w.close());
     }

@@ -4,6 +4,7 @@
 #include "ptypair.h"
 #include "windowfixture.h"
 
+#include "transmit/sendqueue.h"
 #include "transmit/sendwriter.h"
 #include "widgets/animationswitchbutton.h"
 #include "widgets/sendprogress.h"
@@ -156,7 +157,7 @@ void TestLongSend::windowAnswersAndSendsQueueInOrder()
              qPrintable(part<SendProgress>(*w, "sendProgress")->text()));
     QVERIFY(part<SendProgress>(*w, "sendProgress")->text().endsWith(QStringLiteral(" of 120,000 bytes")));
 
-    QTRY_VERIFY_WITH_TIMEOUT(w->_sends.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->sendQueue().idle(), 10000);
     QCOMPARE(device.stop() + pty->readAll(), file + QByteArray("\x55\xAA"));
     QVERIFY(part<SendProgress>(*w, "sendProgress")->isHidden());
     QCOMPARE(w->logSink().sentCount(), quint64(file.size() + 2));
@@ -199,7 +200,7 @@ void TestLongSend::stoppingMidSendCountsExactly()
         QTRY_VERIFY(!w->link().isOpen());
     }
     QVERIFY(!w->sendWriter->busy()); // stopped at once, not after the rest went out
-    QTRY_VERIFY(w->_sends.isEmpty());
+    QTRY_VERIFY(w->sendQueue().idle());
     QVERIFY(part<SendProgress>(*w, "sendProgress")->isHidden());
 
     const quint64 sent = w->logSink().sentCount();
@@ -238,7 +239,8 @@ void TestLongSend::closingTheWindowStopsTheSend()
     part<QTextEdit>(*w, "txtEdtInput")->setPlainText(QString(100000, QLatin1Char('t')));
     w->onSend();
     QVERIFY(w->sendWriter->busy());
-    QTest::qWait(100);
+    const quint64 atOnce = w->logSink().sentCount();
+    QTRY_VERIFY(w->logSink().sentCount() > atOnce); // the writer is under way
     w->close();
     QVERIFY(!w->sendWriter->busy());
     QVERIFY(!w->link().isOpen());
@@ -276,7 +278,7 @@ void TestLongSend::filesGoOutByteForByte()
     w->initQuickSendButton(1, QStringLiteral("file"), mode, files.filePath(QStringLiteral("file.bin")));
     w->onQuickSend(1);
     QCOMPARE(pty->readExactly(int(sent.size()), 20000), sent);
-    QTRY_VERIFY(w->_sends.isEmpty());
+    QTRY_VERIFY(w->sendQueue().idle());
     QVERIFY(pty->readExactly(1, 100).isEmpty());
     QCOMPARE(w->logSink().sentCount(), quint64(sent.size()));
     const QStringList lines = part<LogEdit>(*w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
@@ -294,7 +296,7 @@ void TestLongSend::fileCutShortMidSendFails()
     w->onQuickSend(2);
     QTRY_VERIFY(!part<SendProgress>(*w, "sendProgress")->isHidden());
     QVERIFY(QFile::resize(files.filePath(QStringLiteral("flash.bin")), 1000));
-    QTRY_VERIFY(w->_sends.isEmpty());
+    QTRY_VERIFY(w->sendQueue().idle());
     QVERIFY(w->link().isOpen());
 
     const quint64 sent = w->logSink().sentCount();

@@ -3,6 +3,7 @@
 #include "ptypair.h"
 #include "windowfixture.h"
 
+#include "transmit/sendqueue.h"
 #include "widgets/elidedlineedit.h"
 #include "widgets/rename_dailog.h"
 #include "widgets/toolbutton.h"
@@ -153,7 +154,7 @@ void TestQuickSend::modesSendTheirBytes()
     w.initQuickSendButton(3, QStringLiteral("row"), mode, path.isEmpty() ? data : path);
     w.onQuickSend(3);
     QCOMPARE(pty.readExactly(sent.size(), 2000), sent);
-    QTRY_VERIFY(w._sends.isEmpty()); // a file is read on the writer's thread
+    QTRY_VERIFY(w.sendQueue().idle()); // a file is read on the writer's thread
     QCOMPARE(w.logSink().sentCount(), quint64(sent.size()));
     const QStringList lines = part<LogEdit>(w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     if (!path.isEmpty()) {
@@ -186,7 +187,7 @@ void TestQuickSend::unreadableFileGivesBalloonAndNoNotice()
     w.onQuickSend(0);
     QTRY_COMPARE(balloonTexts().value(0),
                  QStringLiteral("Send Failed")); // a text's decoding is checked on the writer's thread
-    QVERIFY(w._sends.isEmpty());
+    QVERIFY(w.sendQueue().idle());
     QVERIFY(part<LogEdit>(w, "txtEdtOutput")->toPlainText().isEmpty());
     QCOMPARE(w.logSink().sentCount(), quint64(0));
 }
@@ -204,7 +205,7 @@ void TestQuickSend::failureKeepsPeriodicSending()
     w.initQuickSendButton(0, QStringLiteral("bad"), QStringLiteral("H"), QStringLiteral("xyz"));
     w.onQuickSend(0);
     QCOMPARE(balloonTexts().value(1), QStringLiteral("'xy' is not hexadecimal."));
-    QVERIFY(w._is_loop_sending);
+    QVERIFY(w.sendPane().loopSending());
     w.stopLoopSend();
 }
 
@@ -237,7 +238,7 @@ void TestQuickSend::fileThatCannotConvertIsAnnouncedThenRefused()
     w.initQuickSendButton(0, QStringLiteral("row"), mode, path);
     w.onQuickSend(0);
     QTRY_COMPARE(balloonTexts().value(1), message);
-    QVERIFY(w._is_loop_sending);
+    QVERIFY(w.sendPane().loopSending());
     w.stopLoopSend();
     const QStringList lines = part<LogEdit>(w, "txtEdtOutput")->toPlainText().split(QLatin1Char('\n'));
     QVERIFY(lines.contains(QStringLiteral("sending %1 [%2]").arg(path, mode)));
@@ -250,12 +251,11 @@ void TestQuickSend::modeChangeKeepsDataAndTogglesFileButton()
 {
     MainWindow w;
     w.initQuickSendButton(2, QStringLiteral("x"), QStringLiteral("H"), QStringLiteral("/tmp/some file"));
-    w._quickSendOptRow = 2;
-    sendOptionsEntry(w, "BF")->trigger();
+    chooseQuickSendMode(w, 2, QStringLiteral("BF"));
     QCOMPARE(cellText(w, 2, 1), QStringLiteral("BF"));
     QVERIFY(!w.quickSendPathButton(2)->isHidden());
     QCOMPARE(w.quickSendEdit(2)->text(), QStringLiteral("/tmp/some file"));
-    sendOptionsEntry(w, "AS")->trigger();
+    chooseQuickSendMode(w, 2, QStringLiteral("AS"));
     QCOMPARE(cellText(w, 2, 1), QStringLiteral("AS"));
     QVERIFY(w.quickSendPathButton(2)->isHidden());
 }
@@ -300,10 +300,9 @@ void TestQuickSend::menuEntriesSetTheirModes()
     QCOMPARE(entry->statusTip(), tip);
     QVERIFY(!entry->isCheckable());
     w.initQuickSendButton(4, QStringLiteral("x"), QStringLiteral("XX"), QStringLiteral("data"));
-    w._quickSendOptRow = 4;
-    entry->trigger();
+    chooseQuickSendMode(w, 4, code);
     QCOMPARE(cellText(w, 4, 1), code);
-    QCOMPARE(w.quickSendRows[4].opt, code);
+    QCOMPARE(w.quickSend().row(4).opt, code);
     QCOMPARE(!w.quickSendPathButton(4)->isHidden(), fileButton);
     QCOMPARE(w.quickSendEdit(4)->text(), QStringLiteral("data"));
 }
@@ -315,9 +314,8 @@ void TestQuickSend::editsInTheRowReachTheFile()
     {
         MainWindow w;
         QTest::keyClicks(w.quickSendEdit(1), QStringLiteral("01 02"));
-        QCOMPARE(w.quickSendRows[1].dat, QStringLiteral("01 02"));
-        w._quickSendOptRow = 1;
-        sendOptionsEntry(w, "A")->trigger();
+        QCOMPARE(w.quickSend().row(1).dat, QStringLiteral("01 02"));
+        chooseQuickSendMode(w, 1, QStringLiteral("A"));
         QTimer::singleShot(0, [] {
             RenameDailog *popup = RenameDailog::current();
             QVERIFY(popup);
@@ -325,7 +323,7 @@ void TestQuickSend::editsInTheRowReachTheFile()
             popup->okButton()->click();
         });
         w.onQuickSendRightClick(1);
-        QCOMPARE(w.quickSendRows[1].cmd, QStringLiteral("Ping, twice"));
+        QCOMPARE(w.quickSend().row(1).cmd, QStringLiteral("Ping, twice"));
         w.close();
     }
     QFile file(settingsFolder() + QStringLiteral("/QuickSend.csv"));
@@ -477,7 +475,7 @@ void TestQuickSend::widgetsShowTheirNewRowsAfterScrolling()
     QVERIFY(!w.quickSendEdit(0)->toolTip().isEmpty());
     table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() / 2);
     for (int row : rowsWithWidgets(table)) {
-        QCOMPARE(cellText(w, row, 0), w.quickSendRows[row].cmd);
+        QCOMPARE(cellText(w, row, 0), w.quickSend().row(row).cmd);
         QCOMPARE(cellText(w, row, 1), QStringLiteral("H"));
         QCOMPARE(w.quickSendEdit(row)->text(), QStringLiteral("XX"));
         QCOMPARE(w.quickSendEdit(row)->toolTip(), QString());
@@ -492,7 +490,7 @@ void TestQuickSend::widgetsShowTheirNewRowsAfterScrolling()
         RenameDailog::current()->cancelButton()->click();
     });
     QTest::mousePress(table->cellWidget(row, 0), Qt::RightButton);
-    QCOMPARE(asked, w.quickSendRows[row].cmd);
+    QCOMPARE(asked, w.quickSend().row(row).cmd);
     table->verticalScrollBar()->setValue(0);
     QCOMPARE(cellText(w, 2, 0), QStringLiteral("flash 2"));
     QCOMPARE(w.quickSendEdit(2)->text(), longPath);
@@ -510,7 +508,7 @@ void TestQuickSend::rowBeingEditedKeepsItsWidgets()
     table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum());
     QCOMPARE(table->QTableWidget::cellWidget(1, 2), edit->parentWidget());
     QTest::keyClicks(edit, QStringLiteral(" 02"));
-    QCOMPARE(w.quickSendRows[1].dat, QStringLiteral("XX 01 02"));
+    QCOMPARE(w.quickSend().row(1).dat, QStringLiteral("XX 01 02"));
     part<QToolButton>(w, "btnSend")
         ->setFocus(); // the focus leaves: the row gives its widgets back at the next move
     table->verticalScrollBar()->setValue(table->verticalScrollBar()->maximum() - 1);
@@ -535,7 +533,8 @@ void TestQuickSend::tabMovesIntoRowsOutOfView()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), table->cellWidget(last + 1, 0));
-    QCOMPARE(qobject_cast<QToolButton *>(QApplication::focusWidget())->text(), w.quickSendRows[last + 1].cmd);
+    QCOMPARE(qobject_cast<QToolButton *>(QApplication::focusWidget())->text(),
+             w.quickSend().row(last + 1).cmd);
     QVERIFY(table->rowAt(table->viewport()->height() - 1) > last);
 }
 

@@ -1,5 +1,6 @@
-// tests/tst_quicksendrows.cpp — the quick-send rows as data: the six modes, and the rows written to and
-// read from the CSV file, without a window.
+// tests/tst_quicksendrows.cpp — the quick-send rows as data: the six modes, the rows written to and
+// read from the CSV file, and the table's control over them, without a window.
+#include "transmit/quicksendcontrol.h"
 #include "transmit/quicksendrows.h"
 
 #include <QtTest>
@@ -59,6 +60,7 @@ private slots:
     void fromCsvErrors_data();
     void fromCsvErrors();
     void roundTrip();
+    void controlGrowsRowsAndSetsTheChosenMode();
 };
 
 void TestQuickSendRows::modes_data()
@@ -201,6 +203,23 @@ void TestQuickSendRows::roundTrip()
                           {QString::fromUtf8("\u65e5\u672c"), "A", QString::fromUtf8("\U0001F600")}};
     const QVector<QuickSendRow> written = rows(awkward);
     QCOMPARE(fields(quickSendRowsFromCsv(quickSendRowsToCsv(written), defaults(written.size()))), awkward);
+}
+
+// The rows only grow, and only the earlier rows that changed are told; the menu's entry sets the mode
+// of the row it was opened for and keeps its data.
+void TestQuickSendRows::controlGrowsRowsAndSetsTheChosenMode()
+{
+    QuickSendControl control;
+    const QVector<QuickSendRow> *rows = &control.rows(); // the table's cells hold on to it
+    QCOMPARE(control.setRows(defaults(3)), QVector<int>());
+    QCOMPARE(control.setRows(with(with(defaults(5), 1, {"a", "H", "01"}), 4, {"b", "A", "x"})),
+             QVector<int>{1});
+    QCOMPARE(&control.rows(), rows);
+    QCOMPARE(control.rows().size(), 5);
+    control.chooseModeFor(1);
+    control.setData(3, QStringLiteral("elsewhere"));
+    QCOMPARE(control.setChosenMode(QStringLiteral("BF")), 1);
+    QCOMPARE(fields({control.row(1)}), (Records{{"a", "BF", "01"}}));
 }
 
 QTEST_GUILESS_MAIN(TestQuickSendRows)

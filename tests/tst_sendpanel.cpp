@@ -146,7 +146,7 @@ void TestSendPanel::closedPortDoesNothing()
     w->onSend();
     w->onLoopChanged();
     w->onSend();
-    QVERIFY(!w->_is_loop_sending);
+    QVERIFY(!w->sendPane().loopSending());
     QCOMPARE(w->logSink().sentCount(), quint64(0));
     QVERIFY(balloonTexts().isEmpty());
 }
@@ -167,7 +167,7 @@ void TestSendPanel::loopSendsAtOnceThenEachPeriod()
     QVERIFY2(timer.elapsed() >= 100, qPrintable(QString::number(timer.elapsed()))); // paced, not all at once
     w->onSend();
     QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Start"));
-    QVERIFY(!w->_is_loop_sending);
+    QVERIFY(!w->sendPane().loopSending());
     pty->readAll(); // what went out before the stop
     QTest::qWait(120);
     QCOMPARE(pty->readAll(), QByteArray()); // Stop means stop, even for a trigger already queued
@@ -181,7 +181,7 @@ void TestSendPanel::loopStopsOnFailureWithOneBalloon()
     part<QSpinBox>(*w, "spnPeriod")->setValue(10);
     w->onLoopChanged();
     w->onSend();
-    QTRY_VERIFY(!w->_is_loop_sending);
+    QTRY_VERIFY(!w->sendPane().loopSending());
     QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Start"));
     QCOMPARE(balloonTexts(),
              QStringList({QStringLiteral("Send Failed"), QStringLiteral("'zz' is not hexadecimal.")}));
@@ -196,10 +196,10 @@ void TestSendPanel::closingThePortStopsTheLoop()
     part<QSpinBox>(*w, "spnPeriod")->setValue(10);
     w->onLoopChanged();
     w->onSend();
-    QTest::qWait(60);
+    QTRY_VERIFY(w->logSink().sentCount() >= 3); // the loop runs
     w->closePort();
-    QVERIFY(!w->_is_loop_sending);
-    QVERIFY(w->_is_loop_mode);
+    QVERIFY(!w->sendPane().loopSending());
+    QVERIFY(w->sendPane().loopMode());
     QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Start"));
     const quint64 sent = w->logSink().sentCount();
     QTest::qWait(60);
@@ -212,8 +212,8 @@ void TestSendPanel::leavingLoopModeStopsAndReadsSend()
     w->onLoopChanged();
     w->onSend();
     w->onLoopChanged();
-    QVERIFY(!w->_is_loop_sending);
-    QVERIFY(!w->_is_loop_mode);
+    QVERIFY(!w->sendPane().loopSending());
+    QVERIFY(!w->sendPane().loopMode());
     QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Send"));
     QVERIFY(!part<QSpinBox>(*w, "spnPeriod")->isEnabled());
 }
@@ -222,8 +222,10 @@ void TestSendPanel::stopIsPromptWithALongPeriod()
 {
     part<QSpinBox>(*w, "spnPeriod")->setValue(999999);
     w->onLoopChanged();
+    int triggers = 0;
+    connect(w->loopSendThread, &LoopSendThread::trigger, w.get(), [&triggers] { ++triggers; });
     w->onSend();
-    QTest::qWait(30);
+    QTRY_COMPARE(triggers, 1); // the first period has begun
     QElapsedTimer timer;
     timer.start();
     w->stopLoopSend();
@@ -250,7 +252,7 @@ void TestSendPanel::heldBackWriteTimesOutAndStopsTheLoop()
     QElapsedTimer timer;
     timer.start();
     w->onSend();
-    QTRY_VERIFY_WITH_TIMEOUT(!w->_is_loop_sending, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->sendPane().loopSending(), 10000);
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Start"));
     const QStringList balloon = balloonTexts();
@@ -268,10 +270,10 @@ void TestSendPanel::deviceVanishingDuringFastLoop()
     part<QSpinBox>(*w, "spnPeriod")->setValue(10);
     w->onLoopChanged();
     w->onSend();
-    QTest::qWait(80);
+    QTRY_VERIFY(w->logSink().sentCount() >= 6); // a few sends went out
     pty->closeMaster();
     QTRY_VERIFY(!w->link().isOpen());
-    QVERIFY(!w->_is_loop_sending);
+    QVERIFY(!w->sendPane().loopSending());
     QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Start"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Kolvane"));
     QCOMPARE(w->logSink().sentCount() % 2, quint64(0)); // whole sends only

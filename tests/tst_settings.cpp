@@ -318,7 +318,7 @@ void TestSettings::lineEndingSavedAndLoaded()
                  saved.constData());
     MainWindow again;
     QCOMPARE(part<QComboBox>(again, "cmbLineEnding")->currentText(), selected);
-    QCOMPARE(int(again._lineEnding), part<QComboBox>(again, "cmbLineEnding")->currentIndex());
+    QCOMPARE(int(again.sendPane().lineEnding()), part<QComboBox>(again, "cmbLineEnding")->currentIndex());
 }
 
 QTEST_MAIN(TestSettings)

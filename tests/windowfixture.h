@@ -67,3 +67,14 @@ inline QAction *sendOptionsEntry(const MainWindow &w, const QString &code)
             return action;
     return nullptr;
 }
+
+// Gives a quick-send row a mode as the user does: its mode button opens the send options menu, and a
+// click on the entry chooses it and closes the menu.
+inline void chooseQuickSendMode(MainWindow &w, int row, const QString &code)
+{
+    w.onQuickSendOptions(row);
+    QMenu *menu = part<QMenu>(w, "menuSendOpt");
+    QVERIFY(menu->isVisible());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(sendOptionsEntry(w, code)).center());
+    QVERIFY(!menu->isVisible());
+}

@@ -1,12 +1,14 @@
 // transmit/quicksend.cpp — the quick-send table: named rows that send hex, text, escaped text or files
-// with one click, their mode menu, file chooser and rename popup. The rows live in quickSendRows; the
-// widgets show them, and every edit made through a widget goes back into the rows.
+// with one click, their mode menu, file chooser and rename popup. The rows live in the table's control
+// (transmit/quicksendcontrol.h); the widgets show them, and every edit made through a widget goes back
+// into the rows.
 #include "app/mainwindow.h"
 
 #include "app/theme.h"
 #include "transmit/filesource.h"
 #include "transmit/quicksendcells.h"
 #include "transmit/quicksendrows.h"
+#include "transmit/sendqueue.h"
 #include "widgets/balloontip.h"
 #include "widgets/elidedlineedit.h"
 #include "widgets/rename_dailog.h"
@@ -34,33 +36,32 @@ void MainWindow::initQuickSend()
 {
     quickSendTable->setColumnCount(3);
     quickSendTable->verticalHeader()->setDefaultSectionSize(20);
-    auto *widgets = new QuickSendRowWidgets(quickSendRows, dataCellSheet(), quickSendTable);
+    auto *widgets = new QuickSendRowWidgets(_quickSend.rows(), dataCellSheet(), quickSendTable);
     quickSendTable->setItemDelegate(new QuickSendDelegate(widgets, quickSendTable));
     connect(widgets, &QuickSendRowWidgets::sendClicked, this, &MainWindow::onQuickSend);
     connect(widgets, &QuickSendRowWidgets::renameClicked, this, &MainWindow::onQuickSendRightClick);
     connect(widgets, &QuickSendRowWidgets::modeClicked, this, &MainWindow::onQuickSendOptions);
     connect(widgets, &QuickSendRowWidgets::fileClicked, this, &MainWindow::onQuickSendSelectFile);
     connect(widgets, &QuickSendRowWidgets::dataEdited, this,
-            [this](int row, const QString &text) { quickSendRows[row].dat = text; });
+            [this](int row, const QString &text) { _quickSend.setData(row, text); });
     setQuickSendRows(defaultQuickSendRows());
     quickSendTable->resizeColumnsToContents();
 }
 
 void MainWindow::initQuickSendButton(int row, const QString &cmd, const QString &opt, const QString &dat)
 {
-    quickSendRows[row] = {cmd, opt, dat};
+    _quickSend.setRow(row, {cmd, opt, dat});
     showQuickSendRow(row);
 }
 
 void MainWindow::setQuickSendRows(const QVector<QuickSendRow> &rows)
 {
-    Q_ASSERT(rows.size() >= quickSendRows.size()); // rows are never removed
-    const QVector<QuickSendRow> old = std::exchange(quickSendRows, rows);
+    const int before = _quickSend.rows().size();
+    const QVector<int> changed = _quickSend.setRows(rows);
     quickSendTable->setRowCount(rows.size());
-    addQuickSendCells(quickSendTable, quickSendRows, old.size());
-    for (int row = 0; row < old.size(); ++row)
-        if (rows.at(row) != old.at(row))
-            showQuickSendRow(row);
+    addQuickSendCells(quickSendTable, _quickSend.rows(), before);
+    for (const int row : changed)
+        showQuickSendRow(row);
 }
 
 void MainWindow::showQuickSendRow(int row)
@@ -80,24 +81,23 @@ QPushButton *MainWindow::quickSendPathButton(int row)
 
 void MainWindow::onQuickSendOptions(int row)
 {
-    _quickSendOptRow = row;
+    _quickSend.chooseModeFor(row);
     const QWidget *mode = quickSendTable->cellWidget(row, 1);
     menuSendOpt->popup(mode->mapToGlobal(QPoint(mode->width(), mode->height())));
 }
 
 void MainWindow::setQuickSendMode(const QString &code)
 {
-    quickSendRows[_quickSendOptRow].opt = code; // the data stays, read in the new mode at the next send
-    showQuickSendRow(_quickSendOptRow);
+    showQuickSendRow(_quickSend.setChosenMode(code));
 }
 
 void MainWindow::onQuickSendSelectFile(int row)
 {
     const QString path = QFileDialog::getOpenFileName(
-        defaultStyleWidget, selectFileTitle(), quickSendRows.at(row).dat, QStringLiteral("All Files (*.*)"));
+        defaultStyleWidget, selectFileTitle(), _quickSend.row(row).dat, QStringLiteral("All Files (*.*)"));
     if (path.isEmpty())
         return;
-    quickSendRows[row].dat = path;
+    _quickSend.setData(row, path);
     showQuickSendRow(row);
 }
 
@@ -105,18 +105,19 @@ void MainWindow::onQuickSend(int row)
 {
     if (!_link.isOpen())
         return;
-    const QuickSendRow data = quickSendRows.at(row);
-    _sendOrigin = quickSendTable->cellWidget(row, 2);
+    const QuickSendRow data = _quickSend.row(row);
+    _sendQueue->setOrigin(quickSendTable->cellWidget(row, 2));
     try {
         switch (quickSendForm(data.opt)) {
         case QuickSendForm::Hex:
             transmitHex(data.dat);
             break;
         case QuickSendForm::Ascii:
-            transmitAsc(withLineEnding(data.dat, _lineEnding));
+            transmitAsc(withLineEnding(data.dat, _sendPane.lineEnding()));
             break;
         case QuickSendForm::AsciiEscaped:
-            transmitAscS(withLineEnding(data.dat, _lineEnding)); // an escaped line break stays as written
+            transmitAscS(
+                withLineEnding(data.dat, _sendPane.lineEnding())); // an escaped line break stays as written
             break;
         case QuickSendForm::HexFile:
         case QuickSendForm::AsciiFile:
@@ -137,10 +138,10 @@ void MainWindow::onQuickSendRightClick(int row)
 {
     const QWidget *name = quickSendTable->cellWidget(row, 0);
     const QString newName =
-        RenameDailog::getNewName(quickSendRows.at(row).cmd, name->mapToGlobal(QPoint(30, 10)));
+        RenameDailog::getNewName(_quickSend.row(row).cmd, name->mapToGlobal(QPoint(30, 10)));
     if (newName.isEmpty())
         return;
-    quickSendRows[row].cmd = newName;
+    _quickSend.setName(row, newName);
     showQuickSendRow(row);
     quickSendTable->resizeColumnsToContents();
 }
@@ -155,6 +156,5 @@ void MainWindow::transmitFile(const QString &filepath, const QString &form)
     send.file = openFileSource(filepath, quickSendForm(form));
     send.echo = QStringLiteral("sending %1 [%2]").arg(filepath, form);
     send.fileNotice = true;
-    send.origin = _sendOrigin;
-    queueSend(std::move(send));
+    _sendQueue->add(std::move(send));
 }

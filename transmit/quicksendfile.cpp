@@ -48,7 +48,7 @@ void MainWindow::loadStoredQuickSend()
 
 void MainWindow::saveQuickSend()
 {
-    const std::optional<QByteArray> bytes = encodeLocale(quickSendRowsToCsv(quickSendRows));
+    const std::optional<QByteArray> bytes = encodeLocale(quickSendRowsToCsv(_quickSend.rows()));
     if (!bytes) {
         KOLVANE_DIAG(QStringLiteral("QuickSend.csv: the table holds characters that %1 cannot encode")
                          .arg(localeEncodingName()));
@@ -63,7 +63,7 @@ bool MainWindow::loadQuickSend(const QString &path, bool notifyExcept)
 {
     QVector<QuickSendRow> rows;
     try {
-        rows = quickSendRowsFromCsv(decodeLocaleStrict(readQuickSendFile(path)), quickSendRows);
+        rows = quickSendRowsFromCsv(decodeLocaleStrict(readQuickSendFile(path)), _quickSend.rows());
     } catch (const Failure &e) {
         KOLVANE_DIAG(e.message());
         if (notifyExcept)

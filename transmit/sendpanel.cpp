@@ -3,6 +3,7 @@
 #include "app/theme.h"
 
 #include "transmit/loopsendthread.h"
+#include "transmit/sendqueue.h"
 #include "widgets/balloontip.h"
 
 namespace
@@ -26,14 +27,14 @@ bool MainWindow::send()
     if (!_link.isOpen())
         return false;
     const QString text = txtEdtInput->toPlainText();
-    _sendOrigin = btnSend;
+    _sendQueue->setOrigin(btnSend);
     try {
         if (rdoHEX->isChecked())
             transmitHex(text);
         else
-            transmitAsc(withLineEnding(text, _lineEnding));
+            transmitAsc(withLineEnding(text, _sendPane.lineEnding()));
     } catch (const Failure &e) {
-        if (_is_loop_sending)
+        if (_sendPane.loopSending())
             stopLoopSend(); // one failure, one balloon: stop before showing it
         showSendFailed(e.message());
         return false;
@@ -50,7 +51,7 @@ void MainWindow::initLineEnding()
 
 void MainWindow::onLineEndingChanged(int index)
 {
-    _lineEnding = static_cast<LineEnding>(cmbLineEnding->itemData(index).toInt());
+    _sendPane.setLineEnding(static_cast<LineEnding>(cmbLineEnding->itemData(index).toInt()));
 }
 
 void MainWindow::setLineEnding(LineEnding ending)
@@ -67,32 +68,32 @@ void MainWindow::onSend()
 {
     if (!_link.isOpen())
         return;
-    if (!_is_loop_mode) {
+    switch (_sendPane.press()) {
+    case SendPane::Press::SendOnce:
         if (send())
             rememberSent();
-    } else if (!_is_loop_sending) {
+        break;
+    case SendPane::Press::StartLoop:
         startLoopSend();
         rememberSent();
-    } else {
+        break;
+    case SendPane::Press::StopLoop:
         stopLoopSend();
+        break;
     }
 }
 
 void MainWindow::onLoopChanged()
 {
-    if (_is_loop_mode) {
-        if (_is_loop_sending)
-            stopLoopSend();
-        _is_loop_mode = false;
-        btnLoop->setStyleSheet(toggleLook(QStringLiteral("transparent"), QLatin1String(ThemeColor::HOVER)));
-        btnSend->setText(QStringLiteral("Send"));
-    } else {
-        _is_loop_mode = true;
-        btnLoop->setStyleSheet(
-            toggleLook(QLatin1String(ThemeColor::ACTIVE), QLatin1String(ThemeColor::HOVER)));
-        btnSend->setText(QStringLiteral("Start"));
-    }
-    spnPeriod->setEnabled(_is_loop_mode);
+    if (_sendPane.loopSending())
+        stopLoopSend();
+    const bool loop = !_sendPane.loopMode();
+    _sendPane.setLoopMode(loop);
+    btnLoop->setStyleSheet(
+        toggleLook(loop ? QLatin1String(ThemeColor::ACTIVE) : QStringLiteral("transparent"),
+                   QLatin1String(ThemeColor::HOVER)));
+    btnSend->setText(loop ? QStringLiteral("Start") : QStringLiteral("Send"));
+    spnPeriod->setEnabled(loop);
 }
 
 void MainWindow::startLoopSend()
@@ -101,7 +102,7 @@ void MainWindow::startLoopSend()
     btnSend->setStyleSheet(
         sendButtonLook(ThemeColor::ACTIVE, ThemeColor::ACTIVE_HOVER, ThemeColor::ACTIVE_PRESSED));
     btnSend->setText(QStringLiteral("Stop"));
-    _is_loop_sending = true;
+    _sendPane.setLoopSending(true);
 }
 
 void MainWindow::stopLoopSend()
@@ -109,16 +110,11 @@ void MainWindow::stopLoopSend()
     loopSendThread->join();
     btnSend->setStyleSheet(sendButtonLook(ThemeColor::BUTTON, ThemeColor::HOVER, ThemeColor::TOGGLE_ON));
     btnSend->setText(QStringLiteral("Start"));
-    _is_loop_sending = false;
+    _sendPane.setLoopSending(false);
 }
 
 void MainWindow::onPeriodTrigger()
 {
-    // A trigger queued before a stop arrives after it: Stop means stop.
-    if (!_is_loop_sending)
-        return;
-    // Still writing the last one: this period is skipped rather than piling sends up behind it.
-    if (!_sends.isEmpty())
-        return;
-    send();
+    if (_sendPane.sendsOnTrigger(!_sendQueue->idle()))
+        send();
 }

@@ -21,18 +21,18 @@ void MainWindow::rememberSent()
 {
     // Only a text that may be remembered is taken out of a pane that may hold megabytes.
     if (txtEdtInput->document()->characterCount() - 1 <= SendHistory::TEXT_MAX)
-        sendHistory.add(txtEdtInput->toPlainText());
+        _sendPane.history().add(txtEdtInput->toPlainText());
 }
 
 void MainWindow::onHistoryBack()
 {
-    if (const std::optional<QString> text = sendHistory.back(txtEdtInput->toPlainText()))
+    if (const std::optional<QString> text = _sendPane.history().back(txtEdtInput->toPlainText()))
         showRecalled(*text);
 }
 
 void MainWindow::onHistoryForward()
 {
-    if (const std::optional<QString> text = sendHistory.forward())
+    if (const std::optional<QString> text = _sendPane.history().forward())
         showRecalled(*text);
 }
 
@@ -52,7 +52,7 @@ void MainWindow::loadSendHistory()
     if (!QFile::exists(path))
         return;
     try {
-        sendHistory = SendHistory(parseSendHistory(readSettingsFile(path, SEND_HISTORY_FILE_MAX)));
+        _sendPane.history() = SendHistory(parseSendHistory(readSettingsFile(path, SEND_HISTORY_FILE_MAX)));
     } catch (const Failure &e) {
         exceptHook(QStringLiteral("SendHistory"), QStringLiteral("%1 ignored: %2").arg(path, e.message()),
                    QString());
@@ -62,6 +62,7 @@ void MainWindow::loadSendHistory()
 void MainWindow::saveSendHistory()
 {
     QString error;
-    if (!saveFileAtomically(get_config_path(HISTORY_FILE), sendHistoryDocument(sendHistory.texts()), &error))
+    if (!saveFileAtomically(get_config_path(HISTORY_FILE), sendHistoryDocument(_sendPane.history().texts()),
+                            &error))
         KOLVANE_DIAG(QStringLiteral("%1: %2").arg(HISTORY_FILE, error));
 }
