@@ -5,11 +5,13 @@
 # device open COM5 and play it through COM6, which a null-modem relay on this side joins to COM5
 # (tests/nullmodem.cpp); Wine maps both to its pseudo-terminals. Installs what is missing first: only
 # that step needs root. The build stays in build-windows-qt/; the Wine prefix is temporary and removed
-# at the end. Extra arguments go to ctest (e.g. -R tst_csv).
+# at the end. Then runs the real window end to end (scripts/windows/e2e-window.sh). Extra arguments
+# go to ctest (e.g. -R tst_csv), and then the window's check is left out.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-bash scripts/install-missing.sh cmake make g++ g++-mingw-w64-x86-64-posix wine wine64 fonts-dejavu-core
+bash scripts/install-missing.sh cmake make g++ g++-mingw-w64-x86-64-posix wine wine64 fonts-dejavu-core \
+    xvfb xdotool xclip imagemagick x11-utils util-linux
 deps=$(bash scripts/windows/build-deps.sh | tail -n1)
 [ -d "$deps/qt" ] && [ -d "$deps/libxml2" ] || { echo "test-program.sh: no dependencies in '$deps'" >&2; exit 1; }
 
@@ -63,4 +65,8 @@ start=$(date +%s)
 status=0
 ctest --test-dir "$build" --output-on-failure -j"${KOLVANE_JOBS:-8}" "$@" || status=$?
 echo "test-program.sh: suites ran in $(($(date +%s) - start)) s"
+# The real window, with a prefix, a display and a device of its own; not when ctest was narrowed.
+if [ $# -eq 0 ]; then
+    bash scripts/windows/e2e-window.sh "$build" "$deps" || status=1
+fi
 exit "$status"
