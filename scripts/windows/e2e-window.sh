@@ -7,19 +7,14 @@
 # executable, and that the next start restores the port and a changed baud rate. Leaves screenshots in
 # build-windows-qt/e2e/ to look at.
 # Usage: e2e-window.sh BUILD DEPS   (BUILD holds kolvane.exe, DEPS the cached Qt and libxml2)
-# Runs itself in a mount namespace of its own where the machine's serial devices are /dev/null: Wine
-# maps every /dev/ttyS* to a COM port, and the port list probes each port it lists by opening it.
+# Runs with the machine's serial ports hidden (hide-serial-ports.sh): Wine maps every /dev/ttyS* to a
+# COM port, and the port list probes each port it lists by opening it.
 set -euo pipefail
 build=$(realpath "$1")
 deps=$(realpath "$2")
 here=$(cd "$(dirname "$0")/../.." && pwd)
 
-if [ -z "${KOLVANE_E2E_INSIDE:-}" ]; then
-    exec unshare --user --map-root-user --mount env KOLVANE_E2E_INSIDE=1 bash "$0" "$@"
-fi
-for dev in /dev/ttyS* /dev/ttyUSB* /dev/ttyACM*; do
-    [ -e "$dev" ] && mount --bind /dev/null "$dev"
-done
+[ "${KOLVANE_SERIAL_HIDDEN:-}" = yes ] || exec bash "$here/scripts/windows/hide-serial-ports.sh" bash "$0" "$@"
 
 start=$(date +%s)
 fail() {
@@ -111,10 +106,10 @@ rounds() { grep -c '^round' "$work/device.log" || true; }
 send_text() {
     local before
     before=$(rounds)
-    click -336 -83 # the Send panel's ASC: the text goes as typed
+    click -336 -105 # the Send panel's ASC: the text goes as typed
     click -150 -40 # its text box
     xdotool type --delay 20 "$text"
-    click -31 -88 # its Send button
+    click -31 -106 # its Send button
     for _ in $(seq 100); do [ "$(rounds)" -gt "$before" ] && break; sleep 0.1; done
     [ "$(rounds)" -gt "$before" ] || fail "the device never received '$text'"
 }
@@ -129,7 +124,7 @@ xdotool key Return
 sleep 0.5
 click 191 16 # shows the port's settings
 shot 3-settings-bar
-click 75 56 # the baud rate
+click 75 46 # the baud rate
 xdotool key ctrl+a
 xdotool type --delay 50 "115200"
 xdotool key Return
@@ -169,4 +164,7 @@ shot 6-restart-burst
 check_burst 2
 [ "$(speed_of_round 2)" = 115200 ] || fail "the restored port ran at $(speed_of_round 2), not 115200"
 stop_program
+cp -r "$app/Settings" "$shots/"
+# The program makes error.log empty at its start; what escaped every handler in either run is in it.
+[ ! -s "$app/Settings/error.log" ] || fail "the program logged failures (see $shots/Settings/error.log)"
 step "passed in $(($(date +%s) - start)) s; screenshots in $shots"
