@@ -179,6 +179,9 @@ void MainWindow::updateRxTxCnt()
 {
     const QString text = rxTxText(RxTxCnt[0], RxTxCnt[1]);
     if (text.size() != lblRxTxCnt_textlen) {
+        // Measured in the font the label is drawn in: its sheet sets that font when it is polished,
+        // and before the window is first shown it still has the window's, smaller on Windows.
+        lblRxTxCnt->ensurePolished();
         const int width = lblRxTxCnt->fontMetrics().horizontalAdvance(text + QStringLiteral("   "));
         lblRxTxCnt->setGeometry(lblRxTxCnt->x(), lblRxTxCnt->y(), width, lblRxTxCnt->height());
     }

@@ -124,6 +124,8 @@ void TestLogPane::countersLabelRefitsOnLengthChange()
     MainWindow w;
     QCOMPARE(w.lblRxTxCnt->text(), QStringLiteral("R:0 T:0"));
     const int narrow = w.lblRxTxCnt->width();
+    w.lblRxTxCnt->ensurePolished(); // as the window's first show does: the label's sheet sets its font
+    QCOMPARE(narrow, w.lblRxTxCnt->fontMetrics().horizontalAdvance(QStringLiteral("R:0 T:0   ")));
     w.onReceive(RxChunk{-1, QByteArray(9, 'a')});
     QCOMPARE(w.lblRxTxCnt->width(), narrow); // same number of characters: no refit
     w.onReceive(RxChunk{-1, QByteArray(1015, 'a')});
