@@ -1,10 +1,14 @@
-// app/fontchoice.h — which font family to draw with: the one asked for where the system has it, else
-// the system's own. A missing family is not left to the toolkit's substitution, which on some systems
-// (Wine, Windows without the family) lands on a symbol font and turns every letter into a glyph.
+// app/fontchoice.h — which font family to draw with: the one asked for where the system really draws
+// it, else the system's own, else a family the system lists of the kind needed. A family only counts
+// when a font asked for by its name is drawn in it: a listed name can stand for nothing (under Wine
+// "MS Shell Dlg 2" names Tahoma, which may be missing), and the toolkit's substitution then lands on
+// whatever face comes first, a symbol or math font.
 #pragma once
 
 #include <QString>
-#include <QStringList>
+#include <QVector>
+
+#include <functional>
 
 enum class FontNeed { Text, FixedPitch };
 
@@ -14,6 +18,20 @@ struct SystemFamilies {
     QString fixedPitch;
 };
 
-// present: the families installed, as the font database lists them ("Name" or "Name [Foundry]").
-QString chooseFamily(const QString &asked, FontNeed need, const QStringList &present,
-                     const SystemFamilies &system);
+// A family as the font database lists it ("Name" or "Name [Foundry]"). scalable: the database has a
+// face behind the name that it can draw at any size (an alias the platform resolves, as fontconfig's
+// "Monospace", is one; a name the toolkit lists without a face is not).
+struct ListedFamily {
+    QString name;
+    bool fixedPitch = false;
+    bool scalable = false;
+};
+
+struct FontSystem {
+    QVector<ListedFamily> listed;
+    SystemFamilies own;
+    // The family a font asked for by this name is drawn in.
+    std::function<QString(const QString &)> drawnFamily;
+};
+
+QString chooseFamily(const QString &asked, FontNeed need, const FontSystem &system);

@@ -5,6 +5,7 @@
 #include "app/tooltipname.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHash>
 #include <QMap>
 
@@ -157,11 +158,38 @@ QStringList installedFamilies()
 #endif
 }
 
+namespace
+{
+
+QVector<ListedFamily> listedFamilies()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    const auto isFixedPitch = [](const QString &family) { return QFontDatabase::isFixedPitch(family); };
+    const auto isScalable = [](const QString &family) { return QFontDatabase::isScalable(family); };
+#else
+    const QFontDatabase database;
+    const auto isFixedPitch = [&database](const QString &family) { return database.isFixedPitch(family); };
+    const auto isScalable = [&database](const QString &family) { return database.isScalable(family); };
+#endif
+    QVector<ListedFamily> listed;
+    for (const QString &family : installedFamilies())
+        listed.append({family, isFixedPitch(family), isScalable(family)});
+    return listed;
+}
+
+} // namespace
+
+FontSystem fontSystem()
+{
+    return {listedFamilies(),
+            {QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
+             QFontDatabase::systemFont(QFontDatabase::FixedFont).family()},
+            [](const QString &family) { return QFontInfo(QFont(family)).family(); }};
+}
+
 QString availableFamily(const QString &asked, FontNeed need)
 {
-    const SystemFamilies system{QFontDatabase::systemFont(QFontDatabase::GeneralFont).family(),
-                                QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
-    return chooseFamily(asked, need, installedFamilies(), system);
+    return chooseFamily(asked, need, fontSystem());
 }
 
 QString themeFamily(const QString &asked, FontNeed need)

@@ -30,11 +30,14 @@ inline constexpr char LOG_RECEIVED[] = "#000000";
 inline constexpr char LOG_SENT[] = "#0000ff";
 } // namespace ThemeColor
 
-// The family to draw with for a family the theme asks for: that one where the system has it, else the
-// system's interface or fixed-pitch font. Decided once per family, at its first use (the application
-// must exist by then), so the window's fonts and every sheet that names the family agree.
+// The family to draw with for a family the theme asks for: that one where the system draws it, else the
+// system's interface or fixed-pitch font, else a listed family of the kind. Decided once per family, at its
+// first use (the application must exist by then), so the window's fonts and every sheet that names the family
+// agree.
 QString themeFamily(const QString &asked, FontNeed need = FontNeed::Text);
 QStringList installedFamilies();
+// The font database as it is now, for chooseFamily.
+FontSystem fontSystem();
 // The same decision as themeFamily's, made again from the font database as it is now.
 QString availableFamily(const QString &asked, FontNeed need);
 

@@ -158,6 +158,9 @@ void MainWindow::updateRxTxCnt()
 {
     const CountersView counters = _logSink.showCounters();
     if (counters.refit) {
+        // Measured in the font the label is drawn in: its sheet sets that font when it is polished,
+        // and before the window is first shown it still has the window's, smaller on Windows.
+        lblRxTxCnt->ensurePolished();
         const int width = lblRxTxCnt->fontMetrics().horizontalAdvance(counters.text + QStringLiteral("   "));
         lblRxTxCnt->setGeometry(lblRxTxCnt->x(), lblRxTxCnt->y(), width, lblRxTxCnt->height());
     }

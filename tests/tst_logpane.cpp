@@ -124,6 +124,10 @@ void TestLogPane::countersLabelRefitsOnLengthChange()
     MainWindow w;
     QCOMPARE(part<QLabel>(w, "lblRxTxCnt")->text(), QStringLiteral("R:0 T:0"));
     const int narrow = part<QLabel>(w, "lblRxTxCnt")->width();
+    part<QLabel>(w, "lblRxTxCnt")
+        ->ensurePolished(); // as the window's first show does: the label's sheet sets its font
+    QCOMPARE(narrow,
+             part<QLabel>(w, "lblRxTxCnt")->fontMetrics().horizontalAdvance(QStringLiteral("R:0 T:0   ")));
     w.onReceive(RxChunk{-1, QByteArray(9, 'a')});
     QCOMPARE(part<QLabel>(w, "lblRxTxCnt")->width(), narrow); // same number of characters: no refit
     w.onReceive(RxChunk{-1, QByteArray(1015, 'a')});

@@ -4,13 +4,15 @@
 # runs silently into a known folder, the files and the Start-menu entry must be there, the installed
 # program must open its window and stay up, the uninstaller must take it all away again; then the
 # program unpacked from the zip must open its window too. No path to Qt's or libxml2's build is
-# given, so the program runs on what the packages hold alone.
+# given, so the program runs on what the packages hold alone. The Wine part runs with the machine's
+# serial ports hidden (hide-serial-ports.sh): the program lists every COM port and opens each to probe it.
 # Usage: package.sh [BUILD_FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(realpath "${1:-build-windows-qt}")
 
 bash scripts/install-missing.sh nsis zip unzip xvfb x11-utils
+[ "${KOLVANE_SERIAL_HIDDEN:-}" = yes ] || exec bash scripts/windows/hide-serial-ports.sh bash "$0" "$build"
 start=$(date +%s)
 rm -rf "$build/packages"
 cpack --config "$build/CPackConfig.cmake" -B "$build/packages" >/dev/null

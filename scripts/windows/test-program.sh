@@ -5,22 +5,32 @@
 # device open COM5 and play it through COM6, which a null-modem relay on this side joins to COM5
 # (tests/nullmodem.cpp); Wine maps both to its pseudo-terminals. Installs what is missing first: only
 # that step needs root. The build stays in build-windows-qt/; the Wine prefix is temporary and removed
-# at the end. Extra arguments go to ctest (e.g. -R tst_csv).
+# at the end. Then runs the real window end to end (scripts/windows/e2e-window.sh). Wine runs with the
+# machine's serial ports hidden (scripts/windows/hide-serial-ports.sh): a window built in a suite lists
+# the ports and opens each one. Extra arguments go to ctest (e.g. -R tst_csv), and then the window's
+# check is left out.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-bash scripts/install-missing.sh cmake make g++ g++-mingw-w64-x86-64-posix wine wine64 fonts-dejavu-core
-deps=$(bash scripts/windows/build-deps.sh | tail -n1)
-[ -d "$deps/qt" ] && [ -d "$deps/libxml2" ] || { echo "test-program.sh: no dependencies in '$deps'" >&2; exit 1; }
-
 build=$PWD/build-windows-qt
-start=$(date +%s)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_WERROR=ON \
-      -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/windows/mingw-w64.cmake" \
-      -DCMAKE_PREFIX_PATH="$deps/qt;$deps/libxml2" -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/windows/wine-test.sh" >/dev/null
-cmake --build "$build" -j"${KOLVANE_JOBS:-8}"
-c++ -std=c++17 -O2 -Wall -Wextra -Werror -I. -o "$build/nullmodem" tests/nullmodem.cpp -lutil
-echo "test-program.sh: program and suites built in $(($(date +%s) - start)) s"
+if [ -z "${KOLVANE_WINE_PART_DEPS:-}" ]; then
+    bash scripts/install-missing.sh cmake make g++ g++-mingw-w64-x86-64-posix wine wine64 fonts-dejavu-core \
+        xvfb xdotool xclip imagemagick x11-utils util-linux
+    deps=$(bash scripts/windows/build-deps.sh | tail -n1)
+    [ -d "$deps/qt" ] && [ -d "$deps/libxml2" ] || { echo "test-program.sh: no dependencies in '$deps'" >&2; exit 1; }
+
+    start=$(date +%s)
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOLVANE_WERROR=ON \
+          -DCMAKE_TOOLCHAIN_FILE="$PWD/scripts/windows/mingw-w64.cmake" \
+          -DCMAKE_PREFIX_PATH="$deps/qt;$deps/libxml2" -DCMAKE_CROSSCOMPILING_EMULATOR="$PWD/scripts/windows/wine-test.sh" >/dev/null
+    cmake --build "$build" -j"${KOLVANE_JOBS:-8}"
+    c++ -std=c++17 -O2 -Wall -Wextra -Werror -I. -o "$build/nullmodem" tests/nullmodem.cpp -lutil
+    echo "test-program.sh: program and suites built in $(($(date +%s) - start)) s"
+    # Everything from here on runs under Wine, with the machine's serial ports hidden from it.
+    KOLVANE_WINE_PART_DEPS=$deps exec bash scripts/windows/hide-serial-ports.sh \
+        bash "$PWD/scripts/windows/test-program.sh" "$@"
+fi
+deps=$KOLVANE_WINE_PART_DEPS
 
 # A Windows path of a folder of this machine: Wine shows the root as drive Z:.
 windows_path() { local p=${1//\//\\}; echo "Z:$p"; }
@@ -63,6 +73,10 @@ start=$(date +%s)
 status=0
 ctest --test-dir "$build" --output-on-failure -j"${KOLVANE_JOBS:-8}" "$@" || status=$?
 echo "test-program.sh: suites ran in $(($(date +%s) - start)) s"
+# The real window, with a prefix, a display and a device of its own; not when ctest was narrowed.
+if [ $# -eq 0 ]; then
+    bash scripts/windows/e2e-window.sh "$build" "$deps" || status=1
+fi
 # The installer and the zip, tried in a Wine prefix of their own.
 bash scripts/windows/package.sh "$build" || status=$?
 exit "$status"
