@@ -63,6 +63,9 @@ public:
     const SendQueue &sendQueue() const { return *_sendQueue; }
     const SendPane &sendPane() const { return _sendPane; }
     const QuickSendControl &quickSend() const { return _quickSend; }
+    // A quick-send row's data cell and file button, its widgets opened if it has none.
+    ElidedLineEdit *quickSendEdit(int row);
+    QPushButton *quickSendPathButton(int row);
 
 public slots:
     // top bar and closing (app/)
@@ -243,15 +246,10 @@ private:
     SendPane _sendPane;
     QuickSendControl _quickSend;
 
-public:
-    // State, read by the handlers of every subsystem (and by the tests).
-    LoopSendThread *loopSendThread;
-    SendWriter *sendWriter;
-    // A row's data cell and file button, its widgets opened if it has none.
-    ElidedLineEdit *quickSendEdit(int row);
-    QPushButton *quickSendPathButton(int row);
+    // The threads that time periodic sends and write every send, children of the window.
+    LoopSendThread *loopSendThread = nullptr;
+    SendWriter *sendWriter = nullptr;
 
-private:
     // The parts made in code, beside the form's. Each widget and entry is named as its member here:
     // tests find them by object name.
     QWidget *defaultStyleWidget = nullptr; // the dialogs' parent, without one of its own: the plain style

@@ -145,13 +145,13 @@ void TestLongSend::windowAnswersAndSendsQueueInOrder()
     part<QRadioButton>(*w, "rdoHEX")->setChecked(true);
     part<QTextEdit>(*w, "txtEdtInput")->setPlainText(QStringLiteral("55 AA"));
     w->onSend();
-    QVERIFY(w->sendWriter->busy());
+    QVERIFY(w->sendQueue().writing());
 
     // Meanwhile the window shows what the device sends, and the long send its progress.
     QVERIFY(pty->write("ping"));
     QTRY_COMPARE(w->logSink().receivedCount(), quint64(4));
     QTRY_VERIFY(!part<SendProgress>(*w, "sendProgress")->isHidden());
-    QVERIFY(w->sendWriter->busy());
+    QVERIFY(w->sendQueue().writing());
     QVERIFY(cancelButton(*w));
     QVERIFY2(part<SendProgress>(*w, "sendProgress")->text().startsWith(QLatin1String("Sending ")),
              qPrintable(part<SendProgress>(*w, "sendProgress")->text()));
@@ -199,7 +199,7 @@ void TestLongSend::stoppingMidSendCountsExactly()
         pty->closeMaster();
         QTRY_VERIFY(!w->link().isOpen());
     }
-    QVERIFY(!w->sendWriter->busy()); // stopped at once, not after the rest went out
+    QVERIFY(!w->sendQueue().writing()); // stopped at once, not after the rest went out
     QTRY_VERIFY(w->sendQueue().idle());
     QVERIFY(part<SendProgress>(*w, "sendProgress")->isHidden());
 
@@ -238,11 +238,11 @@ void TestLongSend::closingTheWindowStopsTheSend()
     part<QRadioButton>(*w, "rdoASC")->setChecked(true);
     part<QTextEdit>(*w, "txtEdtInput")->setPlainText(QString(100000, QLatin1Char('t')));
     w->onSend();
-    QVERIFY(w->sendWriter->busy());
+    QVERIFY(w->sendQueue().writing());
     const quint64 atOnce = w->logSink().sentCount();
     QTRY_VERIFY(w->logSink().sentCount() > atOnce); // the writer is under way
     w->close();
-    QVERIFY(!w->sendWriter->busy());
+    QVERIFY(!w->sendQueue().writing());
     QVERIFY(!w->link().isOpen());
     w.reset(); // no writer left touching the port or posting to a window that is gone
     const QByteArray received = device.stop() + pty->readAll();

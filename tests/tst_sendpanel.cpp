@@ -223,7 +223,7 @@ void TestSendPanel::stopIsPromptWithALongPeriod()
     part<QSpinBox>(*w, "spnPeriod")->setValue(999999);
     w->onLoopChanged();
     int triggers = 0;
-    connect(w->loopSendThread, &LoopSendThread::trigger, w.get(), [&triggers] { ++triggers; });
+    connect(w->findChild<LoopSendThread *>(), &LoopSendThread::trigger, w.get(), [&triggers] { ++triggers; });
     w->onSend();
     QTRY_COMPARE(triggers, 1); // the first period has begun
     QElapsedTimer timer;

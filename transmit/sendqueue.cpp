@@ -31,6 +31,11 @@ SendQueue::SendQueue(SendWriter &writer, QObject *parent) : QObject(parent), _wr
     connect(&writer, &SendWriter::finished, this, &SendQueue::onFinished);
 }
 
+bool SendQueue::writing() const
+{
+    return _writer.busy();
+}
+
 void SendQueue::add(PendingSend send)
 {
     Entry entry{std::move(send), _origin};

@@ -44,6 +44,7 @@ public:
     // short and ends as usual.
     void cancel();
     bool idle() const { return _sends.isEmpty(); } // nothing being written or waiting
+    bool writing() const;                          // the writer's thread still has bytes of a send
 
 signals:
     void echo(const QString &line); // for the log, in the order the bytes go out
