@@ -2,9 +2,9 @@
 #include "app/mainwindow.h"
 #include "app/theme.h"
 #include "app/tooltipname.h"
-#include "log/logannouncer.h"
-#include "log/logaccessible.h"
-#include "log/loglayout.h"
+#include "log/pane/logannouncer.h"
+#include "log/pane/logaccessible.h"
+#include "log/engine/loglayout.h"
 
 #include "transmit/historykeys.h"
 #include "transmit/loopsendthread.h"

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "app/chromecontrol.h"
-#include "log/findcontrol.h"
-#include "log/logsink.h"
-#include "log/logtext.h"
+#include "log/search/findcontrol.h"
+#include "log/pane/logsink.h"
+#include "log/pane/logtext.h"
 #include "serial/linkcontrol.h"
 #include "transmit/lineending.h"
 #include "transmit/quicksendcontrol.h"
@@ -55,7 +55,7 @@ public:
     LinkControl &link() { return _link; }
     // The frameless window's drag, resize and always-on-top state (app/chrome.cpp).
     const ChromeControl &chromeControl() const { return _chrome; }
-    // The log's controllers (log/logsink.h, log/findcontrol.h), for tests and benchmarks.
+    // The log's controllers (log/pane/logsink.h, log/search/findcontrol.h), for tests and benchmarks.
     LogSink &logSink();
     const FindControl &findControl() const;
 
@@ -121,7 +121,7 @@ public slots:
     void onRefreshPorts();
     void onPortChanged(const QString &text);
     void fixComboViewSize(QComboBox *widget);
-    // log pane (log/logpane.cpp; its state in log/logsink.h)
+    // log pane (log/pane/logpane.cpp; its state in log/pane/logsink.h)
     void onReceive(const RxChunk &chunk);
     void queueReceived(const RxChunk &chunk);
     void flushReceived();
@@ -134,12 +134,12 @@ public slots:
     void onClear();
     void onSaveLog();
     void saveLogFile(const QString &path);
-    // log file (log/logfile.cpp)
+    // log file (log/file/logfile.cpp)
     void onLogToFile();
     bool startLogFile(const QString &path);
     void stopLogFile();
     void onLogFileFailed();
-    // find in the log (log/find.cpp; its state in log/findcontrol.h)
+    // find in the log (log/search/find.cpp; its state in log/search/findcontrol.h)
     void onFind();
     void onFindQueryChanged();
     void onFindNext();

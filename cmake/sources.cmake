@@ -32,16 +32,16 @@ set(CORE_SOURCES
     serial/devicewatch.cpp
     serial/reconnectwatch.cpp
     serial/linkcontrol.cpp
-    log/logtext.cpp
-    log/linewrap.cpp
-    log/asciibreaks.cpp
-    log/heightindex.cpp
-    log/rxbacklog.cpp
-    log/logsearch.cpp
-    log/savedlog.cpp
-    log/logfilewriter.cpp
-    log/logsink.cpp
-    log/findcontrol.cpp
+    log/pane/logtext.cpp
+    log/engine/linewrap.cpp
+    log/engine/asciibreaks.cpp
+    log/engine/heightindex.cpp
+    log/pane/rxbacklog.cpp
+    log/search/logsearch.cpp
+    log/pane/savedlog.cpp
+    log/file/logfilewriter.cpp
+    log/pane/logsink.cpp
+    log/search/findcontrol.cpp
     transmit/payload.cpp
     transmit/lineending.cpp
     transmit/sendhistory.cpp
@@ -58,14 +58,14 @@ set(CORE_SOURCES
     app/chromegeometry.cpp
     app/chromecontrol.cpp
     app/fontchoice.cpp)
-set(CORE_WIN32_SOURCES serial/winportprobe.cpp log/winappendfile.cpp)
-set(CORE_POSIX_SOURCES serial/portprobe.cpp serial/locktable.cpp serial/permissionhint.cpp log/posixappendfile.cpp)
+set(CORE_WIN32_SOURCES serial/winportprobe.cpp log/file/winappendfile.cpp)
+set(CORE_POSIX_SOURCES serial/portprobe.cpp serial/locktable.cpp serial/permissionhint.cpp log/file/posixappendfile.cpp)
 
 # The main window, its handlers (which live in the folder of their subsystem) and the widgets.
 set(UI_SOURCES
     app/mainwindow.cpp app/mainwindow.ui app/topbar.cpp app/chrome.cpp app/theme.cpp app/menus.cpp app/application.cpp
     serial/seriallink.cpp serial/portdiscovery.cpp serial/lineshandlers.cpp serial/reconnect.cpp
-    log/logpane.cpp log/linechange.cpp log/loglayout.cpp log/rowindent.cpp log/logedit.cpp log/logannouncer.cpp log/logaccessible.cpp log/documenttext.cpp log/matchhighlight.cpp log/find.cpp log/logfile.cpp
+    log/pane/logpane.cpp log/engine/linechange.cpp log/engine/loglayout.cpp log/engine/rowindent.cpp log/pane/logedit.cpp log/pane/logannouncer.cpp log/pane/logaccessible.cpp log/search/documenttext.cpp log/search/matchhighlight.cpp log/search/find.cpp log/file/logfile.cpp
     transmit/textforms.cpp transmit/sendpanel.cpp transmit/sendrecall.cpp transmit/historykeys.cpp transmit/quicksend.cpp transmit/quicksendcells.cpp transmit/quicksendfile.cpp
     persist/settings.cpp persist/layout.cpp
     widgets/animationswitchbutton.cpp widgets/balloontip.cpp widgets/combo.cpp widgets/elidedlineedit.cpp

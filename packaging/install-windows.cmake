@@ -11,6 +11,18 @@ file(MAKE_DIRECTORY ${KOLVANE_PACKAGING_OUT})
 # One folder holds it all: Windows looks for a program's DLLs beside it.
 install(TARGETS kolvane RUNTIME DESTINATION .)
 install(FILES ${KOLVANE_PACKAGING_DIR}/copyright DESTINATION . RENAME copyright.txt)
+# The libraries shipped beside it come with their terms: Debian's copyright files of the very source
+# packages they are built from, and the licence texts those name.
+foreach(entry "Qt.txt=/usr/share/doc/libqt5core5a/copyright" "libxml2.txt=/usr/share/doc/libxml2/copyright"
+              "mingw-runtime.txt=/usr/share/doc/gcc-mingw-w64-base/copyright"
+              "winpthreads.txt=/usr/share/doc/mingw-w64-common/copyright"
+              "LGPL-3.txt=/usr/share/common-licenses/LGPL-3" "GPL-3.txt=/usr/share/common-licenses/GPL-3")
+    string(REGEX MATCH "^([^=]+)=(.+)$" matched "${entry}")
+    if(NOT EXISTS "${CMAKE_MATCH_2}")
+        message(FATAL_ERROR "no ${CMAKE_MATCH_2}: the terms of a library the package ships")
+    endif()
+    install(FILES "${CMAKE_MATCH_2}" DESTINATION licenses RENAME "${CMAKE_MATCH_1}")
+endforeach()
 
 # The DLLs that kolvane.exe and the plugins below import (objdump -p), Windows' own aside.
 install(FILES $<TARGET_FILE:${KOLVANE_QT}::Core> $<TARGET_FILE:${KOLVANE_QT}::Gui>

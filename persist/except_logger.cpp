@@ -2,7 +2,7 @@
 // one record per line, "yyyy-MM-dd HH:mm:ss,zzz:ERROR:Tamarok:" and the line.
 #include "persist/except_logger.h"
 
-#include "log/appendfile.h"
+#include "log/file/appendfile.h"
 #include "persist/configpath.h"
 #include "persist/failure.h"
 #include "persist/savefile.h"

@@ -1,7 +1,7 @@
 // persist/savefile.cpp
 #include "persist/savefile.h"
 
-#include "log/appendfile.h"
+#include "log/file/appendfile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

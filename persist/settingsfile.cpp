@@ -2,7 +2,7 @@
 // only up to what such a file can hold.
 #include "persist/settingsfile.h"
 
-#include "log/appendfile.h"
+#include "log/file/appendfile.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // missing key means, and how its text becomes a value and back. The reader and the writer both go through it.
 #pragma once
 
-#include "log/logtext.h"
+#include "log/pane/logtext.h"
 #include "transmit/lineending.h"
 
 #include <QString>

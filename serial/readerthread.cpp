@@ -2,7 +2,7 @@
 #include "serial/readerthread.h"
 #include "serial/serialport.h"
 
-#include "log/logtext.h"
+#include "log/pane/logtext.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,18 +5,13 @@
 #pragma once
 
 #include "tests/nullmodem.h"
+#include "tests/underwine.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
 
 #include <windows.h>
-
-// Wine's own ntdll says who it is; Windows' has no such export.
-inline bool runsUnderWine()
-{
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
 
 class PtyPair
 {

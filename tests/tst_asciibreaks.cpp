@@ -1,8 +1,8 @@
 // Line breaks in printable ASCII found without Qt's tables: wherever two characters other than spaces
 // and separators meet, a break falls exactly where QTextBoundaryFinder puts one, for every short text
 // and for long texts full of numbers, where a break depends on characters far before it.
-#include "log/asciibreaks.h"
-#include "log/logtext.h"
+#include "log/engine/asciibreaks.h"
+#include "log/pane/logtext.h"
 
 #include <QRandomGenerator>
 #include <QTextBoundaryFinder>

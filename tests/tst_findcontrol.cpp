@@ -1,9 +1,9 @@
 // The find controller without a window: the counter as the search gets there, the match asked for
 // revealed once, a search that starts at the top of the view, no match at all, the log changing under
 // a search, and closing.
-#include "log/documenttext.h"
-#include "log/findcontrol.h"
-#include "log/linechange.h"
+#include "log/search/documenttext.h"
+#include "log/search/findcontrol.h"
+#include "log/engine/linechange.h"
 
 #include <QSignalSpy>
 #include <QTextCursor>

@@ -1,6 +1,6 @@
 // The block heights behind the log layout: tops and the block at a height stay right through appends,
 // changes, cuts and replacements anywhere, checked against plain sums.
-#include "log/heightindex.h"
+#include "log/engine/heightindex.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

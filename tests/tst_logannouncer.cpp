@@ -2,8 +2,8 @@
 // comes, each true to the pane's text, and the whole log there to be read through its text interface.
 // Accessibility is switched on through Qt's platform layer, as a screen reader's bridge would, and
 // the events are caught before they would reach it.
-#include "log/logaccessible.h"
-#include "log/logannouncer.h"
+#include "log/pane/logaccessible.h"
+#include "log/pane/logannouncer.h"
 #include "windowfixture.h"
 
 #include <QAccessible>

@@ -3,8 +3,8 @@
 #include "ptypair.h"
 #include "windowfixture.h"
 
-#include "log/logfilewriter.h"
-#include "log/savedlog.h"
+#include "log/file/logfilewriter.h"
+#include "log/pane/savedlog.h"
 #include "persist/settingsdoc.h"
 #include "widgets/logfileindicator.h"
 

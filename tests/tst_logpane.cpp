@@ -2,7 +2,7 @@
 // the counters label, clearing and saving.
 #include "windowfixture.h"
 
-#include "log/linechange.h"
+#include "log/engine/linechange.h"
 
 #include <QClipboard>
 #include <QTextBlock>

@@ -1,8 +1,8 @@
 // Finding a text in the log: which places match, the next and previous match with wrap-around and
 // their numbers, the same answers whatever the size of the pieces, and a log that grows, is edited or
 // is cleared while a search runs.
-#include "log/documenttext.h"
-#include "log/logsearch.h"
+#include "log/search/documenttext.h"
+#include "log/search/logsearch.h"
 
 #include <QRandomGenerator>
 #include <QTextCursor>

@@ -1,6 +1,7 @@
 // The log sink without a window: the line each chunk or text becomes, the room the log has and the one
 // notice when it is full, the counters' label, and the log file refused, failing and stopped.
-#include "log/logsink.h"
+#include "log/pane/logsink.h"
+#include "tests/underwine.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -25,7 +26,8 @@ private slots:
     void fullLogLeavesTheRestOutAndOwesOneNotice();
     void countersRefitOnlyWhenTheirLengthChanges();
     void timestampOnlyWhileOn();
-    void logFileRefusedFailingAndStopped();
+    void logFileRefusedWrittenAndStopped();
+    void logFileDeletedStopsOnce();
 };
 
 void TestLogSink::receivedLineByViewMode_data()
@@ -122,7 +124,7 @@ void TestLogSink::timestampOnlyWhileOn()
 
 // The lines go to the file as the sink makes them; a refused path and a failure are told once, with the
 // path and the reason, and leave the sink not logging.
-void TestLogSink::logFileRefusedFailingAndStopped()
+void TestLogSink::logFileRefusedWrittenAndStopped()
 {
     LogSink sink;
     QTemporaryDir dir;
@@ -146,8 +148,16 @@ void TestLogSink::logFileRefusedFailingAndStopped()
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("01 \n10:00:00.000:sent\n"));
-    file.close();
+}
 
+void TestLogSink::logFileDeletedStopsOnce()
+{
+    // Wine unlinks the file at once and still reports it as there, with its one link.
+    if (runsUnderWine())
+        QSKIP("Wine does not report a file deleted while another handle holds it open");
+    LogSink sink;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.log"));
     QVERIFY(!sink.startFile(path));
     QSignalSpy failed(&sink, &LogSink::fileFailed);
     QVERIFY(QFile::remove(path));

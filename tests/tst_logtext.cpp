@@ -1,5 +1,5 @@
 // tests/tst_logtext.cpp — received bytes and times as the log pane shows them.
-#include "log/logtext.h"
+#include "log/pane/logtext.h"
 
 #include <QtTest>
 

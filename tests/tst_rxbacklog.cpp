@@ -1,6 +1,6 @@
 // tests/tst_rxbacklog.cpp — received chunks on their way to the log pane: when a flush is due, how much
 // one flush takes, how the time a flush took sets the next one's share, and how shown chunks leave.
-#include "log/rxbacklog.h"
+#include "log/pane/rxbacklog.h"
 
 #include <QtTest>
 

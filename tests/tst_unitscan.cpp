@@ -1,6 +1,6 @@
 // tests/tst_unitscan.cpp — the eight-at-a-time looks over UTF-16 text agree with a look at each unit:
 // every unit value in every lane, and a unit sought at every place of texts of every short length.
-#include "log/unitscan.h"
+#include "log/engine/unitscan.h"
 
 #include <QtTest>
 

@@ -2,11 +2,11 @@
 // it paints what Qt's layout paints, and the pane still scrolls, takes clicks, selections and typing.
 // Each holds for whatever monospace font the system resolves, at several sizes, and for fonts whose
 // leading is negative and positive.
-#include "log/documenttext.h"
-#include "log/loglayout.h"
-#include "log/logsearch.h"
-#include "log/matchhighlight.h"
-#include "log/rowindent.h"
+#include "log/search/documenttext.h"
+#include "log/engine/loglayout.h"
+#include "log/search/logsearch.h"
+#include "log/search/matchhighlight.h"
+#include "log/engine/rowindent.h"
 #include "windowfixture.h"
 
 #include <QFontDatabase>

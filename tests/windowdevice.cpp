@@ -1,8 +1,8 @@
 // tests/windowdevice.cpp — the device that scripts/windows/e2e-window.sh plays for the real window under
 // Wine, run on the Linux side: a pseudo-terminal behind a link that Wine maps to a COM port. Each time
-// the bytes it has read since the last round end with the awaited text, it answers with a burst of
-// numbered lines closed by a last line the window must show, and reports on standard output the round,
-// the line speed the port set and that the text came.
+// the bytes it has read since the last round are the awaited text, it answers with a burst of numbered
+// lines closed by a last line the window must show, and reports on standard output the round, the line
+// speed the port set and that the text came; other bytes it reports as heard, and waits on.
 // Usage: windowdevice LINK TEXT BURSTBYTES   (runs until killed)
 #include <fcntl.h>
 #include <poll.h>
@@ -106,9 +106,14 @@ int main(int argc, char *argv[])
         if (n <= 0)
             continue;
         heard.append(buf, std::size_t(n));
-        if (heard.size() < awaited.size() ||
-            heard.compare(heard.size() - awaited.size(), awaited.size(), awaited))
+        if (heard.size() < awaited.size())
             continue;
+        if (heard != awaited) {
+            std::printf("heard '%s', not the text\n", heard.c_str());
+            std::fflush(stdout);
+            heard.clear();
+            continue;
+        }
         const long speed = lineSpeed(master);
         heard.clear();
         if (!writeAll(master, answer)) {

@@ -103,12 +103,15 @@ log_text() {
     xclip -o -selection clipboard 2>/dev/null || true
 }
 rounds() { grep -c '^round' "$work/device.log" || true; }
+# Sends the text, typed into the Send panel, or as the panel holds it already (restored).
 send_text() {
     local before
     before=$(rounds)
-    click -336 -105 # the Send panel's ASC: the text goes as typed
-    click -150 -40 # its text box
-    xdotool type --delay 20 "$text"
+    if [ "${1:-}" != restored ]; then
+        click -336 -105 # the Send panel's ASC: the text goes as typed
+        click -150 -40  # its text box
+        xdotool type --delay 20 "$text"
+    fi
     click -31 -106 # its Send button
     for _ in $(seq 100); do [ "$(rounds)" -gt "$before" ] && break; sleep 0.1; done
     [ "$(rounds)" -gt "$before" ] || fail "the device never received '$text'"
@@ -158,7 +161,7 @@ step "second start"
 start_program
 shot 5-restart
 click 153 17 # the open switch: the port and its baud rate as they were
-send_text
+send_text restored # the text, the ASC form and the port's settings as they were
 sleep 2
 shot 6-restart-burst
 check_burst 2

@@ -78,7 +78,8 @@ wine "$installer" /S '/D=C:\Kolvane' >/dev/null 2>&1 || fail "the installer fail
 folder=$WINEPREFIX/drive_c/Kolvane
 installed=(kolvane.exe qt.conf copyright.txt Qt5Core.dll Qt5Gui.dll Qt5Widgets.dll libxml2.dll
            libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll
-           styles/qwindowsvistastyle.dll imageformats/qico.dll Uninstall.exe)
+           styles/qwindowsvistastyle.dll imageformats/qico.dll licenses/Qt.txt licenses/LGPL-3.txt
+           licenses/libxml2.txt licenses/mingw-runtime.txt licenses/winpthreads.txt Uninstall.exe)
 for file in "${installed[@]}"; do
     [ -f "$folder/$file" ] || fail "the installer left out $file"
 done

@@ -1,7 +1,7 @@
 // Counted line breaks of any text at any width: the count agrees with the starts, the starts rise
 // within the text, every forced break starts a line right after it, and lines after the first keep
 // within their narrower width.
-#include "log/linewrap.h"
+#include "log/engine/linewrap.h"
 
 #include <algorithm>
 #include <cstdint>

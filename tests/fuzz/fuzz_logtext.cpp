@@ -1,6 +1,6 @@
 // Received bytes as log text in the four views, their line ends as separators, and the timestamp of any
 // time value.
-#include "log/logtext.h"
+#include "log/pane/logtext.h"
 
 #include <cstdint>
 #include <cstdlib>

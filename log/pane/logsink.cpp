@@ -1,0 +1,114 @@
+// log/pane/logsink.cpp — each line of the log made, counted and written to the log file, and the room the
+// pane has left.
+#include "log/pane/logsink.h"
+
+namespace
+{
+
+// Kept free below the log's capacity for the line that says the log is full.
+const int LOG_NOTICE_ROOM = 256;
+
+} // namespace
+
+LogLine LogSink::received(const RxChunk &chunk, qint64 logChars)
+{
+    countReceived(chunk.data.size());
+    LogLine line;
+    if (chunk.tsUsec >= 0)
+        line.ts = timestampText(chunk.tsUsec);
+    // A chunk is one paragraph of the pane, whatever line ends the device sent in it: a paragraph per
+    // device line would cost the document far more than the text itself.
+    line.text = chunkText(chunk.data, _viewMode);
+    if (_viewMode == VIEWMODE_ASCII)
+        line.text = withLineSeparators(std::move(line.text)); // rewritten in place, not copied
+    if (_viewMode == VIEWMODE_HEX_ASCII)
+        line.indent = line.ts.size();
+    if (_file)
+        _file->appendLine(line.ts, line.text, line.indent);
+    line.shown = hasRoom(logChars, line.ts.size() + line.text.size() + 1);
+    return line;
+}
+
+LogLine LogSink::line(const QString &ts, const QString &text, qint64 logChars)
+{
+    LogLine line;
+    line.ts = ts;
+    line.text = withLineSeparators(text);
+    if (_file)
+        _file->appendLine(line.ts, line.text);
+    line.shown = hasRoom(logChars, line.ts.size() + line.text.size() + 1);
+    return line;
+}
+
+// Past its capacity a document's insert throws and the pane would take nothing more, not even after a
+// clear. The log stops whole lines short of it instead, and shows nothing more until it is cleared, so
+// that the notice is its last line; the counters go on.
+bool LogSink::hasRoom(qint64 logChars, qint64 chars)
+{
+    if (_full)
+        return false;
+    if (logChars + chars + LOG_NOTICE_ROOM <= _capacity)
+        return true;
+    _full = _noticeOwed = true;
+    return false;
+}
+
+QString LogSink::takeFullNotice()
+{
+    if (!_noticeOwed)
+        return QString();
+    _noticeOwed = false;
+    return QStringLiteral("The log is full: bytes are still counted but no longer shown. "
+                          "Save the log and clear it to see more.");
+}
+
+void LogSink::cleared()
+{
+    _full = _noticeOwed = false;
+}
+
+CountersView LogSink::showCounters()
+{
+    CountersView view;
+    view.text = rxTxText(_received, _sent);
+    view.refit = view.text.size() != _countersLength;
+    _countersLength = view.text.size();
+    return view;
+}
+
+QString LogSink::timestamp() const
+{
+    return _timestamps ? timestampText(localTimeOfDayUsec()) : QString();
+}
+
+std::optional<LogFileStop> LogSink::startFile(const QString &path)
+{
+    stopFile();
+    QString error;
+    _file = LogFileWriter::open(path, &error);
+    if (!_file)
+        return LogFileStop{QStringLiteral("Cannot log to file"),
+                           QStringLiteral("Not logging to %1: %2.").arg(path, error),
+                           QStringLiteral("%1\n%2.").arg(path, error)};
+    connect(_file.get(), &LogFileWriter::failed, this, &LogSink::fileFailed, Qt::QueuedConnection);
+    return std::nullopt;
+}
+
+void LogSink::stopFile()
+{
+    _file.reset();
+}
+
+std::optional<LogFileStop> LogSink::fileFailure()
+{
+    if (!_file)
+        return std::nullopt;
+    const QString reason = _file->failure();
+    if (reason.isEmpty())
+        return std::nullopt;
+    const QString path = _file->path();
+    stopFile();
+    return LogFileStop{QStringLiteral("Logging stopped"),
+                       QStringLiteral("Logging to %1 stopped: %2.").arg(path, reason),
+                       QStringLiteral("%1\n%2.").arg(path, reason)};
+}
