@@ -4,9 +4,10 @@
 // lines closed by a last line the window must show, and reports on standard output the round, the line
 // speed the port set and that the text came; other bytes it reports as heard, and waits on.
 // Usage: windowdevice LINK TEXT BURSTBYTES   (runs until killed)
+#include "tests/linkedpty.h"
+
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -79,23 +80,10 @@ int main(int argc, char *argv[])
     const std::string answer = burst(std::strtoul(argv[3], nullptr, 10));
 
     int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        std::perror("windowdevice: openpty");
+    int slave = -1; // kept open, so the master never reads EIO while the window has the port closed
+    if (!openLinkedPty(link.c_str(), master, slave))
         return 1;
-    }
-    termios tio;
-    tcgetattr(slave, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(slave, TCSANOW, &tio);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    // The slave stays open here too, so the master never reads EIO while the window has the port closed.
-    unlink(link.c_str());
-    if (symlink(name, link.c_str()) != 0) {
-        std::perror("windowdevice: link");
-        return 1;
-    }
 
     std::string heard;
     for (int round = 1;;) {

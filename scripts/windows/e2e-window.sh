@@ -61,7 +61,7 @@ wineboot -i >/dev/null 2>&1
 
 text="hello from the window"
 burst_bytes=4096
-c++ -std=c++17 -O2 -Wall -Wextra -Werror -o "$work/windowdevice" "$here/tests/windowdevice.cpp" -lutil
+c++ -std=c++17 -O2 -Wall -Wextra -Werror -I"$here" -o "$work/windowdevice" "$here/tests/windowdevice.cpp" -lutil
 "$work/windowdevice" "$work/com5" "$text" "$burst_bytes" >"$work/device.log" &
 device=$!
 for _ in $(seq 100); do [ -L "$work/com5" ] && break; sleep 0.05; done
