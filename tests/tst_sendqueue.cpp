@@ -95,6 +95,7 @@ private:
     qint64 wentOut = 0;
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -105,6 +106,11 @@ private slots:
     void filesAreEchoedWhenReady();
     void firstWriteFailureIsTheCallers();
 };
+
+void TestSendQueue::initTestCase()
+{
+    qRegisterMetaType<QWidget *>(); // the origins the spies take from the signals
+}
 
 void TestSendQueue::init()
 {
