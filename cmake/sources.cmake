@@ -57,7 +57,8 @@ set(CORE_SOURCES
     transmit/quicksendcontrol.cpp
     app/chromegeometry.cpp
     app/chromecontrol.cpp
-    app/fontchoice.cpp)
+    app/fontchoice.cpp
+    terminal/terminalkeys.cpp)
 set(CORE_WIN32_SOURCES serial/winportprobe.cpp log/file/winappendfile.cpp)
 set(CORE_POSIX_SOURCES serial/portprobe.cpp serial/locktable.cpp serial/permissionhint.cpp log/file/posixappendfile.cpp)
 
