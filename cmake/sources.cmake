@@ -60,7 +60,8 @@ set(CORE_SOURCES
     app/fontchoice.cpp
     terminal/vtparser.cpp
     terminal/terminalscreen.cpp
-    terminal/terminalsequences.cpp)
+    terminal/terminalsequences.cpp
+    terminal/terminalkeys.cpp)
 set(CORE_WIN32_SOURCES serial/winportprobe.cpp log/file/winappendfile.cpp)
 set(CORE_POSIX_SOURCES serial/portprobe.cpp serial/locktable.cpp serial/permissionhint.cpp log/file/posixappendfile.cpp)
 
