@@ -78,6 +78,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     _viewGroup->addAction(actionHEX_UPPERCASE);
     _viewGroup->addAction(actionHEX_ASCII);
     _viewGroup->setExclusive(true);
+    setupTerminal();
 
     connectSignals();
     setupLinesPanel();

@@ -88,6 +88,8 @@ void openLineBeforeLast(QTextCursor &cursor, int indent = 0)
 // Chunks in one edit block, with one scroll and one label refit for them all.
 void MainWindow::showChunks(const RxChunk *first, const RxChunk *end)
 {
+    if (terminalShown())
+        return feedTerminal(first, end);
     const LogViewHold hold(txtEdtOutput, findHoldsLogView());
     QTextCursor cursor(txtEdtOutput->document());
     cursor.beginEditBlock();

@@ -1,0 +1,325 @@
+// The Terminal view: its controller without a window (bytes in, the screen, the answers and the lines that
+// leave it), and the real window with bash on a pseudo-terminal as the device: typing, Tab, Ctrl+C, the
+// screen's editing, the lines that left the screen in the log and found there, and the settings file.
+#include "../tests/ptypair.h"
+#include "log/pane/logedit.h"
+#include "terminal/terminalcontrol.h"
+#include "widgets/findbar.h"
+#include "widgets/terminalview.h"
+#include "windowfixture.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTextDocument>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+
+namespace
+{
+
+QStringList screenRows(const TerminalScreen &screen)
+{
+    QStringList rows;
+    for (int row = 0; row < screen.rows(); ++row)
+        rows << QString::fromStdString(screen.rowText(row));
+    return rows;
+}
+
+QByteArray readWhole(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// bash on a pseudo-terminal of its own, as a device behind a serial line: the test's thread copies the
+// bytes between that terminal and the pair whose other end the window opens, and counts them.
+class ShellDevice
+{
+public:
+    ShellDevice(const QString &folder, int cols, int rows)
+    {
+        winsize size{};
+        size.ws_col = ushort(cols);
+        size.ws_row = ushort(rows);
+        if (openpty(&_master, &_slave, nullptr, nullptr, &size) != 0)
+            return;
+        fcntl(_master, F_SETFL, fcntl(_master, F_GETFL) | O_NONBLOCK);
+        const QByteArray dir = QFile::encodeName(folder);
+        const QByteArray home = "HOME=" + dir;
+        const char *env[] = {
+            "TERM=xterm-256color", "PS1=kv$ ",     "PATH=/usr/bin:/bin", "HISTFILE=/dev/null",
+            "INPUTRC=/dev/null",   "LANG=C.UTF-8", home.constData(),     nullptr};
+        _pid = fork();
+        if (_pid == 0) {
+            setsid();
+            ioctl(_slave, TIOCSCTTY, 0);
+            dup2(_slave, 0);
+            dup2(_slave, 1);
+            dup2(_slave, 2);
+            if (_slave > 2)
+                ::close(_slave);
+            ::close(_master);
+            if (chdir(dir.constData()) == 0)
+                execle("/bin/bash", "bash", "--norc", "--noprofile", "-i", nullptr, env);
+            _exit(127);
+        }
+        _relay = std::thread([this] { relay(); });
+    }
+    ~ShellDevice()
+    {
+        _stop = true;
+        if (_relay.joinable())
+            _relay.join();
+        if (_pid > 0) {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+        }
+        ::close(_master);
+        ::close(_slave);
+    }
+    QString portPath() const { return _link.slavePath(); }
+    qint64 toWindow() const { return _toWindow; }
+    qint64 fromWindow() const { return _fromWindow; }
+
+private:
+    void relay()
+    {
+        char buffer[4096];
+        while (!_stop) {
+            pollfd fds[2] = {{_link.masterFd(), POLLIN, 0}, {_master, POLLIN, 0}};
+            poll(fds, 2, 20);
+            ssize_t n;
+            while ((n = ::read(_link.masterFd(), buffer, sizeof buffer)) > 0) {
+                _fromWindow += n;
+                writeAll(_master, buffer, n);
+            }
+            while ((n = ::read(_master, buffer, sizeof buffer)) > 0) {
+                _link.write(QByteArray(buffer, int(n)));
+                _toWindow += n;
+            }
+        }
+    }
+    static void writeAll(int fd, const char *data, ssize_t n)
+    {
+        while (n > 0) {
+            const ssize_t done = ::write(fd, data, size_t(n));
+            if (done > 0) {
+                data += done;
+                n -= done;
+            } else {
+                pollfd p{fd, POLLOUT, 0};
+                poll(&p, 1, 100);
+            }
+        }
+    }
+
+    PtyPair _link;
+    int _master = -1;
+    int _slave = -1;
+    pid_t _pid = -1;
+    std::thread _relay;
+    std::atomic<bool> _stop{false};
+    std::atomic<qint64> _toWindow{0};
+    std::atomic<qint64> _fromWindow{0};
+};
+
+} // namespace
+
+class TestTerminalView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { useTemporaryHome(); }
+    void init() { forgetSettings(); }
+
+    void controllerScreenAnswersAndHistory();
+    void controllerKeysAndOptions();
+    void menuEntriesAndTheSettingsFile();
+    void bashAsTheDevice();
+};
+
+void TestTerminalView::controllerScreenAnswersAndHistory()
+{
+    TerminalControl terminal;
+    terminal.resize(20, 3);
+    // A colour sequence and a cursor report split across chunks; five lines on three rows.
+    terminal.receive("one\r\n\x1b[3");
+    terminal.receive("1mtwo\x1b[0m\r\nthree\r\nfour\r\nfi\x1b[31mve\x1b[2;3H\x1b[6");
+    terminal.receive("n");
+    QCOMPARE(screenRows(terminal.screen()), QStringList({"three", "four", "five"}));
+    QCOMPARE(terminal.screen().cell(2, 2).fg, TermColor::indexed(1));
+    QCOMPARE(terminal.takeReplies(), QByteArray("\x1b[2;3R"));
+    QCOMPARE(terminal.takeHistory(), QStringLiteral("one\ntwo\n"));
+    QCOMPARE(terminal.takeHistory(), QString());
+    terminal.receive("\x1b[c");
+    QVERIFY(terminal.takeReplies().startsWith("\x1b[?"));
+
+    // Leaving the view: the screen's lines down to the last written one, then an empty screen.
+    terminal.receive("\x1b[0m\x1b[2J\x1b[Hab\xc3\xa9\r\nfo");
+    QCOMPARE(terminal.text(0, 1, 1, 2), QString::fromUtf8("b\xc3\xa9\nfo"));
+    terminal.flushScreenToHistory();
+    terminal.clearScreen();
+    QCOMPARE(terminal.takeHistory(), QString::fromUtf8("ab\xc3\xa9\nfo\n"));
+    QCOMPARE(screenRows(terminal.screen()), QStringList({"", "", ""}));
+    // The alternate screen makes no history, not even as the view is left.
+    terminal.receive("\x1b[?1049hfull-screen");
+    terminal.flushScreenToHistory();
+    QCOMPARE(terminal.takeHistory(), QString());
+}
+
+void TestTerminalView::controllerKeysAndOptions()
+{
+    TerminalControl terminal;
+    QCOMPARE(terminal.typed(Qt::Key_A, Qt::NoModifier, "a", LineEnding::None), QByteArray("a"));
+    QCOMPARE(terminal.typed(Qt::Key_Return, Qt::NoModifier, "\r", LineEnding::None), QByteArray("\r"));
+    QCOMPARE(terminal.typed(Qt::Key_Return, Qt::NoModifier, "\r", LineEnding::CRLF), QByteArray("\r\n"));
+    QCOMPARE(terminal.typed(Qt::Key_Backspace, Qt::NoModifier, "\b", LineEnding::None), QByteArray("\x7f"));
+    QCOMPARE(screenRows(terminal.screen()).first(), QString()); // no echo while it is off
+    terminal.setBackspaceCtrlH(true);
+    QCOMPARE(terminal.typed(Qt::Key_Backspace, Qt::NoModifier, "\b", LineEnding::None), QByteArray("\x08"));
+    terminal.receive("\x1b[?1h");
+    QCOMPARE(terminal.typed(Qt::Key_Up, Qt::NoModifier, QString(), LineEnding::None), QByteArray("\x1bOA"));
+
+    terminal.setLocalEcho(true);
+    for (const char *key : {"h", "i"})
+        terminal.typed(Qt::Key_H, Qt::NoModifier, key, LineEnding::None);
+    terminal.typed(Qt::Key_Return, Qt::NoModifier, "\r", LineEnding::None);
+    QCOMPARE(screenRows(terminal.screen()).mid(0, 2), QStringList({"hi", ""}));
+    QCOMPARE(terminal.screen().cursorRow(), 1);
+
+    QCOMPARE(terminal.pasted("a\nb"), QByteArray("a\rb"));
+    terminal.receive("\x1b[?2004h");
+    QCOMPARE(terminal.pasted("a\nb"), QByteArray("\x1b[200~a\rb\x1b[201~"));
+}
+
+void TestTerminalView::menuEntriesAndTheSettingsFile()
+{
+    const QString path = settingsFolder() + QStringLiteral("/Kolvane.xml");
+    QByteArray before;
+    {
+        MainWindow w;
+        w.saveSettings();
+        before = readWhole(path);
+        QVERIFY(!before.isEmpty());
+        // The options on and off again, the view chosen and left: the file as it was.
+        chooseView(w, VIEWMODE_TERMINAL);
+        QVERIFY(!part<TerminalView>(w, "terminalView")->isHidden());
+        QVERIFY(part<LogEdit>(w, "txtEdtOutput")->isHidden());
+        part<QAction>(w, "actionLocal_echo")->trigger();
+        part<QAction>(w, "actionLocal_echo")->trigger();
+        part<QAction>(w, "actionBackspace_sends_H")->trigger();
+        part<QAction>(w, "actionBackspace_sends_H")->trigger();
+        chooseView(w, VIEWMODE_HEX_UPPERCASE);
+        QVERIFY(part<TerminalView>(w, "terminalView")->isHidden());
+        QVERIFY(!part<LogEdit>(w, "txtEdtOutput")->isHidden());
+        w.saveSettings();
+        QCOMPARE(readWhole(path), before);
+
+        chooseView(w, VIEWMODE_TERMINAL);
+        QVERIFY(part<QAction>(w, "actionTerminal")->isChecked());
+        QVERIFY(!part<QAction>(w, "actionHEX_UPPERCASE")->isChecked());
+        part<QAction>(w, "actionLocal_echo")->trigger();
+        w.saveSettings();
+    }
+    const QByteArray after = readWhole(path);
+    QVERIFY(after.contains("<ViewMode>Terminal</ViewMode>"));
+    MainWindow w;
+    QVERIFY(part<QAction>(w, "actionTerminal")->isChecked());
+    QVERIFY(part<QAction>(w, "actionLocal_echo")->isChecked());
+    QVERIFY(!part<QAction>(w, "actionBackspace_sends_H")->isChecked());
+    QVERIFY(!part<TerminalView>(w, "terminalView")->isHidden());
+    w.saveSettings();
+    QCOMPARE(readWhole(path), after);
+}
+
+void TestTerminalView::bashAsTheDevice()
+{
+    QTemporaryDir folder;
+    QFile sample(folder.filePath(QStringLiteral("kolvane-sample.txt")));
+    QVERIFY(sample.open(QIODevice::WriteOnly));
+    sample.close();
+
+    MainWindow w;
+    w.resize(900, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    chooseView(w, VIEWMODE_TERMINAL);
+    auto *view = part<TerminalView>(w, "terminalView");
+    QTRY_VERIFY(view->hasFocus());
+    const TerminalScreen &screen = w.terminal().screen();
+    QCOMPARE(QSize(screen.cols(), screen.rows()), view->gridSize());
+    QVERIFY(screen.rows() >= 12);
+
+    ShellDevice device(folder.path(), screen.cols(), screen.rows());
+    part<Combo>(w, "cmbPort")->setCurrentText(device.portPath());
+    w.onOpen(true);
+    QVERIFY(w.link().isOpen());
+    const auto shows = [&](const QString &row) { return screenRows(screen).contains(row); };
+    const auto type = [&](const QString &line) {
+        QTest::keyClicks(view, line);
+        QTest::keyClick(view, Qt::Key_Return);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shows("kv$"), 10000);
+
+    type("echo hi");
+    QTRY_VERIFY(shows("hi"));
+    type("printf 'abc\\rXY\\n'");
+    QTRY_VERIFY(shows("XYc"));
+    QTest::keyClicks(view, "echo abx");
+    QTest::keyClick(view, Qt::Key_Backspace);
+    type("c");
+    QTRY_VERIFY(shows("abc"));
+    QTest::keyClicks(view, "ls kolvane-s");
+    QTest::keyClick(view, Qt::Key_Tab); // to bash, which completes the name
+    QCOMPARE(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_VERIFY(shows("kolvane-sample.txt"));
+    type("sleep 100");
+    QTRY_VERIFY(shows("kv$ sleep 100"));
+    QTest::qWait(200);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    type("echo back");
+    QTRY_VERIFY_WITH_TIMEOUT(shows("back"), 5000); // not after 100 s
+
+    type("clear");
+    QTRY_COMPARE(screenRows(screen).first(), QStringLiteral("kv$"));
+    QCOMPARE(screenRows(screen).mid(1).join(QString()), QString());
+    type("tput cup 5 10; echo X");
+    QTRY_COMPARE(screenRows(screen).value(5), QStringLiteral("          X"));
+
+    // Lines that leave the top are the log's lines, and a find searches them.
+    type(QStringLiteral("seq 1 %1").arg(screen.rows() + 100));
+    QTRY_VERIFY(shows(QString::number(screen.rows() + 100)));
+    QTRY_VERIFY(part<LogEdit>(w, "txtEdtOutput")->document()->toPlainText().contains("\n57\n"));
+    QVERIFY(!part<LogEdit>(w, "txtEdtOutput")->document()->toPlainText().contains("\x1b"));
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier); // the window's shortcut, not the device's
+    auto *findBar = part<FindBar>(w, "findBar");
+    QVERIFY(findBar->isVisible());
+    QVERIFY(part<LogEdit>(w, "txtEdtOutput")->isVisible());
+    QVERIFY(!view->isVisible());
+    QTest::keyClicks(findBar->textField(), "seq 1 ");
+    const LogSearch &search = w.findControl().search();
+    QTRY_VERIFY(!search.finding() && search.counted());
+    QCOMPARE(search.count(), 1);
+    QTest::keyClick(findBar->textField(), Qt::Key_Escape);
+    QVERIFY(view->isVisible());
+    QTRY_VERIFY(view->hasFocus());
+
+    // Every byte counted, both ways, and the keyboard leaves the screen with Ctrl+Tab.
+    QTRY_COMPARE(qint64(w.logSink().receivedCount()), device.toWindow());
+    QTRY_COMPARE(qint64(w.logSink().sentCount()), device.fromWindow());
+    QTest::keyClick(view, Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(QApplication::focusWidget() != view);
+    w.closePort();
+}
+
+QTEST_MAIN(TestTerminalView)
+#include "tst_terminalview.moc"
