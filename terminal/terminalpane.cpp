@@ -93,9 +93,9 @@ void MainWindow::showTerminalHistory()
     _terminal.setHistoryShown(true);
     terminalView->hide();
     txtEdtOutput->show();
+    // The log's end is the line above the screen's top.
     txtEdtOutput->moveCursor(QTextCursor::End);
-    QScrollBar *bar = txtEdtOutput->verticalScrollBar();
-    bar->setValue(bar->maximum() - bar->pageStep() / 2);
+    txtEdtOutput->verticalScrollBar()->setValue(txtEdtOutput->verticalScrollBar()->maximum());
     txtEdtOutput->setFocus(Qt::OtherFocusReason);
     showTerminalMark();
 }

@@ -312,6 +312,30 @@ void TestTerminalView::bashAsTheDevice()
     QTest::keyClick(findBar->textField(), Qt::Key_Escape);
     QVERIFY(view->isVisible());
     QTRY_VERIFY(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_PageUp, Qt::ShiftModifier);
+    QVERIFY(part<LogEdit>(w, "txtEdtOutput")->isVisible());
+    QTest::keyClick(part<LogEdit>(w, "txtEdtOutput"), Qt::Key_Escape);
+    QVERIFY(view->isVisible());
+
+    // The screen follows the pane's size.
+    w.resize(700, 500);
+    QTRY_COMPARE(QSize(screen.cols(), screen.rows()), view->gridSize());
+    QVERIFY(screen.cols() < 80);
+
+    // Another view and back: the screen's lines go to the log, the bytes then are shown as the view
+    // shows them, and the screen comes back empty and working.
+    chooseView(w, VIEWMODE_ASCII);
+    QVERIFY(!view->isVisible());
+    QVERIFY(part<LogEdit>(w, "txtEdtOutput")->document()->toPlainText().contains("kv$ seq 1 "));
+    type("echo ascii");
+    QTRY_VERIFY(part<LogEdit>(w, "txtEdtOutput")->document()->toPlainText().contains("\nascii\n"));
+    QTRY_VERIFY(part<LogEdit>(w, "txtEdtOutput")->document()->toPlainText().endsWith("kv$ \n"));
+    QTRY_COMPARE(qint64(w.logSink().receivedCount()), device.toWindow());
+    chooseView(w, VIEWMODE_TERMINAL);
+    QCOMPARE(screenRows(screen).join(QString()), QString());
+    QTRY_VERIFY(view->hasFocus());
+    type("echo again");
+    QTRY_VERIFY(shows("again"));
 
     // Every byte counted, both ways, and the keyboard leaves the screen with Ctrl+Tab.
     QTRY_COMPARE(qint64(w.logSink().receivedCount()), device.toWindow());
