@@ -20,6 +20,8 @@ public:
     QByteArray takeReplies();
     // The lines that left the top of the screen since the last take, each ended by "\n"; plain text.
     QString takeHistory();
+    // Whether the device rang the bell since the last take.
+    bool takeBell() { return _screen.takeBell(); }
     // The rows changed since the last take.
     std::vector<int> takeDirtyRows();
     // Room for this many cells; each at least 1.

@@ -9,6 +9,7 @@
 #include "widgets/terminalview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QLabel>
 #include <QMenu>
@@ -131,6 +132,8 @@ void MainWindow::feedTerminal(const RxChunk *first, const RxChunk *end)
         _terminal.receive(chunk->data);
     }
     writeTerminal(_terminal.takeReplies());
+    if (_terminal.takeBell())
+        QApplication::beep();
     appendTerminalHistory();
     terminalView->screenChanged();
     updateRxTxCnt();

@@ -8,6 +8,7 @@
 #include "widgets/terminalview.h"
 #include "windowfixture.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QTextDocument>
@@ -271,6 +272,19 @@ void TestTerminalView::bashAsTheDevice()
 
     type("echo hi");
     QTRY_VERIFY(shows("hi"));
+    // A selection dragged over the row copies with Ctrl+Shift+C; Ctrl+Shift+V pastes to the device.
+    const int hiRow = screenRows(screen).indexOf("hi");
+    const QPoint cell(view->cellSize().width(), view->cellSize().height());
+    const QPoint origin(3 + cell.x() / 2, 3 + hiRow * cell.y() + cell.y() / 2);
+    QTest::mousePress(view, Qt::LeftButton, {}, origin);
+    QTest::mouseMove(view, origin + QPoint(2 * cell.x(), 0));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, origin + QPoint(2 * cell.x(), 0));
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("hi"));
+    QApplication::clipboard()->setText(QStringLiteral("echo pasted"));
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_VERIFY(shows("pasted"));
     type("printf 'abc\\rXY\\n'");
     QTRY_VERIFY(shows("XYc"));
     QTest::keyClicks(view, "echo abx");

@@ -200,8 +200,11 @@ void TerminalView::mouseMoveEvent(QMouseEvent *event)
 
 void TerminalView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        _selecting = false;
+    if (event->button() != Qt::LeftButton || !_selecting)
+        return;
+    _selectTo = cellAt(event->pos());
+    _selecting = false;
+    update();
 }
 
 // The selection's cells in reading order: from its start to the cell before its end.
