@@ -16,12 +16,22 @@ QByteArray TerminalControl::takeReplies()
     return QByteArray(replies.data(), int(replies.size()));
 }
 
-QString TerminalControl::takeHistory()
+void TerminalControl::keepHistory()
 {
-    for (const std::string &line : _screen.takeHistory()) {
+    const std::vector<std::string> lines = _screen.takeHistory();
+    qsizetype size = _history.size();
+    for (const std::string &line : lines)
+        size += qsizetype(line.size()) + 1;
+    _history.reserve(size);
+    for (const std::string &line : lines) {
         _history.append(line.data(), int(line.size()));
         _history.append('\n');
     }
+}
+
+QString TerminalControl::takeHistory()
+{
+    keepHistory();
     const QString lines = QString::fromUtf8(_history);
     _history.clear();
     return lines;
@@ -40,10 +50,7 @@ void TerminalControl::resize(int cols, int rows)
 
 void TerminalControl::flushScreenToHistory()
 {
-    for (const std::string &line : _screen.takeHistory()) {
-        _history.append(line.data(), int(line.size()));
-        _history.append('\n');
-    }
+    keepHistory();
     if (_screen.altScreen())
         return;
     int last = _screen.cursorRow();

@@ -53,6 +53,8 @@ public:
     QString text(int fromRow, int fromCol, int toRow, int toCol) const;
 
 private:
+    void keepHistory(); // the screen's history into _history
+
     TerminalScreen _screen;
     QByteArray _history; // UTF-8 lines, each ended by "\n", taken but not yet handed out
     bool _localEcho = false;

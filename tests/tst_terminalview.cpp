@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTextDocument>
 
 #include <atomic>
@@ -357,6 +358,16 @@ void TestTerminalView::bashAsTheDevice()
     QTest::keyClick(view, Qt::Key_Tab, Qt::ControlModifier);
     QVERIFY(QApplication::focusWidget() != view);
     w.closePort();
+
+    // The history stays where it is read while more lines leave the screen.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_PageUp, Qt::ShiftModifier);
+    QScrollBar *bar = part<LogEdit>(w, "txtEdtOutput")->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int held = bar->value();
+    w.onReceive(RxChunk{-1, QByteArray("more\r\n").repeated(200)});
+    QVERIFY(part<LogEdit>(w, "txtEdtOutput")->document()->toPlainText().contains("more\nmore\n"));
+    QCOMPARE(bar->value(), held);
 }
 
 QTEST_MAIN(TestTerminalView)

@@ -131,7 +131,8 @@ void MainWindow::appendOutput(const QString &ts_text, const QString &data_text, 
 
 void MainWindow::insertLine(const QString &ts_text, const QString &data_text, const QColor &color)
 {
-    const LogViewHold hold(txtEdtOutput, findHoldsLogView());
+    // The Terminal view's history stays where the user reads it as lines leave the screen.
+    const LogViewHold hold(txtEdtOutput, findHoldsLogView() || _terminal.historyShown());
     QTextCursor cursor(txtEdtOutput->document());
     cursor.beginEditBlock();
     openLineBeforeLast(cursor);
