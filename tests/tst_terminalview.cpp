@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextDocument>
 
@@ -261,6 +262,8 @@ void TestTerminalView::bashAsTheDevice()
     QVERIFY(screen.rows() >= 12);
 
     ShellDevice device(folder.path(), screen.cols(), screen.rows());
+    const QString logPath = folder.filePath(QStringLiteral("terminal.log"));
+    QVERIFY(w.startLogFile(logPath));
     part<Combo>(w, "cmbPort")->setCurrentText(device.portPath());
     w.onOpen(true);
     QVERIFY(w.link().isOpen());
@@ -309,12 +312,22 @@ void TestTerminalView::bashAsTheDevice()
     QCOMPARE(screenRows(screen).mid(1).join(QString()), QString());
     type("tput cup 5 10; echo X");
     QTRY_COMPARE(screenRows(screen).value(5), QStringLiteral("          X"));
+    // The screen's answer reaches the device: bash reads the cursor report it asked for.
+    type("printf '\\e[6n'; read -rs -d R at; echo \"at ${at#*[}\"");
+    // The report names the row the answer is then printed on.
+    const QRegularExpression report(QStringLiteral("^at ([0-9]+);1$"));
+    QTRY_VERIFY(screenRows(screen).indexOf(report) >= 0);
+    const int reportRow = screenRows(screen).indexOf(report);
+    QCOMPARE(report.match(screenRows(screen).at(reportRow)).captured(1).toInt(), reportRow + 1);
 
     // Lines that leave the top are the log's lines, and a find searches them.
     type(QStringLiteral("seq 1 %1").arg(screen.rows() + 100));
     QTRY_VERIFY(shows(QString::number(screen.rows() + 100)));
     QTRY_VERIFY(part<LogEdit>(w, "txtEdtOutput")->document()->toPlainText().contains("\n57\n"));
     QVERIFY(!part<LogEdit>(w, "txtEdtOutput")->document()->toPlainText().contains("\x1b"));
+    w.stopLogFile();
+    QVERIFY(readWhole(logPath).contains("\n57\n"));
+    QVERIFY(!readWhole(logPath).contains("\x1b"));
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier); // the window's shortcut, not the device's
     auto *findBar = part<FindBar>(w, "findBar");
     QVERIFY(findBar->isVisible());
