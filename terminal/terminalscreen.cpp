@@ -36,7 +36,13 @@ void appendCells(std::string &out, const std::vector<TermCell> &cells, bool trim
     size_t end = cells.size();
     while (trim && end > 0 && cells[end - 1].ch == U' ')
         --end;
-    for (size_t i = 0; i < end; ++i)
+    size_t i = 0;
+    const size_t base = out.size();
+    out.resize(base + end); // the ASCII at the start, written in place
+    for (; i < end && cells[i].ch < 0x80; ++i)
+        out[base + i] = char(cells[i].ch);
+    out.resize(base + i);
+    for (; i < end; ++i)
         appendUtf8(out, cells[i].ch);
 }
 
@@ -44,8 +50,8 @@ void appendCells(std::string &out, const std::vector<TermCell> &cells, bool trim
 
 TerminalScreen::TerminalScreen(int cols, int rows) : _cols(clampSize(cols)), _rows(clampSize(rows))
 {
-    _mainGrid.assign(size_t(_rows), blankRow());
-    _altGrid = _mainGrid;
+    rebuild(_mainGrid, 0, _rows);
+    rebuild(_altGrid, 0, _rows);
     _bottom = _rows - 1;
     resetTabs(0);
 }
@@ -67,6 +73,40 @@ TerminalScreen::Row TerminalScreen::blankRow() const
     Row row;
     row.cells.assign(size_t(_cols), blank());
     return row;
+}
+
+void TerminalScreen::clearRow(Row &row)
+{
+    // A copy of a blank row is one memory copy; filling cell by cell costs more than the scroll.
+    if (_blanks.size() != size_t(_cols) || _blanks.front().bg != _pen.bg)
+        _blanks.assign(size_t(_cols), blank());
+    std::copy(_blanks.begin(), _blanks.end(), row.cells.begin());
+    row.continues = false;
+}
+
+void TerminalScreen::clearGrid(Grid &grid)
+{
+    for (Row &row : grid.rows) {
+        clearRow(row);
+        row.dirty = true;
+    }
+}
+
+void TerminalScreen::rebuild(Grid &grid, int drop, int rows)
+{
+    std::vector<Row> kept;
+    kept.reserve(size_t(rows));
+    for (int r = drop; r < int(grid.order.size()) && int(kept.size()) < rows; ++r)
+        kept.push_back(std::move(grid[size_t(r)]));
+    kept.resize(size_t(rows), blankRow());
+    for (Row &row : kept) {
+        row.cells.resize(size_t(_cols), blank());
+        row.dirty = true;
+    }
+    grid.rows = std::move(kept);
+    grid.order.resize(size_t(rows));
+    for (int r = 0; r < rows; ++r)
+        grid.order[size_t(r)] = r;
 }
 
 std::string TerminalScreen::rowText(int row) const
@@ -245,9 +285,9 @@ void TerminalScreen::scrollUp(int top, int count, bool history)
     Grid &grid = active();
     if (history && !_alt && top == 0)
         leaveTop(top, count);
-    std::rotate(grid.begin() + top, grid.begin() + top + count, grid.begin() + _bottom + 1);
+    std::rotate(grid.order.begin() + top, grid.order.begin() + top + count, grid.order.begin() + _bottom + 1);
     for (int r = _bottom - count + 1; r <= _bottom; ++r)
-        grid[size_t(r)] = blankRow();
+        clearRow(grid[size_t(r)]);
     for (int r = top; r <= _bottom; ++r)
         grid[size_t(r)].dirty = true;
 }
@@ -258,9 +298,10 @@ void TerminalScreen::scrollDown(int top, int count)
     if (count <= 0)
         return;
     Grid &grid = active();
-    std::rotate(grid.begin() + top, grid.begin() + _bottom + 1 - count, grid.begin() + _bottom + 1);
+    std::rotate(grid.order.begin() + top, grid.order.begin() + _bottom + 1 - count,
+                grid.order.begin() + _bottom + 1);
     for (int r = top; r < top + count; ++r)
-        grid[size_t(r)] = blankRow();
+        clearRow(grid[size_t(r)]);
     for (int r = top; r <= _bottom; ++r)
         grid[size_t(r)].dirty = true;
 }
@@ -275,7 +316,7 @@ void TerminalScreen::leaveTop(int top, int count)
             _history.push_back(std::move(_historyTail));
             _historyTail.clear();
         }
-        const bool joined = size_t(r + 1) < _mainGrid.size() && _mainGrid[size_t(r + 1)].continues;
+        const bool joined = r + 1 < _rows && _mainGrid[size_t(r + 1)].continues;
         appendCells(_historyTail, row.cells, !joined);
         _tailOpen = joined;
         if (!joined) {
@@ -398,13 +439,13 @@ void TerminalScreen::switchScreen(bool alt, bool clearAlt)
         return;
     _alt = alt;
     if (clearAlt)
-        std::fill(_altGrid.begin(), _altGrid.end(), blankRow());
+        clearGrid(_altGrid);
     markAll();
 }
 
 void TerminalScreen::markAll()
 {
-    for (Row &row : active())
+    for (Row &row : active().rows)
         row.dirty = true;
 }
 
@@ -419,7 +460,7 @@ void TerminalScreen::fillWithE()
 {
     TermCell e;
     e.ch = U'E';
-    for (Row &row : active()) {
+    for (Row &row : active().rows) {
         std::fill(row.cells.begin(), row.cells.end(), e);
         row.continues = false;
         row.dirty = true;
@@ -440,21 +481,12 @@ void TerminalScreen::resize(int cols, int rows)
     const int mainCursor = _alt ? _mainSaved.row : _row;
     const int mainDrop = std::max(0, mainCursor + 1 - rows);
     const int altDrop = _alt ? std::max(0, _row + 1 - rows) : 0;
-    if (mainDrop > 0) {
-        leaveTop(0, mainDrop);
-        _mainGrid.erase(_mainGrid.begin(), _mainGrid.begin() + mainDrop);
-    }
-    _altGrid.erase(_altGrid.begin(), _altGrid.begin() + altDrop);
+    leaveTop(0, mainDrop);
     const int oldCols = _cols;
     _cols = cols;
     _rows = rows;
-    for (Grid *grid : {&_mainGrid, &_altGrid}) {
-        grid->resize(size_t(rows), blankRow());
-        for (Row &row : *grid) {
-            row.cells.resize(size_t(cols), blank());
-            row.dirty = true;
-        }
-    }
+    rebuild(_mainGrid, mainDrop, rows);
+    rebuild(_altGrid, altDrop, rows);
     _row -= _alt ? altDrop : mainDrop;
     _mainSaved.row -= mainDrop;
     _altSaved.row -= altDrop;
@@ -480,8 +512,8 @@ void TerminalScreen::reset()
     _alt = false;
     _mainSaved = SavedCursor();
     _altSaved = SavedCursor();
-    std::fill(_mainGrid.begin(), _mainGrid.end(), blankRow());
-    std::fill(_altGrid.begin(), _altGrid.end(), blankRow());
+    clearGrid(_mainGrid);
+    clearGrid(_altGrid);
     _newline = false;
     _bracketedPaste = false;
     _title.clear();
@@ -507,7 +539,7 @@ bool TerminalScreen::takeBell()
 std::vector<std::string> TerminalScreen::takeHistory()
 {
     // A wrapped line whose last row is gone without leaving (erased, overwritten) is complete.
-    if (_tailOpen && !_mainGrid.front().continues) {
+    if (_tailOpen && !_mainGrid[0].continues) {
         _history.push_back(std::move(_historyTail));
         _historyTail.clear();
         _tailOpen = false;

@@ -136,7 +136,13 @@ private:
         bool g1Graphics = false;
         int shift = 0;
     };
-    using Grid = std::vector<Row>;
+    // The rows of a screen. A scroll reorders the indices, not the rows.
+    struct Grid {
+        std::vector<Row> rows;  // in any order
+        std::vector<int> order; // order[r]: where screen row r is in rows
+        Row &operator[](size_t r) { return rows[size_t(order[r])]; }
+        const Row &operator[](size_t r) const { return rows[size_t(order[r])]; }
+    };
 
     // VtHandler
     void printRun(const char *ascii, size_t length) override;
@@ -162,6 +168,10 @@ private:
     Row &rowAt(int row) { return active()[size_t(row)]; }
     TermCell blank() const;
     Row blankRow() const;
+    void clearRow(Row &row); // blank, in place
+    void clearGrid(Grid &grid);
+    // The grid with its rows [drop, drop + rows) of before, in order, each cols() wide.
+    void rebuild(Grid &grid, int drop, int rows);
     void put(char32_t ch);
     void wrap();
     void lineFeed();
@@ -207,7 +217,8 @@ private:
     std::vector<bool> _tabs;
     SavedCursor _mainSaved;
     SavedCursor _altSaved;
-    char32_t _last = 0; // the last character printed, for REP
+    char32_t _last = 0;            // the last character printed, for REP
+    std::vector<TermCell> _blanks; // a blank row in the current background
 
     bool _autowrap = true;
     bool _origin = false;

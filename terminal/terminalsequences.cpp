@@ -267,7 +267,7 @@ void TerminalScreen::setPrivateMode(int mode, bool on)
     case 1047:
         // Leaving clears the alternate screen, so the next program finds it empty.
         if (!on && _alt)
-            std::fill(_altGrid.begin(), _altGrid.end(), blankRow());
+            clearGrid(_altGrid);
         switchScreen(on, false);
         break;
     case 1049:

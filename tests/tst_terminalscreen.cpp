@@ -121,6 +121,8 @@ void TestTerminalScreen::screen_data()
     QTest::newRow("a move cancels it") << 10 << QByteArray("0123456789\033[1;1HX") << "X123456789" << 0 << 1;
     QTest::newRow("autowrap off overwrites the last column")
         << 10 << QByteArray("\033[?7l0123456789AB\xc3\xa9") << "012345678é" << 0 << 9;
+    QTest::newRow("LF returns too in newline mode")
+        << 10 << QByteArray("\033[20hab\ncd") << "ab|cd" << 1 << 2;
     QTest::newRow("LF at the bottom scrolls") << 10 << five + "\r\n6"
                                               << "2|3|4|5|6" << 4 << 1;
     // Erasing.
