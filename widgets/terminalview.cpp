@@ -264,6 +264,9 @@ void TerminalView::paintEvent(QPaintEvent *event)
             QColor bg = colourOf(first.bg, ground);
             if (first.attrs & AttrInverse)
                 std::swap(fg, bg);
+            if (first.attrs & AttrDim) // halfway to the ground
+                fg = QColor((fg.red() + bg.red()) / 2, (fg.green() + bg.green()) / 2,
+                            (fg.blue() + bg.blue()) / 2);
             if (selected) {
                 fg = palette().color(QPalette::HighlightedText);
                 bg = palette().color(QPalette::Highlight);
