@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -289,6 +290,11 @@ void TestTerminalView::bashAsTheDevice()
     QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
     QTest::keyClick(view, Qt::Key_Return);
     QTRY_VERIFY(shows("pasted"));
+    QInputMethodEvent composed;
+    composed.setCommitString(QString::fromUtf8("echo \xc3\xa9t\xc3\xa9")); // as an input method gives it
+    QApplication::sendEvent(view, &composed);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_VERIFY(shows(QString::fromUtf8("\xc3\xa9t\xc3\xa9")));
     type("printf 'abc\\rXY\\n'");
     QTRY_VERIFY(shows("XYc"));
     QTest::keyClicks(view, "echo abx");

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -165,6 +166,22 @@ void TerminalView::keyPressEvent(QKeyEvent *event)
         return;
     }
     emit keyTyped(event->key(), modifiers, event->text());
+}
+
+void TerminalView::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!event->commitString().isEmpty())
+        emit keyTyped(Qt::Key_unknown, Qt::NoModifier, event->commitString());
+    event->accept();
+}
+
+QVariant TerminalView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query != Qt::ImCursorRectangle)
+        return QWidget::inputMethodQuery(query);
+    const TerminalScreen &screen = _control.screen();
+    return QRect(MARGIN + screen.cursorCol() * _cellWidth, rowTop(screen.cursorRow()), _cellWidth,
+                 _cellHeight);
 }
 
 void TerminalView::wheelEvent(QWheelEvent *event)
