@@ -208,6 +208,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     stopWaitingForDevice();
     if (_link.isOpen())
         closePort();
+    if (terminalShown())
+        keepTerminalScreen();
     saveLayout();
     saveQuickSend();
     saveSettings();

@@ -249,6 +249,7 @@ private:
     void showTerminal(bool on);
     void feedTerminal(const RxChunk *first, const RxChunk *end);
     void appendTerminalHistory();
+    void keepTerminalScreen();
     void writeTerminal(const QByteArray &bytes);
 
     // The serial link's state: the port, its readers, the Lines panel's lines and the reconnect.

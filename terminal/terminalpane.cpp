@@ -9,8 +9,8 @@
 #include "widgets/terminalview.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QActionGroup>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -74,8 +74,7 @@ bool MainWindow::terminalShown() const
 void MainWindow::showTerminal(bool on)
 {
     if (!on) {
-        _terminal.flushScreenToHistory();
-        appendTerminalHistory();
+        keepTerminalScreen();
         _terminal.clearScreen();
     }
     _terminal.setHistoryShown(false);
@@ -139,6 +138,13 @@ void MainWindow::feedTerminal(const RxChunk *first, const RxChunk *end)
     updateRxTxCnt();
 }
 
+// The screen's lines to the log, and so to the log file, as the view is left or the window closes.
+void MainWindow::keepTerminalScreen()
+{
+    _terminal.flushScreenToHistory();
+    appendTerminalHistory();
+}
+
 // The lines that left the screen, as one line of the log: one paragraph of the document, as a chunk of
 // the ASCII view is.
 void MainWindow::appendTerminalHistory()
@@ -167,6 +173,8 @@ void MainWindow::writeTerminal(const QByteArray &bytes)
 
 void MainWindow::onTerminalKey(int key, Qt::KeyboardModifiers modifiers, const QString &text)
 {
+    if (!_link.isOpen())
+        return; // nothing to type to, nor to echo
     const QByteArray bytes = _terminal.typed(key, modifiers, text, _sendPane.lineEnding());
     if (_terminal.localEcho())
         terminalView->screenChanged();

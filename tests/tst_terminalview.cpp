@@ -387,6 +387,14 @@ void TestTerminalView::bashAsTheDevice()
     w.onReceive(RxChunk{-1, QByteArray("more\r\n").repeated(200)});
     QVERIFY(part<LogEdit>(w, "txtEdtOutput")->document()->toPlainText().contains("more\nmore\n"));
     QCOMPARE(bar->value(), held);
+
+    // Closing the window keeps what the screen still shows in the log file.
+    const QString lastPath = folder.filePath(QStringLiteral("last.log"));
+    QVERIFY(w.startLogFile(lastPath));
+    w.onReceive(RxChunk{-1, "the screen's last line"});
+    w.close();
+    w.stopLogFile();
+    QVERIFY(readWhole(lastPath).contains("the screen's last line"));
 }
 
 QTEST_MAIN(TestTerminalView)
