@@ -2,7 +2,8 @@
 // drive (its state in terminal/terminalcontrol.h). What it answers goes to the device as any send does,
 // without a line in the log; the lines that leave its top become lines of the log, so find, saving and
 // the log file have them; keys typed on it go to the device. The log's lines, the history, take the
-// screen's place on Shift+PgUp, the wheel or a find, until Esc or the find's close.
+// screen's place on Shift+PgUp, the wheel or a find, until Esc, the wheel past the log's end or the
+// find's close.
 #include "app/mainwindow.h"
 #include "app/theme.h"
 #include "terminal/terminalcontrol.h"
@@ -16,6 +17,38 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <functional>
+
+namespace
+{
+
+// The wheel turned down at the log's end: back from the history to the screen below it.
+class WheelPastEnd : public QObject
+{
+public:
+    WheelPastEnd(QAbstractScrollArea *pane, std::function<void()> past)
+        : QObject(pane), _pane(pane), _past(past)
+    {
+        pane->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Wheel && static_cast<QWheelEvent *>(event)->angleDelta().y() < 0 &&
+            _pane->verticalScrollBar()->value() == _pane->verticalScrollBar()->maximum())
+            _past();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractScrollArea *_pane;
+    std::function<void()> _past;
+};
+
+} // namespace
 
 void MainWindow::setupTerminal()
 {
@@ -40,6 +73,10 @@ void MainWindow::setupTerminal()
         new QShortcut(QKeySequence(Qt::Key_Escape), txtEdtOutput, nullptr, nullptr, Qt::WidgetShortcut);
     connect(back, &QShortcut::activated, this, [this] {
         if (terminalShown())
+            showTerminalScreen();
+    });
+    new WheelPastEnd(txtEdtOutput, [this] {
+        if (_terminal.historyShown())
             showTerminalScreen();
     });
 

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextDocument>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <csignal>
@@ -349,6 +350,16 @@ void TestTerminalView::bashAsTheDevice()
     QTest::keyClick(view, Qt::Key_PageUp, Qt::ShiftModifier);
     QVERIFY(part<LogEdit>(w, "txtEdtOutput")->isVisible());
     QTest::keyClick(part<LogEdit>(w, "txtEdtOutput"), Qt::Key_Escape);
+    QVERIFY(view->isVisible());
+    // And by the wheel: up into the history, down past its end.
+    const auto wheel = [](QWidget *on, int delta) {
+        QWheelEvent turn(QPointF(5, 5), QPointF(on->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(on, &turn);
+    };
+    wheel(view, 120);
+    QVERIFY(part<LogEdit>(w, "txtEdtOutput")->isVisible());
+    wheel(part<LogEdit>(w, "txtEdtOutput")->viewport(), -120);
     QVERIFY(view->isVisible());
 
     // The screen follows the pane's size.
