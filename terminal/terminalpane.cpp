@@ -182,6 +182,14 @@ void MainWindow::keepTerminalScreen()
     appendTerminalHistory();
 }
 
+// Clear empties the screen with the log; the log file keeps the screen's lines.
+void MainWindow::clearTerminalScreen()
+{
+    keepTerminalScreen();
+    _terminal.clearScreen();
+    terminalView->screenChanged();
+}
+
 // The lines that left the screen, as one line of the log: one paragraph of the document, as a chunk of
 // the ASCII view is.
 void MainWindow::appendTerminalHistory()

@@ -382,6 +382,13 @@ void TestTerminalView::bashAsTheDevice()
     type("echo again");
     QTRY_VERIFY(shows("again"));
 
+    // Clear empties the screen with the log.
+    QTest::mouseClick(part<QPushButton>(w, "btnClear"), Qt::LeftButton);
+    QCOMPARE(screenRows(screen).join(QString()), QString());
+    QCOMPARE(part<LogEdit>(w, "txtEdtOutput")->document()->toPlainText(), QString());
+    type("echo cleared");
+    QTRY_VERIFY(shows("cleared"));
+
     // Every byte counted, both ways, and the keyboard leaves the screen with Ctrl+Tab.
     QTRY_COMPARE(qint64(w.logSink().receivedCount()), device.toWindow());
     QTRY_COMPARE(qint64(w.logSink().sentCount()), device.fromWindow());

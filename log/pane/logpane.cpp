@@ -192,6 +192,8 @@ void MainWindow::setTimestampEnabled(bool enabled)
 
 void MainWindow::onClear()
 {
+    if (terminalShown())
+        clearTerminalScreen();
     txtEdtOutput->clear();
     _logSink.cleared();
     useLogLayout(txtEdtOutput); // again, if a pasted table or list had handed the pane to Qt's own
