@@ -10,6 +10,7 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QFontDatabase>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -145,6 +146,8 @@ private slots:
 
     void controllerScreenAnswersAndHistory();
     void controllerKeysAndOptions();
+    void runsKeepToTheirCells_data();
+    void runsKeepToTheirCells();
     void menuEntriesAndTheSettingsFile();
     void bashAsTheDevice();
 };
@@ -201,6 +204,36 @@ void TestTerminalView::controllerKeysAndOptions()
     QCOMPARE(terminal.pasted("a\nb"), QByteArray("a\rb"));
     terminal.receive("\x1b[?2004h");
     QCOMPARE(terminal.pasted("a\nb"), QByteArray("\x1b[200~a\rb\x1b[201~"));
+}
+
+void TestTerminalView::runsKeepToTheirCells_data()
+{
+    QTest::addColumn<qreal>("points");
+    for (const qreal points : {7.5, 8.0, 9.0, 10.0, 11.5})
+        QTest::newRow(qPrintable(QString::number(points))) << points;
+}
+
+// A row drawn as one run of text ends in its last cell, whatever fraction of a pixel the font advances.
+void TestTerminalView::runsKeepToTheirCells()
+{
+    QFETCH(qreal, points);
+    TerminalControl terminal;
+    TerminalView view(terminal);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(points);
+    view.setFont(font);
+    const QSize cell = view.cellSize();
+    view.resize(70 * cell.width() + 10, 3 * cell.height() + 10);
+    terminal.resize(view.gridSize().width(), view.gridSize().height());
+    terminal.receive("\x1b[?25l" + QByteArray(60, 'M')); // no cursor after them
+    const QImage image = view.grab().toImage();
+    int inkRight = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 3; y < 3 + cell.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128)
+                inkRight = x;
+    QVERIFY2(inkRight >= 3 + 59 * cell.width() && inkRight <= 3 + 60 * cell.width() + 1,
+             qPrintable(QStringLiteral("ink ends at %1, cells are %2 wide").arg(inkRight).arg(cell.width())));
 }
 
 void TestTerminalView::menuEntriesAndTheSettingsFile()

@@ -4,12 +4,13 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -91,12 +92,24 @@ QSize TerminalView::gridSize() const
             std::max(1, (height() - 2 * MARGIN) / _cellHeight)};
 }
 
+// A run of cells is drawn as one text, so every character must advance by the cell's whole pixels: a
+// font whose advance has a fraction gets the spacing that rounds it, else a long run would end short
+// of the next run's cell.
 void TerminalView::measureFont()
 {
-    const QFontMetrics metrics(font());
-    _cellWidth = std::max(1, metrics.horizontalAdvance(QLatin1Char('M')));
-    _cellHeight = std::max(1, metrics.height());
-    _ascent = metrics.ascent();
+    QFont plain = font();
+    plain.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    QFont bold = plain;
+    bold.setBold(true);
+    const QFontMetricsF metrics(plain);
+    _cellWidth = std::max(1, qRound(metrics.horizontalAdvance(QLatin1Char('M'))));
+    _cellHeight = std::max(1, qCeil(metrics.height()));
+    _ascent = qRound(metrics.ascent());
+    for (QFont *face : {&plain, &bold})
+        face->setLetterSpacing(QFont::AbsoluteSpacing,
+                               _cellWidth - QFontMetricsF(*face).horizontalAdvance(QLatin1Char('M')));
+    _plain = plain;
+    _bold = bold;
 }
 
 void TerminalView::changeEvent(QEvent *event)
@@ -264,9 +277,8 @@ void TerminalView::paintEvent(QPaintEvent *event)
     painter.fillRect(event->rect(), ground);
     const int firstRow = std::max(0, (event->rect().top() - MARGIN) / _cellHeight);
     const int lastRow = std::min(screen.rows() - 1, (event->rect().bottom() - MARGIN) / _cellHeight);
-    QFont plain = font();
-    QFont bold = font();
-    bold.setBold(true);
+    QFont plain = _plain;
+    QFont bold = _bold;
     QString run;
     for (int row = firstRow; row <= lastRow; ++row) {
         const int top = rowTop(row);

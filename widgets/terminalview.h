@@ -4,6 +4,7 @@
 // Tab included: Ctrl+Tab and Ctrl+Shift+Tab move the focus on instead.
 #pragma once
 
+#include <QFont>
 #include <QPoint>
 #include <QTimer>
 #include <QWidget>
@@ -59,6 +60,8 @@ private:
     static constexpr int MARGIN = 3;
     TerminalControl &_control;
     QTimer _frame; // the next paint of what changed
+    QFont _plain;  // the widget's font and its bold, spaced to the cells
+    QFont _bold;
     int _cellWidth = 8;
     int _cellHeight = 16;
     int _ascent = 12;
