@@ -250,7 +250,6 @@ private:
     void feedTerminal(const RxChunk *first, const RxChunk *end);
     void appendTerminalHistory();
     void keepTerminalScreen();
-    void clearTerminalScreen();
     void writeTerminal(const QByteArray &bytes);
 
     // The serial link's state: the port, its readers, the Lines panel's lines and the reconnect.

@@ -4,6 +4,7 @@
 #include "terminal/terminalkeys.h"
 
 #include <algorithm>
+#include <string>
 
 void TerminalControl::receive(const QByteArray &bytes)
 {
@@ -48,20 +49,27 @@ void TerminalControl::resize(int cols, int rows)
         _screen.resize(cols, rows);
 }
 
-void TerminalControl::flushScreenToHistory()
+void TerminalControl::flushScreen()
 {
-    keepHistory();
+    const auto feed = [this](const std::string &bytes) { _screen.feed(bytes.data(), bytes.size()); };
+    // Any sequence the device left half sent ends here: the terminal starts anew below.
     if (_screen.altScreen())
-        return;
-    int last = _screen.cursorRow();
-    for (int row = _screen.rows() - 1; row > last; --row)
-        if (!_screen.rowText(row).empty())
-            last = row;
-    for (int row = 0; row <= last; ++row) {
-        const std::string line = _screen.rowText(row);
-        _history.append(line.data(), int(line.size()));
-        _history.append('\n');
+        feed("\x1b[?1049l");
+    int last = _screen.rows() - 1;
+    while (last >= 0 && _screen.rowText(last).empty())
+        --last;
+    const int cols = _screen.cols();
+    const int rows = _screen.rows();
+    if (last >= 0) {
+        // The screen shrinks to its last written row, the rows above leaving as they scroll off, and a
+        // new line then takes that row too: the screen's own history keeps wrapped lines whole.
+        feed("\x1b[?6l\x1b[r\x1b[" + std::to_string(last + 1) + "H");
+        _screen.resize(cols, 1);
+        feed("\r\n");
     }
+    _screen.reset();
+    _screen.resize(cols, rows);
+    keepHistory();
 }
 
 QByteArray TerminalControl::typed(int key, Qt::KeyboardModifiers modifiers, const QString &text,

@@ -26,11 +26,11 @@ public:
     std::vector<int> takeDirtyRows();
     // Room for this many cells; each at least 1.
     void resize(int cols, int rows);
-    // The screen as the terminal started, empty; the history made stays to be taken.
-    void clearScreen() { _screen.reset(); }
-    // The main screen's lines down to the last one written, as history: the log gets them before the
-    // view is left. The alternate screen's make none.
-    void flushScreenToHistory();
+    // The main screen's lines down to the last one written leave as history, a wrapped line whole and
+    // in its place (the log gets them before the view is left), and the terminal starts anew: empty,
+    // its modes reset, its size kept. What a full-screen program shows on the alternate screen makes
+    // none.
+    void flushScreen();
 
     // The bytes a key sends; with local echo on, the screen shows them too.
     QByteArray typed(int key, Qt::KeyboardModifiers modifiers, const QString &text, LineEnding enter);

@@ -110,10 +110,8 @@ bool MainWindow::terminalShown() const
 // starts empty when it comes back: the log then holds every line once, in the order received.
 void MainWindow::showTerminal(bool on)
 {
-    if (!on) {
+    if (!on)
         keepTerminalScreen();
-        _terminal.clearScreen();
-    }
     _terminal.setHistoryShown(false);
     lblTerminalMark->setVisible(on);
     terminalView->setVisible(on);
@@ -175,18 +173,12 @@ void MainWindow::feedTerminal(const RxChunk *first, const RxChunk *end)
     updateRxTxCnt();
 }
 
-// The screen's lines to the log, and so to the log file, as the view is left or the window closes.
+// The screen's lines to the log, and so to the log file, and the screen anew: as the view is left, at
+// Clear (which empties the log after), and as the window closes.
 void MainWindow::keepTerminalScreen()
 {
-    _terminal.flushScreenToHistory();
+    _terminal.flushScreen();
     appendTerminalHistory();
-}
-
-// Clear empties the screen with the log; the log file keeps the screen's lines.
-void MainWindow::clearTerminalScreen()
-{
-    keepTerminalScreen();
-    _terminal.clearScreen();
     terminalView->screenChanged();
 }
 

@@ -168,17 +168,21 @@ void TestTerminalView::controllerScreenAnswersAndHistory()
     terminal.receive("\x1b[c");
     QVERIFY(terminal.takeReplies().startsWith("\x1b[?"));
 
-    // Leaving the view: the screen's lines down to the last written one, then an empty screen.
+    // Leaving the view: the screen's lines down to the last written one, then an empty screen. A line
+    // wrapped over rows, its first already off the top, leaves whole and in its place.
     terminal.receive("\x1b[0m\x1b[2J\x1b[Hab\xc3\xa9\r\nfo");
     QCOMPARE(terminal.text(0, 1, 1, 2), QString::fromUtf8("b\xc3\xa9\nfo"));
-    terminal.flushScreenToHistory();
-    terminal.clearScreen();
+    terminal.receive("\r\n" + QByteArray(70, 'w') + "\x1b[1;1H");
     QCOMPARE(terminal.takeHistory(), QString::fromUtf8("ab\xc3\xa9\nfo\n"));
+    terminal.flushScreen();
+    QCOMPARE(terminal.takeHistory(), QString(70, 'w') + "\n");
     QCOMPARE(screenRows(terminal.screen()), QStringList({"", "", ""}));
-    // The alternate screen makes no history, not even as the view is left.
-    terminal.receive("\x1b[?1049hfull-screen");
-    terminal.flushScreenToHistory();
-    QCOMPARE(terminal.takeHistory(), QString());
+    QCOMPARE(terminal.screen().cursorRow(), 0);
+    // A full-screen program's screen makes no history; the lines it hid do.
+    terminal.receive("shell line\x1b[?1049hfull-screen");
+    terminal.flushScreen();
+    QCOMPARE(terminal.takeHistory(), QStringLiteral("shell line\n"));
+    QVERIFY(!terminal.screen().altScreen());
 }
 
 void TestTerminalView::controllerKeysAndOptions()

@@ -193,7 +193,7 @@ void MainWindow::setTimestampEnabled(bool enabled)
 void MainWindow::onClear()
 {
     if (terminalShown())
-        clearTerminalScreen();
+        keepTerminalScreen(); // the file keeps the screen's lines; the screen empties with the log
     txtEdtOutput->clear();
     _logSink.cleared();
     useLogLayout(txtEdtOutput); // again, if a pasted table or list had handed the pane to Qt's own
