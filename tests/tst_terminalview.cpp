@@ -169,7 +169,8 @@ void TestTerminalView::controllerScreenAnswersAndHistory()
     QVERIFY(terminal.takeReplies().startsWith("\x1b[?"));
 
     // Leaving the view: the screen's lines down to the last written one, then an empty screen. A line
-    // wrapped over rows, its first already off the top, leaves whole and in its place.
+    // wrapped over rows, its first already off the top, leaves whole and in its place, though the cursor
+    // stands above it.
     terminal.receive("\x1b[0m\x1b[2J\x1b[Hab\xc3\xa9\r\nfo");
     QCOMPARE(terminal.text(0, 1, 1, 2), QString::fromUtf8("b\xc3\xa9\nfo"));
     terminal.receive("\r\n" + QByteArray(70, 'w') + "\x1b[1;1H");
