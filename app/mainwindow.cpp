@@ -78,6 +78,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     _viewGroup->addAction(actionHEX_UPPERCASE);
     _viewGroup->addAction(actionHEX_ASCII);
     _viewGroup->setExclusive(true);
+    setupTerminal();
 
     connectSignals();
     setupLinesPanel();
@@ -207,6 +208,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     stopWaitingForDevice();
     if (_link.isOpen())
         closePort();
+    if (terminalShown())
+        keepTerminalScreen();
     saveLayout();
     saveQuickSend();
     saveSettings();

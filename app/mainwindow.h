@@ -7,6 +7,7 @@
 #include "log/pane/logsink.h"
 #include "log/pane/logtext.h"
 #include "serial/linkcontrol.h"
+#include "terminal/terminalcontrol.h"
 #include "transmit/lineending.h"
 #include "transmit/quicksendcontrol.h"
 #include "transmit/sendpane.h"
@@ -39,6 +40,7 @@ class QToolButton;
 class SendProgress;
 class SendQueue;
 class SendWriter;
+class TerminalView;
 
 extern const QString UI_FONT;
 extern const QString CODE_FONT;
@@ -58,6 +60,8 @@ public:
     // The log's controllers (log/pane/logsink.h, log/search/findcontrol.h), for tests and benchmarks.
     LogSink &logSink();
     const FindControl &findControl() const;
+    // The Terminal view's controller (terminal/terminalcontrol.h), for tests and benchmarks.
+    const TerminalControl &terminal() const { return _terminal; }
 
     // Sending's state, for tests and benchmarks to read.
     const SendQueue &sendQueue() const { return *_sendQueue; }
@@ -146,6 +150,14 @@ public slots:
     void onFindPrevious();
     void onFindClosed();
     bool findHoldsLogView() const;
+    // the Terminal view (terminal/terminalpane.cpp; its state in terminal/terminalcontrol.h)
+    void onTerminalKey(int key, Qt::KeyboardModifiers modifiers, const QString &text);
+    void onTerminalPaste(const QString &text);
+    void onTerminalResized(int cols, int rows);
+    void showTerminalHistory();
+    void showTerminalScreen();
+    void showTerminalMark();
+    bool terminalShown() const;
     // text forms (transmit/textforms.cpp)
     int transmitHex(const QString &hexstring, bool echo = true);
     int transmitAsc(const QString &text, bool echo = true);
@@ -203,6 +215,7 @@ private:
     void setupMenu();
     std::optional<ViewMode> checkedViewMode() const;
     void setViewMode(ViewMode mode);
+    void applyViewMode(ViewMode mode);
     void setupFlatUi();
     void applyTheme();
     // chkbtn_SSTemplate with its BG and HBG slots filled.
@@ -232,6 +245,12 @@ private:
     void showFind(const FindView &view);
     int firstShownPosition() const;
     QPoint portCfgAnchor(const QWidget *combo) const;
+    void setupTerminal();
+    void showTerminal(bool on);
+    void feedTerminal(const RxChunk *first, const RxChunk *end);
+    void appendTerminalHistory();
+    void keepTerminalScreen();
+    void writeTerminal(const QByteArray &bytes);
 
     // The serial link's state: the port, its readers, the Lines panel's lines and the reconnect.
     LinkControl _link;
@@ -240,6 +259,8 @@ private:
     // The log's state: its lines, counters and file, and the search in it.
     LogSink _logSink;
     std::unique_ptr<FindControl> _find; // made with the pane's document
+    // The Terminal view's screen, what it answers and the lines that leave it, the keys' bytes.
+    TerminalControl _terminal;
     // Sending's state: the sends not yet done (a child, made with the writer), the send pane's, the
     // quick-send table's.
     SendQueue *_sendQueue = nullptr;
@@ -285,4 +306,10 @@ private:
     QAction *actionReconnect = nullptr;
     QAction *actionLog_to_file = nullptr;
     QAction *actionStop_logging_to_file = nullptr;
+    // the Terminal view: the screen, the mark above it, the View menu's entries
+    TerminalView *terminalView = nullptr;
+    QLabel *lblTerminalMark = nullptr;
+    QAction *actionTerminal = nullptr;
+    QAction *actionLocal_echo = nullptr;
+    QAction *actionBackspace_sends_H = nullptr;
 };

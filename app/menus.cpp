@@ -89,7 +89,7 @@ void MainWindow::setupMenu()
 void MainWindow::onViewChanged()
 {
     if (const std::optional<ViewMode> mode = checkedViewMode())
-        _logSink.setViewMode(*mode);
+        applyViewMode(*mode);
 }
 
 std::optional<ViewMode> MainWindow::checkedViewMode() const
@@ -106,7 +106,15 @@ void MainWindow::setViewMode(ViewMode mode)
     for (QAction *action : _viewGroup->actions())
         if (action->data().toInt() == mode)
             action->setChecked(true);
+    applyViewMode(mode);
+}
+
+void MainWindow::applyViewMode(ViewMode mode)
+{
+    const bool wasTerminal = terminalShown();
     _logSink.setViewMode(mode);
+    if (wasTerminal != terminalShown())
+        showTerminal(terminalShown());
 }
 
 void MainWindow::onToggleQckSndPnl()

@@ -18,6 +18,7 @@ QToolBar{border:none;}
 QLabel{color:{TextColor};font-size:9pt;font-family:"{UIFont}";}
 QTextEdit{background-color:white;color:{TextColor};border-top:none;border-bottom:none;
   border-left:2px solid {BackgroundColor};border-right:2px solid {BackgroundColor};}
+TerminalView{background-color:white;color:{TextColor};}
 QToolButton,QPushButton{background-color:#30a7b8;border:none;color:#ffffff;font-size:9pt;font-family:"{UIFont}";}
 QToolButton:hover,QPushButton:hover{background-color:#51c0d1;}
 QToolButton:pressed,QPushButton:pressed{background-color:#3a9ecc;}

@@ -6,7 +6,7 @@
 // the same stream in the pane as first written (three insertPlainText calls per chunk, Qt's own document
 // layout), measured in the same run. Finally the CPU cost of an open port with no data.
 //
-// Usage: receive [--mode hex|ascii|hex+ascii] [--mib N]... [--reference|--no-reference]
+// Usage: receive [--mode hex|ascii|hex+ascii|terminal] [--mib N]... [--reference|--no-reference]
 //                [--source pty|process|direct] [--no-timestamps] [--rate KIB_PER_SECOND]
 //                [--idle SECONDS] [--accessible] [--log-file PATH] [--width PIXELS] [--shot PNG] [N ...]
 //   default: HEX, 1 5 20 MiB from the pseudo-terminal, a reference row for the first size, 10 s idle.
@@ -24,6 +24,8 @@
 //   the longest time from a line shown to the line in the file, and that time after the last line.
 //   --no-timestamps shows the chunks without their times; --width gives the window that width (a narrow
 //   one wraps the log's lines more often).
+//   --mode terminal shows the stream in the Terminal view: device-log lines, plain and with colour
+//   sequences, and the same plain lines in the ASCII view beside them for comparison; no reference row.
 //   --shot saves a picture of the window showing the end of the log to PNG after each size's log row
 //   (the last size's stays): where the log is too tall to paint, the pane shows white.
 #include "../tests/ptypair.h"
@@ -72,8 +74,10 @@ struct Options {
     bool accessible = false;
     QString logFile; // empty: no row with a log file
     bool timestamps = true;
-    int width = 0; // 0: the window's own width
-    QString shot;  // empty: no picture of the window
+    int width = 0;            // 0: the window's own width
+    QString shot;             // empty: no picture of the window
+    bool deviceLines = false; // the lines of a device's own log, as a terminal gets them
+    bool colour = false;      // those lines with colour sequences
 };
 
 struct Result {
@@ -121,6 +125,32 @@ private:
     qint64 _worstNs = 0;
     qint64 _lastNs = 0;
 };
+
+// Lines a device logs to its console: "T=000123.456 ADC0=0x1A2B ADC1=0x3C4D STATE=RUN", the time and the
+// values changing; with `colour`, each field in a colour of its own as such a console paints it.
+QByteArray makeDeviceLines(qint64 total, bool colour)
+{
+    QRandomGenerator generator(7);
+    static const char *const states[] = {"RUN", "IDLE", "WAIT", "FAULT"};
+    QByteArray data;
+    data.reserve(int(total + 256));
+    for (qint64 ms = 123456; data.size() < total; ms += 1 + generator.bounded(20)) {
+        const QByteArray time = QByteArray::number(ms / 1000).rightJustified(6, '0') + '.' +
+                                QByteArray::number(ms % 1000).rightJustified(3, '0');
+        const QByteArray adc0 =
+            QByteArray::number(generator.bounded(0x10000), 16).toUpper().rightJustified(4, '0');
+        const QByteArray adc1 =
+            QByteArray::number(generator.bounded(0x10000), 16).toUpper().rightJustified(4, '0');
+        const QByteArray state = states[generator.bounded(4)];
+        if (colour)
+            data += "\x1b[2mT=" + time + "\x1b[0m ADC0=\x1b[33m0x" + adc0 + "\x1b[0m ADC1=\x1b[33m0x" + adc1 +
+                    "\x1b[0m STATE=\x1b[1;" + (state == "FAULT" ? "31m" : "32m") + state + "\x1b[0m\r\n";
+        else
+            data += "T=" + time + " ADC0=0x" + adc0 + " ADC1=0x" + adc1 + " STATE=" + state + "\r\n";
+    }
+    data.truncate(int(total));
+    return data;
+}
 
 QByteArray makeData(qint64 total, bool ascii)
 {
@@ -236,7 +266,11 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
         std::fprintf(stderr, "the window was not exposed\n");
     part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("4000000"));
     part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
-    w.logSink().setViewMode(options.mode);
+    if (options.mode == VIEWMODE_TERMINAL)
+        part<QAction>(w, "actionTerminal")
+            ->trigger(); // as the user chooses it: the screen takes the pane's place
+    else
+        w.logSink().setViewMode(options.mode);
     w.setTimestampEnabled(options.timestamps);
     if (reference)
         connectReference(w);
@@ -255,7 +289,8 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     if (!direct)
         w.onOpen(true);
     const qint64 total = mib * MiB;
-    const QByteArray data = makeData(total, options.mode == VIEWMODE_ASCII);
+    const QByteArray data = options.deviceLines ? makeDeviceLines(total, options.colour)
+                                                : makeData(total, options.mode == VIEWMODE_ASCII);
 
     std::optional<DeviceProcess> deviceProcess;
     if (options.source == Source::Process)
@@ -373,6 +408,7 @@ const struct {
     {"hex", "HEX", VIEWMODE_HEX_UPPERCASE},
     {"ascii", "ASCII", VIEWMODE_ASCII},
     {"hex+ascii", "HEX+ASCII", VIEWMODE_HEX_ASCII},
+    {"terminal", "Terminal", VIEWMODE_TERMINAL},
 };
 
 int viewModeOption(const QString &option)
@@ -510,6 +546,17 @@ int main(int argc, char *argv[])
     std::printf("\n");
     for (int i = 0; i < options.sizes.size(); ++i) {
         const int mib = options.sizes[i];
+        if (options.mode == VIEWMODE_TERMINAL) {
+            Options lines = options;
+            lines.deviceLines = true;
+            printRow("terminal", mib, run(mib, lines, false));
+            lines.colour = true;
+            printRow("term+SGR", mib, run(mib, lines, false));
+            lines.colour = false;
+            lines.mode = VIEWMODE_ASCII;
+            printRow("ascii", mib, run(mib, lines, false));
+            continue;
+        }
         printRow("log", mib, run(mib, options, false));
         if (!options.logFile.isEmpty())
             printRow("log+file", mib, run(mib, options, false, options.logFile));

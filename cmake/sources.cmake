@@ -42,6 +42,7 @@ set(CORE_SOURCES
     log/file/logfilewriter.cpp
     log/pane/logsink.cpp
     log/search/findcontrol.cpp
+    terminal/terminalcontrol.cpp
     transmit/payload.cpp
     transmit/lineending.cpp
     transmit/sendhistory.cpp
@@ -57,7 +58,11 @@ set(CORE_SOURCES
     transmit/quicksendcontrol.cpp
     app/chromegeometry.cpp
     app/chromecontrol.cpp
-    app/fontchoice.cpp)
+    app/fontchoice.cpp
+    terminal/vtparser.cpp
+    terminal/terminalscreen.cpp
+    terminal/terminalsequences.cpp
+    terminal/terminalkeys.cpp)
 set(CORE_WIN32_SOURCES serial/winportprobe.cpp log/file/winappendfile.cpp)
 set(CORE_POSIX_SOURCES serial/portprobe.cpp serial/locktable.cpp serial/permissionhint.cpp log/file/posixappendfile.cpp)
 
@@ -66,11 +71,12 @@ set(UI_SOURCES
     app/mainwindow.cpp app/mainwindow.ui app/topbar.cpp app/chrome.cpp app/theme.cpp app/menus.cpp app/application.cpp
     serial/seriallink.cpp serial/portdiscovery.cpp serial/lineshandlers.cpp serial/reconnect.cpp
     log/pane/logpane.cpp log/engine/linechange.cpp log/engine/loglayout.cpp log/engine/rowindent.cpp log/pane/logedit.cpp log/pane/logannouncer.cpp log/pane/logaccessible.cpp log/search/documenttext.cpp log/search/matchhighlight.cpp log/search/find.cpp log/file/logfile.cpp
+    terminal/terminalpane.cpp
     transmit/textforms.cpp transmit/sendpanel.cpp transmit/sendrecall.cpp transmit/historykeys.cpp transmit/quicksend.cpp transmit/quicksendcells.cpp transmit/quicksendfile.cpp
     persist/settings.cpp persist/layout.cpp
     widgets/animationswitchbutton.cpp widgets/balloontip.cpp widgets/combo.cpp widgets/elidedlineedit.cpp
     widgets/findbar.cpp widgets/rename_dailog.cpp widgets/sendprogress.cpp widgets/tablewidget.cpp widgets/toolbutton.cpp
-    widgets/linelamp.cpp widgets/linespanel.cpp widgets/logfileindicator.cpp
+    widgets/linelamp.cpp widgets/linespanel.cpp widgets/logfileindicator.cpp widgets/terminalview.cpp
     resources/resources.qrc)
 
 set(PROGRAM_SOURCES app/main.cpp)

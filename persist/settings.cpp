@@ -45,6 +45,8 @@ void MainWindow::saveSettings()
     values.lineEnding = _sendPane.lineEnding();
     values.reconnect = _link.reconnect().isEnabled();
     values.logFile = _logSink.file() ? _logSink.file()->path() : QString();
+    values.terminalLocalEcho = _terminal.localEcho();
+    values.terminalBackspace = _terminal.backspaceCtrlH() ? BackspaceCode::Bs : BackspaceCode::Del;
     values.value = txtEdtInput->toPlainText();
     // The user was told when the text grew past the limit. The panel then starts empty: an older text
     // brought back could be sent by mistake, and a cut one would be a different command.
@@ -114,6 +116,8 @@ void MainWindow::loadSettings()
     if (values.lineEnding)
         setLineEnding(*values.lineEnding);
     actionReconnect->setChecked(values.reconnect);
+    actionLocal_echo->setChecked(values.terminalLocalEcho);
+    actionBackspace_sends_H->setChecked(values.terminalBackspace == BackspaceCode::Bs);
     txtEdtInput->setPlainText(values.value);
     if (!values.logFile.isEmpty()) // resumes, appending
         startLogFile(values.logFile);

@@ -56,6 +56,18 @@ struct AsLineEnding {
     }
 };
 
+// The ASCII names of the two codes, as the line endings are named.
+struct AsBackspace {
+    static BackspaceCode parse(const QString &text)
+    {
+        return text == QLatin1String("BS") ? BackspaceCode::Bs : BackspaceCode::Del;
+    }
+    static QString print(BackspaceCode value)
+    {
+        return value == BackspaceCode::Bs ? QStringLiteral("BS") : QStringLiteral("DEL");
+    }
+};
+
 template <typename Member> struct FieldOf;
 template <typename T> struct FieldOf<T SettingsValues::*> {
     using type = T;
@@ -103,6 +115,8 @@ const std::vector<SettingRow> &settingRows()
         option<&V::lineEnding, AsLineEnding>("GUISettings/LineEnding", LineEnding::None),
         option<&V::reconnect, AsOnOff>("GUISettings/Reconnect", false),
         option<&V::logFile, AsText>("GUISettings/LogFile", QString()),
+        option<&V::terminalLocalEcho, AsOnOff>("GUISettings/TerminalLocalEcho", false),
+        option<&V::terminalBackspace, AsBackspace>("GUISettings/TerminalBackspace", BackspaceCode::Del),
         row<&V::value, AsText>("Contents/Send/Value", QString()),
     };
     return rows;
@@ -117,6 +131,8 @@ QString viewModeName(ViewMode mode)
         return QStringLiteral("hex(lowercase)");
     case VIEWMODE_HEX_ASCII:
         return QStringLiteral("HEX+ASCII");
+    case VIEWMODE_TERMINAL:
+        return QStringLiteral("Terminal");
     case VIEWMODE_HEX_UPPERCASE:
         break;
     }
@@ -133,5 +149,7 @@ std::optional<ViewMode> viewModeFromName(const QString &text)
         return VIEWMODE_HEX_UPPERCASE;
     if (text.contains(QLatin1String("HEX+ASCII")))
         return VIEWMODE_HEX_ASCII;
+    if (text.contains(QLatin1String("Terminal")))
+        return VIEWMODE_TERMINAL;
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "log/pane/logtext.h"
+#include "terminal/terminalkeys.h"
 #include "transmit/lineending.h"
 
 #include <QString>
@@ -28,9 +29,11 @@ struct SettingsValues {
     std::optional<bool> sendAsHex;    // "on" or "off"; any other text is none
     std::optional<int> loopTime;      // milliseconds; none when the text is no decimal integer
     std::optional<LineEnding> lineEnding = LineEnding::None; // by lineEndingFromName
-    bool reconnect = false; // reopen a vanished device when it returns; only "on" is on
-    QString logFile;        // the file the log is appended to; empty: not logging
-    QString value;          // the send text
+    bool reconnect = false;         // reopen a vanished device when it returns; only "on" is on
+    QString logFile;                // the file the log is appended to; empty: not logging
+    bool terminalLocalEcho = false; // the Terminal view also shows what its keys send; only "on" is on
+    BackspaceCode terminalBackspace = BackspaceCode::Del; // "BS" sends ^H; any other text DEL
+    QString value;                                        // the send text
 };
 
 // One key of the file.
@@ -48,10 +51,10 @@ struct SettingRow {
 // keeps this order, so a new key is one more row.
 const std::vector<SettingRow> &settingRows();
 
-// The view mode's text in the file: "Ascii", "hex(lowercase)", "HEX(UPPERCASE)", "HEX+ASCII". The labels
-// of the View menu are free to change; these texts are not.
+// The view mode's text in the file: "Ascii", "hex(lowercase)", "HEX(UPPERCASE)", "HEX+ASCII", "Terminal".
+// The labels of the View menu are free to change; these texts are not.
 QString viewModeName(ViewMode mode);
 // Case-sensitive substring tests, first match wins: "Ascii", then "lowercase", then "UPPERCASE", then
-// "HEX+ASCII" (last, so that a text read by earlier Kolvane reads the same). A text holding none of them
-// names no mode.
+// "HEX+ASCII", then "Terminal" (each newer one after the older, so that a text read by earlier Kolvane
+// reads the same). A text holding none of them names no mode.
 std::optional<ViewMode> viewModeFromName(const QString &text);

@@ -37,6 +37,7 @@ void TestLogSink::receivedLineByViewMode_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("indent");
     QTest::newRow("ascii: line ends as separators") << int(VIEWMODE_ASCII) << STAMP << "A\u2028B" << 0;
+    QTest::newRow("terminal as ascii") << int(VIEWMODE_TERMINAL) << STAMP << "A\u2028B" << 0;
     QTest::newRow("lower, unstamped") << int(VIEWMODE_HEX_LOWERCASE) << qint64(-1) << "41 0d 0a 42 " << 0;
     QTest::newRow("hex+ascii: rows under the data")
         << int(VIEWMODE_HEX_ASCII) << STAMP << QStringLiteral("41 0D 0A 42 ").leftJustified(48) + "|A..B|"

@@ -47,6 +47,7 @@ void TestLogText::chunkText_data()
     QTest::newRow("lower hex") << hello << int(VIEWMODE_HEX_LOWERCASE) << "48 65 6c 6c 6f 00 ";
     QTest::newRow("hex+ascii") << hello << int(VIEWMODE_HEX_ASCII) << row("48 65 6C 6C 6F 00 ", "Hello.");
     QTest::newRow("latin-1 byte") << QByteArray("\xE9") << int(VIEWMODE_ASCII) << QString(QChar(0xE9));
+    QTest::newRow("terminal as plain text") << hello << int(VIEWMODE_TERMINAL) << "Hello ";
     QTest::newRow("line ends unchanged") << QByteArray("A\r\nB") << int(VIEWMODE_ASCII) << "A\r\nB";
     QTest::newRow("high bytes hex") << QByteArray("\x80\xFF") << int(VIEWMODE_HEX_UPPERCASE) << "80 FF ";
     QTest::newRow("empty") << QByteArray() << int(VIEWMODE_HEX_UPPERCASE) << "";

@@ -54,6 +54,7 @@ private slots:
 
     void firstStartCreatesFolderAndEmptyErrorLog();
     void saveMatchesTheExampleByteForByte();
+    void exampleLoadsAndSavesUnchanged();
     void roundTripOfAwkwardSendText();
     void viewEntryLabelIsNotStored();
     void sendTextAtTheLimitRoundTrips();
@@ -90,6 +91,18 @@ void TestSettings::saveMatchesTheExampleByteForByte()
     QFile file(settingsFolder() + QStringLiteral("/Kolvane.xml"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), EXAMPLE);
+}
+
+// A file an earlier Kolvane wrote comes back as it was, the keys added since left out of it; only the
+// port, which this machine does not have, is not selected.
+void TestSettings::exampleLoadsAndSavesUnchanged()
+{
+    writeSettings(EXAMPLE);
+    {
+        MainWindow w;
+        w.saveSettings();
+    }
+    QCOMPARE(savedSettings(), QByteArray(EXAMPLE).replace("<port>/dev/ttyUSB0</port>", "<port></port>"));
 }
 
 void TestSettings::roundTripOfAwkwardSendText()

@@ -119,6 +119,7 @@ private slots:
 void TestSettingsDoc::exampleByteForByte()
 {
     QCOMPARE(buildSettingsDocument(exampleValues()), QByteArray(ExampleFile));
+    QCOMPARE(buildSettingsDocument(parseSettingsDocument(ExampleFile)), QByteArray(ExampleFile));
 }
 
 void TestSettingsDoc::emptyTextIsStartAndEndTag()
@@ -140,7 +141,8 @@ void TestSettingsDoc::emptyTextIsStartAndEndTag()
 void TestSettingsDoc::everyFieldRoundTrips_data()
 {
     QTest::addColumn<SettingsValues>("v");
-    // rtscts, xonxoff, ViewMode, Timestamp, SendAsHex, LoopTime, dtr, rts, break, Reconnect
+    // rtscts, xonxoff, ViewMode, Timestamp, SendAsHex, LoopTime, dtr, rts, break, Reconnect,
+    // TerminalLocalEcho, TerminalBackspace
     QTest::addColumn<QStringList>("switches");
     QTest::addColumn<QStringList>("leftOut"); // newer keys at their defaults
     SettingsValues v;
@@ -160,9 +162,15 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.rts = std::nullopt;
     v.breakMs = 1200;
     v.reconnect = true;
-    QTest::newRow("one way") << v << QStringList{"on",  "off", "hex(lowercase)", "on", "", "-5",
-                                                 "off", "",    "1200",           "on"}
+    v.terminalLocalEcho = true;
+    v.terminalBackspace = BackspaceCode::Bs;
+    QTest::newRow("one way") << v << QStringList{"on",  "off", "hex(lowercase)", "on", "",   "-5",
+                                                 "off", "",    "1200",           "on", "on", "BS"}
                              << QStringList();
+    v.viewMode = VIEWMODE_TERMINAL;
+    QTest::newRow("the Terminal view")
+        << v << QStringList{"on", "off", "Terminal", "on", "", "-5", "off", "", "1200", "on", "on", "BS"}
+        << QStringList();
     v.rtscts = false;
     v.xonxoff = true;
     v.viewMode = std::nullopt;
@@ -172,9 +180,13 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.rts = false;
     v.breakMs = std::nullopt;
     v.reconnect = false;
-    QTest::newRow("the other way") << v << QStringList{"off",        "on", "",    "on", "off",
-                                                       "2147483647", "on", "off", "",   "off"}
-                                   << QStringList{"GUISettings/PortConfig/dtr", "GUISettings/Reconnect"};
+    v.terminalLocalEcho = false;
+    v.terminalBackspace = BackspaceCode::Del;
+    QTest::newRow("the other way") << v << QStringList{"off", "on",  "", "on",  "off", "2147483647",
+                                                       "on",  "off", "", "off", "off", "DEL"}
+                                   << QStringList{"GUISettings/PortConfig/dtr", "GUISettings/Reconnect",
+                                                  "GUISettings/TerminalLocalEcho",
+                                                  "GUISettings/TerminalBackspace"};
 }
 
 void TestSettingsDoc::everyFieldRoundTrips()
@@ -199,6 +211,8 @@ void TestSettingsDoc::everyFieldRoundTrips()
     expected["GUISettings/SendAsHex"] = switches[4];
     expected["GUISettings/LoopTime"] = switches[5];
     expected["GUISettings/Reconnect"] = switches[9];
+    expected["GUISettings/TerminalLocalEcho"] = switches[10];
+    expected["GUISettings/TerminalBackspace"] = switches[11];
     expected["Contents/Send/Value"] = v.value;
     for (const QString &path : leftOut)
         expected.remove(path);
@@ -226,6 +240,8 @@ void TestSettingsDoc::missingKeysTakeTheirDefaults()
     expected["GUISettings/LineEnding"] = "none";
     expected["GUISettings/Reconnect"] = "off";
     expected["GUISettings/LogFile"] = "";
+    expected["GUISettings/TerminalLocalEcho"] = "off";
+    expected["GUISettings/TerminalBackspace"] = "DEL";
     expected["Contents/Send/Value"] = "";
     QCOMPARE(printed(parseSettingsDocument("<Kolvane/>")), expected);
 }
@@ -265,6 +281,12 @@ void TestSettingsDoc::textsBecomeValues_data()
                                << "HEX+ASCII";
     QTest::newRow("earlier names before HEX+ASCII") << view << "HEX+ASCII(UPPERCASE)"
                                                     << "HEX(UPPERCASE)";
+    QTest::newRow("terminal") << view << "Terminal"
+                              << "Terminal";
+    QTest::newRow("earlier names before Terminal") << view << "Terminal HEX+ASCII"
+                                                   << "HEX+ASCII";
+    QTest::newRow("terminal, case counts") << view << "terminal"
+                                           << "";
     QTest::newRow("SendAsHex off") << hex << "off"
                                    << "off";
     QTest::newRow("SendAsHex neither") << hex << "yes"
@@ -296,6 +318,16 @@ void TestSettingsDoc::textsBecomeValues_data()
                                               << "";
     QTest::newRow("line ending, empty") << ending << ""
                                         << "";
+    const QString backspace = "GUISettings/TerminalBackspace";
+    QTest::newRow("Backspace sends BS") << backspace << "BS"
+                                        << "BS";
+    QTest::newRow("Backspace, case counts") << backspace << "bs"
+                                            << "DEL";
+    QTest::newRow("Backspace, another text") << backspace << "^H"
+                                             << "DEL";
+    QTest::newRow("local echo, only exactly on") << "GUISettings/TerminalLocalEcho"
+                                                 << "yes"
+                                                 << "off";
 }
 
 void TestSettingsDoc::textsBecomeValues()
@@ -327,6 +359,17 @@ void TestSettingsDoc::optionWrittenOnlyWhenSet_data()
                                   << QByteArray("    <Reconnect>on</Reconnect>\n");
     QTest::newRow("a log file") << QStringList{"GUISettings/LogFile=/tmp/rx.log"} << gui
                                 << QByteArray("    <LogFile>/tmp/rx.log</LogFile>\n");
+    QTest::newRow("terminal local echo") << QStringList{"GUISettings/TerminalLocalEcho=on"} << gui
+                                         << QByteArray("    <TerminalLocalEcho>on</TerminalLocalEcho>\n");
+    QTest::newRow("terminal Backspace as BS")
+        << QStringList{"GUISettings/TerminalBackspace=BS"} << gui
+        << QByteArray("    <TerminalBackspace>BS</TerminalBackspace>\n");
+    QTest::newRow("the terminal's after the log file, in table order")
+        << QStringList{"GUISettings/TerminalBackspace=BS", "GUISettings/TerminalLocalEcho=on",
+                       "GUISettings/LogFile=/tmp/rx.log"}
+        << gui
+        << QByteArray("    <LogFile>/tmp/rx.log</LogFile>\n    <TerminalLocalEcho>on</TerminalLocalEcho>\n"
+                      "    <TerminalBackspace>BS</TerminalBackspace>\n");
     QTest::newRow("all of one container, in table order")
         << QStringList{"GUISettings/PortConfig/break=10", "GUISettings/PortConfig/rts=off",
                        "GUISettings/PortConfig/dtr=off"}

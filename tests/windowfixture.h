@@ -51,11 +51,12 @@ inline QStringList balloonTexts()
     return texts;
 }
 
-// Chooses a view in the View menu, as the user does.
+// Chooses a view in the View menu, as the user does: among the view entries, which are one group (the
+// menu's options beside them are not).
 inline void chooseView(MainWindow &w, int mode)
 {
     for (QAction *action : part<QPushButton>(w, "btnMenu")->menu()->findChild<QMenu *>("menuView")->actions())
-        if (action->data().toInt() == mode)
+        if (action->actionGroup() && action->data().toInt() == mode)
             action->trigger();
 }
 

@@ -1,10 +1,7 @@
 // transmit/lineending.cpp — line endings of text sends.
 #include "transmit/lineending.h"
 
-namespace
-{
-
-QString endingText(LineEnding ending)
+QString lineEndingText(LineEnding ending)
 {
     switch (ending) {
     case LineEnding::CR:
@@ -19,13 +16,11 @@ QString endingText(LineEnding ending)
     return QString();
 }
 
-} // namespace
-
 QString withLineEnding(const QString &text, LineEnding ending)
 {
     if (ending == LineEnding::None || text.isEmpty())
         return text;
-    const QString end = endingText(ending);
+    const QString end = lineEndingText(ending);
     QString out;
     out.reserve(text.size() + end.size());
     const QChar *in = text.constData();

@@ -88,6 +88,8 @@ void openLineBeforeLast(QTextCursor &cursor, int indent = 0)
 // Chunks in one edit block, with one scroll and one label refit for them all.
 void MainWindow::showChunks(const RxChunk *first, const RxChunk *end)
 {
+    if (terminalShown())
+        return feedTerminal(first, end);
     const LogViewHold hold(txtEdtOutput, findHoldsLogView());
     QTextCursor cursor(txtEdtOutput->document());
     cursor.beginEditBlock();
@@ -129,7 +131,8 @@ void MainWindow::appendOutput(const QString &ts_text, const QString &data_text, 
 
 void MainWindow::insertLine(const QString &ts_text, const QString &data_text, const QColor &color)
 {
-    const LogViewHold hold(txtEdtOutput, findHoldsLogView());
+    // The Terminal view's history stays where the user reads it as lines leave the screen.
+    const LogViewHold hold(txtEdtOutput, findHoldsLogView() || _terminal.historyShown());
     QTextCursor cursor(txtEdtOutput->document());
     cursor.beginEditBlock();
     openLineBeforeLast(cursor);
@@ -189,6 +192,8 @@ void MainWindow::setTimestampEnabled(bool enabled)
 
 void MainWindow::onClear()
 {
+    if (terminalShown())
+        keepTerminalScreen(); // the file keeps the screen's lines; the screen empties with the log
     txtEdtOutput->clear();
     _logSink.cleared();
     useLogLayout(txtEdtOutput); // again, if a pasted table or list had handed the pane to Qt's own

@@ -19,7 +19,7 @@ LogLine LogSink::received(const RxChunk &chunk, qint64 logChars)
     // A chunk is one paragraph of the pane, whatever line ends the device sent in it: a paragraph per
     // device line would cost the document far more than the text itself.
     line.text = chunkText(chunk.data, _viewMode);
-    if (_viewMode == VIEWMODE_ASCII)
+    if (_viewMode == VIEWMODE_ASCII || _viewMode == VIEWMODE_TERMINAL)
         line.text = withLineSeparators(std::move(line.text)); // rewritten in place, not copied
     if (_viewMode == VIEWMODE_HEX_ASCII)
         line.indent = line.ts.size();

@@ -92,6 +92,7 @@ QString chunkText(const QByteArray &bytes, int viewMode)
 {
     switch (viewMode) {
     case VIEWMODE_ASCII:
+    case VIEWMODE_TERMINAL:
         return asciiText(bytes);
     case VIEWMODE_HEX_LOWERCASE:
         return hexText(bytes, false);

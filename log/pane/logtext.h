@@ -8,11 +8,12 @@ enum ViewMode {
     VIEWMODE_ASCII = 0,
     VIEWMODE_HEX_LOWERCASE = 1,
     VIEWMODE_HEX_UPPERCASE = 2,
-    VIEWMODE_HEX_ASCII = 3
+    VIEWMODE_HEX_ASCII = 3,
+    VIEWMODE_TERMINAL = 4 // received bytes drive a terminal screen; the log holds the lines it lets go
 };
 
-// Bytes as text in a view mode: ASCII maps each byte to the code point of its value (0 becomes a
-// space); the hex views give two digits and a space per byte; HEX+ASCII gives hexAsciiRows.
+// Bytes as text in a view mode: ASCII and Terminal map each byte to the code point of its value (0
+// becomes a space); the hex views give two digits and a space per byte; HEX+ASCII gives hexAsciiRows.
 QString chunkText(const QByteArray &bytes, int viewMode);
 // Rows of 16 bytes: upper-case pairs, each followed by a space, padded with spaces to 48 characters,
 // then the bytes between bars, 0x20 to 0x7E as themselves and any other byte as '.'. "Hello\0" gives

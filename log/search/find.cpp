@@ -34,6 +34,8 @@ void MainWindow::setupFind()
 
 void MainWindow::onFind()
 {
+    if (terminalShown() && !_terminal.historyShown())
+        showTerminalHistory(); // what a find searches: the lines that left the screen
     if (!findBar->isHidden()) {
         findBar->open();
         return;
@@ -63,7 +65,10 @@ void MainWindow::onFindClosed()
     findBar->hide();
     _find->close();
     _matchHighlight->setActive(false);
-    txtEdtOutput->setFocus(Qt::OtherFocusReason); // where the match found last is selected
+    if (terminalShown())
+        showTerminalScreen();
+    else
+        txtEdtOutput->setFocus(Qt::OtherFocusReason); // where the match found last is selected
 }
 
 void MainWindow::onLogChanged(int position, int removed, int added)
