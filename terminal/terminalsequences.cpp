@@ -3,6 +3,37 @@
 #include "terminal/terminalscreen.h"
 
 #include <algorithm>
+#include <iterator>
+
+namespace
+{
+
+// The graphic renditions that only set or clear attributes.
+struct AttrCode {
+    int code;
+    uint16_t set;
+    uint16_t clear;
+};
+constexpr AttrCode ATTR_CODES[] = {
+    {1, AttrBold, 0},
+    {2, AttrDim, 0},
+    {3, AttrItalic, 0},
+    {5, AttrBlink, 0},
+    {6, AttrBlink, 0},
+    {7, AttrInverse, 0},
+    {8, AttrHidden, 0},
+    {9, AttrStrike, 0},
+    {21, AttrUnderline, 0}, // double underline, drawn as one
+    {22, 0, AttrBold | AttrDim},
+    {23, 0, AttrItalic},
+    {24, 0, AttrUnderline},
+    {25, 0, AttrBlink},
+    {27, 0, AttrInverse},
+    {28, 0, AttrHidden},
+    {29, 0, AttrStrike},
+};
+
+} // namespace
 
 void TerminalScreen::execute(unsigned char control)
 {
@@ -319,58 +350,12 @@ void TerminalScreen::selectGraphics(const VtParams &p)
         case 0:
             _pen = Pen();
             break;
-        case 1:
-            _pen.attrs |= AttrBold;
-            break;
-        case 2:
-            _pen.attrs |= AttrDim;
-            break;
-        case 3:
-            _pen.attrs |= AttrItalic;
-            break;
         case 4:
             // 4:0 is no underline; 4:1 to 4:5 are its kinds, all drawn as one underline.
             if (next < p.count && p.sub[next] && p.value(next, 1) == 0)
                 _pen.attrs &= ~AttrUnderline;
             else
                 _pen.attrs |= AttrUnderline;
-            break;
-        case 5:
-        case 6:
-            _pen.attrs |= AttrBlink;
-            break;
-        case 7:
-            _pen.attrs |= AttrInverse;
-            break;
-        case 8:
-            _pen.attrs |= AttrHidden;
-            break;
-        case 9:
-            _pen.attrs |= AttrStrike;
-            break;
-        case 21:
-            _pen.attrs |= AttrUnderline; // double underline
-            break;
-        case 22:
-            _pen.attrs &= ~(AttrBold | AttrDim);
-            break;
-        case 23:
-            _pen.attrs &= ~AttrItalic;
-            break;
-        case 24:
-            _pen.attrs &= ~AttrUnderline;
-            break;
-        case 25:
-            _pen.attrs &= ~AttrBlink;
-            break;
-        case 27:
-            _pen.attrs &= ~AttrInverse;
-            break;
-        case 28:
-            _pen.attrs &= ~AttrHidden;
-            break;
-        case 29:
-            _pen.attrs &= ~AttrStrike;
             break;
         case 38:
             next = extendedColour(p, i, &_pen.fg);
@@ -389,8 +374,12 @@ void TerminalScreen::selectGraphics(const VtParams &p)
             next = extendedColour(p, i, &ignored);
             break;
         }
-        default:
-            if (v >= 30 && v <= 37)
+        default: {
+            const auto attr = std::find_if(std::begin(ATTR_CODES), std::end(ATTR_CODES),
+                                           [v](const AttrCode &a) { return a.code == v; });
+            if (attr != std::end(ATTR_CODES))
+                _pen.attrs = uint16_t((_pen.attrs | attr->set) & ~attr->clear);
+            else if (v >= 30 && v <= 37)
                 _pen.fg = TermColor::indexed(v - 30);
             else if (v >= 40 && v <= 47)
                 _pen.bg = TermColor::indexed(v - 40);
@@ -399,6 +388,7 @@ void TerminalScreen::selectGraphics(const VtParams &p)
             else if (v >= 100 && v <= 107)
                 _pen.bg = TermColor::indexed(v - 100 + 8);
             break;
+        }
         }
         while (next < p.count && p.sub[next])
             ++next;
