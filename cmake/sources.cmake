@@ -76,7 +76,7 @@ set(UI_SOURCES
     persist/settings.cpp persist/layout.cpp
     widgets/animationswitchbutton.cpp widgets/balloontip.cpp widgets/combo.cpp widgets/elidedlineedit.cpp
     widgets/findbar.cpp widgets/rename_dailog.cpp widgets/sendprogress.cpp widgets/tablewidget.cpp widgets/toolbutton.cpp
-    widgets/linelamp.cpp widgets/linespanel.cpp widgets/logfileindicator.cpp widgets/terminalview.cpp
+    widgets/linelamp.cpp widgets/linespanel.cpp widgets/logfileindicator.cpp widgets/terminalview.cpp widgets/terminalaccessible.cpp
     resources/resources.qrc)
 
 set(PROGRAM_SOURCES app/main.cpp)

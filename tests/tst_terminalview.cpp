@@ -5,9 +5,11 @@
 #include "log/pane/logedit.h"
 #include "terminal/terminalcontrol.h"
 #include "widgets/findbar.h"
+#include "widgets/terminalaccessible.h"
 #include "widgets/terminalview.h"
 #include "windowfixture.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFile>
 #include <QFontDatabase>
@@ -148,6 +150,7 @@ private slots:
     void controllerKeysAndOptions();
     void runsKeepToTheirCells_data();
     void runsKeepToTheirCells();
+    void screenReaderReadsTheRows();
     void menuEntriesAndTheSettingsFile();
     void bashAsTheDevice();
 };
@@ -239,6 +242,30 @@ void TestTerminalView::runsKeepToTheirCells()
                 inkRight = x;
     QVERIFY2(inkRight >= 3 + 59 * cell.width() && inkRight <= 3 + 60 * cell.width() + 1,
              qPrintable(QStringLiteral("ink ends at %1, cells are %2 wide").arg(inkRight).arg(cell.width())));
+}
+
+// A screen reader gets the rows as lines without their trailing blanks, the caret on the cursor's cell,
+// and each character where the screen draws it.
+void TestTerminalView::screenReaderReadsTheRows()
+{
+    TerminalControl terminal;
+    TerminalView view(terminal);
+    terminal.resize(20, 3);
+    terminal.receive("ab  \r\n\x1b[31m  c\u00e9\x1b[0m\x1b[3;4H");
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(&view);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Terminal);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Terminal"));
+    QAccessibleTextInterface *text = iface->textInterface();
+    QVERIFY(text);
+    const QString expected = QStringLiteral("ab\n  c\u00e9\n");
+    QCOMPARE(text->characterCount(), int(expected.size()));
+    QCOMPARE(text->text(0, text->characterCount()), expected);
+    QCOMPARE(text->cursorPosition(), int(expected.size())); // row 3 is empty: its start
+    terminal.receive("\x1b[2;3H");
+    QCOMPARE(text->cursorPosition(), 5); // "ab\n  " then the cell of 'c'
+    QCOMPARE(text->characterRect(5).topLeft(), view.mapToGlobal(view.cellRect(1, 2).topLeft()));
+    QCOMPARE(text->offsetAtPoint(view.mapToGlobal(view.cellRect(1, 3).center())), 6);
 }
 
 void TestTerminalView::menuEntriesAndTheSettingsFile()

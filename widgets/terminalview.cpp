@@ -1,6 +1,9 @@
 // widgets/terminalview.cpp — the terminal screen painted row by row, in runs of cells that look alike.
 #include "widgets/terminalview.h"
 #include "terminal/terminalcontrol.h"
+#include "widgets/terminalaccessible.h"
+
+#include <QAccessible>
 
 #include <QApplication>
 #include <QClipboard>
@@ -61,6 +64,7 @@ TerminalView::TerminalView(TerminalControl &control, QWidget *parent) : QWidget(
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled);
     setCursor(Qt::IBeamCursor);
+    useTerminalAccessible(); // before Qt makes the first interface for the view
     setAccessibleName(QStringLiteral("Terminal"));
     setAccessibleDescription(QStringLiteral("Keys go to the device. Ctrl+Tab leaves the terminal; "
                                             "Ctrl+Shift+C copies, Ctrl+Shift+V pastes; Shift+Page Up shows "
@@ -84,6 +88,12 @@ void TerminalView::paintFrame()
         return;
     for (int row : rows) // the cursor's rows, left and reached, among them
         update(0, rowTop(row), width(), _cellHeight);
+    // A screen reader follows the cursor, as it follows the caret of a text it reads.
+    if (!rows.empty() && hasFocus() && QAccessible::isActive()) {
+        const TerminalScreen &screen = _control.screen();
+        QAccessibleTextCursorEvent moved(this, screenOffset(screen, screen.cursorRow(), screen.cursorCol()));
+        QAccessible::updateAccessibility(&moved);
+    }
 }
 
 QSize TerminalView::gridSize() const

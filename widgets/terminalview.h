@@ -24,6 +24,13 @@ public:
     QSize cellSize() const { return {_cellWidth, _cellHeight}; }
     // The selected text, rows ending in "\n"; empty when nothing is selected.
     QString selectedText() const;
+    const TerminalControl &control() const { return _control; }
+    // The cell (col, row) under a point of the widget, and a cell's rectangle in the widget.
+    QPoint cellAt(const QPoint &pos) const;
+    QRect cellRect(int row, int col) const
+    {
+        return {MARGIN + col * _cellWidth, rowTop(row), _cellWidth, _cellHeight};
+    }
 
 signals:
     void keyTyped(int key, Qt::KeyboardModifiers modifiers, const QString &text);
@@ -53,7 +60,6 @@ private:
     void measureFont();
     void paintFrame();
     void copySelection();
-    QPoint cellAt(const QPoint &pos) const;
     bool isSelected(int row, int col) const;
     int rowTop(int row) const { return MARGIN + row * _cellHeight; }
 
