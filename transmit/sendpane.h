@@ -1,10 +1,13 @@
 // transmit/sendpane.h — the send pane's state, without a widget: one send per press or a loop of them,
-// whether the loop runs, the line ending of text sends, the texts sent, and whether the user has been
-// told that the pane's text is past what the settings file keeps.
+// whether the loop runs, the line ending of text sends, what Enter does, the texts sent, and whether the
+// user has been told that the pane's text is past what the settings file keeps.
 #pragma once
 
 #include "transmit/lineending.h"
 #include "transmit/sendhistory.h"
+
+#include <QString>
+#include <Qt>
 
 class SendPane
 {
@@ -24,6 +27,18 @@ public:
 
     LineEnding lineEnding() const { return _lineEnding; }
     void setLineEnding(LineEnding ending) { _lineEnding = ending; }
+    // What a text send of the pane puts on the wire: withLineEnding, except that an empty text is the
+    // ending alone, as Enter on an empty line of a console sends it (with None, still nothing).
+    QString sentText(const QString &text) const;
+
+    // "Enter sends": Enter in the pane's text presses the Send button, Shift+Enter adds a line.
+    bool enterSends() const { return _enterSends; }
+    void setEnterSends(bool on) { _enterSends = on; }
+    // What Enter (either key) does: edit the text as a text box does, press Send, or nothing. Off, with
+    // Shift, Ctrl, Alt or Meta, or while an input method composes (its Enter ends the composing), the
+    // text box has it. Held down, it sends again, but does not start and stop a loop by turns.
+    enum class Enter { Edit, Press, Ignore };
+    Enter enter(Qt::KeyboardModifiers modifiers, bool autoRepeat, bool composing) const;
 
     SendHistory &history() { return _history; }
     const SendHistory &history() const { return _history; }
@@ -36,6 +51,7 @@ private:
     bool _loopMode = false;
     bool _loopSending = false;
     LineEnding _lineEnding = LineEnding::None; // of text sends
+    bool _enterSends = false;
     SendHistory _history;
     bool _textPastStoredMax = false;
 };

@@ -1,4 +1,5 @@
-// transmit/sendpanel.cpp — the send panel: one send, loop mode, and the line ending of text sends.
+// transmit/sendpanel.cpp — the send panel: one send, loop mode, the line ending of text sends, and
+// "Enter sends".
 #include "app/mainwindow.h"
 #include "app/theme.h"
 
@@ -32,7 +33,7 @@ bool MainWindow::send()
         if (rdoHEX->isChecked())
             transmitHex(text);
         else
-            transmitAsc(withLineEnding(text, _sendPane.lineEnding()));
+            transmitAsc(_sendPane.sentText(text));
     } catch (const Failure &e) {
         if (_sendPane.loopSending())
             stopLoopSend(); // one failure, one balloon: stop before showing it
@@ -57,6 +58,19 @@ void MainWindow::onLineEndingChanged(int index)
 void MainWindow::setLineEnding(LineEnding ending)
 {
     cmbLineEnding->setCurrentIndex(cmbLineEnding->findData(int(ending)));
+}
+
+void MainWindow::onEnterSendsChanged(bool on)
+{
+    _sendPane.setEnterSends(on);
+    txtEdtInput->setAccessibleDescription(sendTextKeys(on));
+}
+
+// The keys of the pane's text, for the reader that describes it.
+QString MainWindow::sendTextKeys(bool enterSends)
+{
+    const QString history = QStringLiteral("Ctrl+Up and Ctrl+Down bring back earlier sends");
+    return enterSends ? QStringLiteral("Enter sends, Shift+Enter starts a new line. ") + history : history;
 }
 
 void MainWindow::showSendFailed(const QString &message)
