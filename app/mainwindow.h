@@ -179,7 +179,7 @@ public slots:
     void onLineEndingChanged(int index);
     void setLineEnding(LineEnding ending);
     void onEnterSendsChanged(bool on);
-    static QString sendTextKeys(bool enterSends);
+    void onSendLine();
     // send history (transmit/sendrecall.cpp)
     void rememberSent();
     void onHistoryBack();

@@ -59,9 +59,9 @@ void TestSendPane::enterKey_data()
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     QTest::newRow("off: a new line, as before") << false << Loop::Off << none << false << false << E::Edit;
     QTest::newRow("off, in loop mode") << false << Loop::Ready << none << false << false << E::Edit;
-    QTest::newRow("on: sends") << true << Loop::Off << none << false << false << E::Press;
+    QTest::newRow("on: a line sent") << true << Loop::Off << none << false << false << E::Line;
     QTest::newRow("keypad Enter sends")
-        << true << Loop::Off << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << false << E::Press;
+        << true << Loop::Off << Qt::KeyboardModifiers(Qt::KeypadModifier) << false << false << E::Line;
     QTest::newRow("Shift: a new line")
         << true << Loop::Off << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << false << E::Edit;
     QTest::newRow("Shift, keypad: a new line")
@@ -69,7 +69,7 @@ void TestSendPane::enterKey_data()
     QTest::newRow("Ctrl: the text box's")
         << true << Loop::Off << Qt::KeyboardModifiers(Qt::ControlModifier) << false << false << E::Edit;
     QTest::newRow("composing: the input method's") << true << Loop::Off << none << false << true << E::Edit;
-    QTest::newRow("held: sends again") << true << Loop::Off << none << true << false << E::Press;
+    QTest::newRow("held: lines again") << true << Loop::Off << none << true << false << E::Line;
     QTest::newRow("loop mode: starts") << true << Loop::Ready << none << false << false << E::Press;
     QTest::newRow("loop running: stops") << true << Loop::Running << none << false << false << E::Press;
     QTest::newRow("held in loop mode: no start") << true << Loop::Ready << none << true << false << E::Ignore;

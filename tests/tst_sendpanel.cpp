@@ -57,6 +57,7 @@ private slots:
     void loopSendsTheEndingEachTime();
     void enterKey_data();
     void enterKey();
+    void lineSentIsUndone();
     void enterPressesTheLoopButton();
     void enterWhileComposingSendsNothing();
     void historyWalkedWithKeysAndKept();
@@ -349,6 +350,8 @@ void typeInto(QWidget *pane, const QString &step)
         QTest::keyClick(pane, Qt::Key_Return, Qt::ShiftModifier);
     else if (step == QLatin1String("<keypad Enter>"))
         QTest::keyClick(pane, Qt::Key_Enter, Qt::KeypadModifier);
+    else if (step == QLatin1String("<Ctrl+Up>"))
+        QTest::keyClick(pane, Qt::Key_Up, Qt::ControlModifier);
     else
         QTest::keyClicks(pane, step);
 }
@@ -363,23 +366,34 @@ void TestSendPanel::enterKey_data()
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("left"); // in the pane afterwards
-    QTest::newRow("a line to a REPL, CR") << true << false << "CR" << QStringList{"print(1)", "<Enter>"}
-                                          << QByteArray("print(1)\r") << "print(1)";
+    QTest::addColumn<QStringList>("remembered");
+    QTest::newRow("a line to a REPL, CR LF") << true << false << "CRLF" << QStringList{"print(1)", "<Enter>"}
+                                             << QByteArray("print(1)\r\n") << "" << QStringList{"print(1)"};
     QTest::newRow("keypad Enter") << true << false << "CR" << QStringList{"AT", "<keypad Enter>"}
-                                  << QByteArray("AT\r") << "AT";
+                                  << QByteArray("AT\r") << "" << QStringList{"AT"};
+    QTest::newRow("a block closed by an empty line")
+        << true << false << "CRLF" << QStringList{"for i in x:", "<Enter>", "  f(i)", "<Enter>", "<Enter>"}
+        << QByteArray("for i in x:\r\n  f(i)\r\n\r\n") << "" << QStringList{"for i in x:", "  f(i)"};
     QTest::newRow("Shift+Enter adds a line")
         << true << false << "CR" << QStringList{"for i in x:", "<Shift+Enter>", "  f(i)", "<Enter>"}
-        << QByteArray("for i in x:\r  f(i)\r") << "for i in x:\n  f(i)";
-    QTest::newRow("empty line closes a block, CR LF")
-        << true << false << "CRLF" << QStringList{"<Enter>"} << QByteArray("\r\n") << "";
+        << QByteArray("for i in x:\r  f(i)\r") << "" << QStringList{"for i in x:\n  f(i)"};
+    QTest::newRow("Ctrl+Up brings the line back to send again")
+        << true << false << "LF" << QStringList{"print(1)", "<Enter>", "<Ctrl+Up>", "<Enter>"}
+        << QByteArray("print(1)\nprint(1)\n") << "" << QStringList{"print(1)"};
     QTest::newRow("empty, no ending: nothing")
-        << true << false << "None" << QStringList{"<Enter>"} << QByteArray() << "";
+        << true << false << "None" << QStringList{"<Enter>"} << QByteArray() << "" << QStringList();
+    QTest::newRow("HEX: the bytes, no ending") << true << true << "CRLF" << QStringList{"31 32", "<Enter>"}
+                                               << QByteArray("12") << "" << QStringList{"31 32"};
     QTest::newRow("empty HEX: nothing")
-        << true << true << "CRLF" << QStringList{"<Enter>"} << QByteArray() << "";
+        << true << true << "CRLF" << QStringList{"<Enter>"} << QByteArray() << "" << QStringList();
+    QTest::newRow("refused HEX stays to be mended")
+        << true << true << "CRLF" << QStringList{"zz", "<Enter>"} << QByteArray() << "zz" << QStringList();
     QTest::newRow("off: Enter adds a line, as before")
-        << false << false << "CR" << QStringList{"a", "<Enter>", "b"} << QByteArray() << "a\nb";
+        << false << false << "CR" << QStringList{"a", "<Enter>", "b"} << QByteArray() << "a\nb"
+        << QStringList();
     QTest::newRow("off: keypad Enter too")
-        << false << false << "CR" << QStringList{"a", "<keypad Enter>", "b"} << QByteArray() << "a\nb";
+        << false << false << "CR" << QStringList{"a", "<keypad Enter>", "b"} << QByteArray() << "a\nb"
+        << QStringList();
 }
 
 void TestSendPanel::enterKey()
@@ -390,6 +404,7 @@ void TestSendPanel::enterKey()
     QFETCH(QStringList, typed);
     QFETCH(QByteArray, bytes);
     QFETCH(QString, left);
+    QFETCH(QStringList, remembered);
     part<QAction>(*w, "actionEnter_sends")->setChecked(enterSends);
     (hex ? part<QRadioButton>(*w, "rdoHEX") : part<QRadioButton>(*w, "rdoASC"))->setChecked(true);
     part<QComboBox>(*w, "cmbLineEnding")->setCurrentText(ending);
@@ -398,9 +413,23 @@ void TestSendPanel::enterKey()
         typeInto(pane, step);
     QCOMPARE(pty->readExactly(bytes.size() + 1, bytes.isEmpty() ? 200 : 1000), bytes);
     QCOMPARE(w->logSink().sentCount(), quint64(bytes.size()));
-    QCOMPARE(pane->toPlainText(), left); // kept, as the Send button keeps it
-    QCOMPARE(w->sendPane().history().texts(),
-             enterSends && !left.isEmpty() ? QStringList{left} : QStringList());
+    QCOMPARE(pane->toPlainText(), left);
+    QCOMPARE(w->sendPane().history().texts(), remembered);
+    QCOMPARE(pane->accessibleDescription().startsWith(QLatin1String("Enter sends, Shift+Enter")), enterSends);
+}
+
+// The pane emptied by a line is an edit: undo brings the line back.
+void TestSendPanel::lineSentIsUndone()
+{
+    part<QAction>(*w, "actionEnter_sends")->setChecked(true);
+    part<QRadioButton>(*w, "rdoASC")->setChecked(true);
+    QTextEdit *pane = part<QTextEdit>(*w, "txtEdtInput");
+    QTest::keyClicks(pane, QStringLiteral("help()"));
+    QTest::keyClick(pane, Qt::Key_Return);
+    QCOMPARE(pty->readExactly(6, 1000), QByteArray("help()"));
+    QCOMPARE(pane->toPlainText(), QString());
+    QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(pane->toPlainText(), QStringLiteral("help()"));
 }
 
 // Enter does what the button says: Start, then Stop.
@@ -437,8 +466,9 @@ void TestSendPanel::enterWhileComposingSendsNothing()
     commit.setCommitString(QStringLiteral("\u00e9"));
     QCoreApplication::sendEvent(pane, &commit);
     QVERIFY(pane->toPlainText().endsWith(QStringLiteral("\u00e9")));
+    const int typed = pane->toPlainText().size();
     QTest::keyClick(pane, Qt::Key_Return); // composing over, Enter sends again
-    const QByteArray sent = pty->readExactly(pane->toPlainText().size() + 1, 1000);
+    const QByteArray sent = pty->readExactly(typed + 1, 1000);
     QVERIFY2(sent.endsWith("\xe9\r"), sent.toHex().constData());
 }
 

@@ -25,6 +25,9 @@ bool EnterKey::eventFilter(QObject *watched, QEvent *event)
     switch (_state.enter(key->modifiers(), key->isAutoRepeat(), composing)) {
     case SendPane::Enter::Edit:
         return QObject::eventFilter(watched, event);
+    case SendPane::Enter::Line:
+        emit line();
+        break;
     case SendPane::Enter::Press:
         emit pressed();
         break;

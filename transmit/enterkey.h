@@ -14,6 +14,7 @@ public:
     EnterKey(QTextEdit *pane, const SendPane &state);
 
 signals:
+    void line();    // a line sent, the pane emptied for the next
     void pressed(); // as a press of the Send button
 
 protected:

@@ -20,7 +20,15 @@ SendPane::Enter SendPane::enter(Qt::KeyboardModifiers modifiers, bool autoRepeat
 {
     if (!_enterSends || composing || (modifiers & ~Qt::KeypadModifier) != Qt::NoModifier)
         return Enter::Edit;
-    return autoRepeat && press() != Press::SendOnce ? Enter::Ignore : Enter::Press;
+    if (press() == Press::SendOnce)
+        return Enter::Line;
+    return autoRepeat ? Enter::Ignore : Enter::Press;
+}
+
+QString SendPane::keys() const
+{
+    const QString history = QStringLiteral("Ctrl+Up and Ctrl+Down bring back earlier sends");
+    return _enterSends ? QStringLiteral("Enter sends, Shift+Enter starts a new line. ") + history : history;
 }
 
 void SendPane::setLoopMode(bool on)

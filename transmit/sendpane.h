@@ -31,14 +31,19 @@ public:
     // ending alone, as Enter on an empty line of a console sends it (with None, still nothing).
     QString sentText(const QString &text) const;
 
-    // "Enter sends": Enter in the pane's text presses the Send button, Shift+Enter adds a line.
+    // "Enter sends": Enter in the pane's text sends it, Shift+Enter adds a line.
     bool enterSends() const { return _enterSends; }
     void setEnterSends(bool on) { _enterSends = on; }
-    // What Enter (either key) does: edit the text as a text box does, press Send, or nothing. Off, with
-    // Shift, Ctrl, Alt or Meta, or while an input method composes (its Enter ends the composing), the
-    // text box has it. Held down, it sends again, but does not start and stop a loop by turns.
-    enum class Enter { Edit, Press, Ignore };
+    // What Enter (either key) does. Edit: what a text box does; so it is while off, with Shift, Ctrl,
+    // Alt or Meta, and while an input method composes (its Enter ends the composing). Line: one send, as
+    // a console's line, and once it went the pane is emptied for the next (the history keys bring it
+    // back); held down, the ending alone follows. Press: as the Send button in loop mode, Start or Stop,
+    // the text kept for the loop; held down, nothing more, so that a loop is not started and stopped by
+    // turns.
+    enum class Enter { Edit, Line, Press, Ignore };
     Enter enter(Qt::KeyboardModifiers modifiers, bool autoRepeat, bool composing) const;
+    // The keys of the pane's text, as a screen reader describes them.
+    QString keys() const;
 
     SendHistory &history() { return _history; }
     const SendHistory &history() const { return _history; }

@@ -63,14 +63,7 @@ void MainWindow::setLineEnding(LineEnding ending)
 void MainWindow::onEnterSendsChanged(bool on)
 {
     _sendPane.setEnterSends(on);
-    txtEdtInput->setAccessibleDescription(sendTextKeys(on));
-}
-
-// The keys of the pane's text, for the reader that describes it.
-QString MainWindow::sendTextKeys(bool enterSends)
-{
-    const QString history = QStringLiteral("Ctrl+Up and Ctrl+Down bring back earlier sends");
-    return enterSends ? QStringLiteral("Enter sends, Shift+Enter starts a new line. ") + history : history;
+    txtEdtInput->setAccessibleDescription(_sendPane.keys());
 }
 
 void MainWindow::showSendFailed(const QString &message)
@@ -95,6 +88,16 @@ void MainWindow::onSend()
         stopLoopSend();
         break;
     }
+}
+
+// Enter as a console's: the text goes, then the pane is empty for the next line. A text refused stays
+// to be mended.
+void MainWindow::onSendLine()
+{
+    if (!_link.isOpen() || !send())
+        return;
+    rememberSent();
+    showRecalled(QString());
 }
 
 void MainWindow::onLoopChanged()
