@@ -178,6 +178,8 @@ public slots:
     void onPeriodTrigger();
     void onLineEndingChanged(int index);
     void setLineEnding(LineEnding ending);
+    void onEnterSendsChanged(bool on);
+    void onSendLine();
     // send history (transmit/sendrecall.cpp)
     void rememberSent();
     void onHistoryBack();
@@ -304,6 +306,7 @@ private:
     MatchHighlight *_matchHighlight = nullptr; // the matches painted over the log
     // entries of the More Settings menu
     QAction *actionReconnect = nullptr;
+    QAction *actionEnter_sends = nullptr;
     QAction *actionLog_to_file = nullptr;
     QAction *actionStop_logging_to_file = nullptr;
     // the Terminal view: the screen, the mark above it, the View menu's entries

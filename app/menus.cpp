@@ -67,6 +67,11 @@ void MainWindow::setupMenu()
     actionReconnect->setCheckable(true);
     connect(actionReconnect, &QAction::toggled, this, &MainWindow::onReconnectChanged);
     menuMoreSettings->addAction(actionReconnect);
+    actionEnter_sends = new QAction(QStringLiteral("Enter sends"), this);
+    actionEnter_sends->setObjectName(QStringLiteral("actionEnter_sends"));
+    actionEnter_sends->setCheckable(true);
+    connect(actionEnter_sends, &QAction::toggled, this, &MainWindow::onEnterSendsChanged);
+    menuMoreSettings->addAction(actionEnter_sends);
     menuMoreSettings->addSeparator();
     menuMoreSettings->addAction(actionAbout);
     menuMoreSettings->addAction(actionAbout_Qt);

@@ -43,6 +43,7 @@ void MainWindow::saveSettings()
     values.sendAsHex = rdoHEX->isChecked();
     values.loopTime = spnPeriod->value();
     values.lineEnding = _sendPane.lineEnding();
+    values.enterSends = _sendPane.enterSends();
     values.reconnect = _link.reconnect().isEnabled();
     values.logFile = _logSink.file() ? _logSink.file()->path() : QString();
     values.terminalLocalEcho = _terminal.localEcho();
@@ -115,6 +116,7 @@ void MainWindow::loadSettings()
         spnPeriod->setValue(*values.loopTime);
     if (values.lineEnding)
         setLineEnding(*values.lineEnding);
+    actionEnter_sends->setChecked(values.enterSends);
     actionReconnect->setChecked(values.reconnect);
     actionLocal_echo->setChecked(values.terminalLocalEcho);
     actionBackspace_sends_H->setChecked(values.terminalBackspace == BackspaceCode::Bs);

@@ -113,6 +113,7 @@ const std::vector<SettingRow> &settingRows()
         row<&V::sendAsHex, AsOnOrOff>("GUISettings/SendAsHex", false),
         row<&V::loopTime, AsInteger>("GUISettings/LoopTime", 1000),
         option<&V::lineEnding, AsLineEnding>("GUISettings/LineEnding", LineEnding::None),
+        option<&V::enterSends, AsOnOff>("GUISettings/EnterSends", false),
         option<&V::reconnect, AsOnOff>("GUISettings/Reconnect", false),
         option<&V::logFile, AsText>("GUISettings/LogFile", QString()),
         option<&V::terminalLocalEcho, AsOnOff>("GUISettings/TerminalLocalEcho", false),

@@ -29,6 +29,7 @@ struct SettingsValues {
     std::optional<bool> sendAsHex;    // "on" or "off"; any other text is none
     std::optional<int> loopTime;      // milliseconds; none when the text is no decimal integer
     std::optional<LineEnding> lineEnding = LineEnding::None; // by lineEndingFromName
+    bool enterSends = false;        // Enter in the send text sends it; only "on" is on
     bool reconnect = false;         // reopen a vanished device when it returns; only "on" is on
     QString logFile;                // the file the log is appended to; empty: not logging
     bool terminalLocalEcho = false; // the Terminal view also shows what its keys send; only "on" is on

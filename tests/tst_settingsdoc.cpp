@@ -238,6 +238,7 @@ void TestSettingsDoc::missingKeysTakeTheirDefaults()
     expected["GUISettings/SendAsHex"] = "off";
     expected["GUISettings/LoopTime"] = "1000";
     expected["GUISettings/LineEnding"] = "none";
+    expected["GUISettings/EnterSends"] = "off";
     expected["GUISettings/Reconnect"] = "off";
     expected["GUISettings/LogFile"] = "";
     expected["GUISettings/TerminalLocalEcho"] = "off";
@@ -328,6 +329,9 @@ void TestSettingsDoc::textsBecomeValues_data()
     QTest::newRow("local echo, only exactly on") << "GUISettings/TerminalLocalEcho"
                                                  << "yes"
                                                  << "off";
+    QTest::newRow("Enter sends, only exactly on") << "GUISettings/EnterSends"
+                                                  << "On"
+                                                  << "off";
 }
 
 void TestSettingsDoc::textsBecomeValues()
@@ -355,6 +359,9 @@ void TestSettingsDoc::optionWrittenOnlyWhenSet_data()
                                    << QByteArray("      <break>1200</break>\n");
     QTest::newRow("a line ending") << QStringList{"GUISettings/LineEnding=CRLF"} << gui
                                    << QByteArray("    <LineEnding>CRLF</LineEnding>\n");
+    QTest::newRow("Enter sends, after the line ending")
+        << QStringList{"GUISettings/EnterSends=on", "GUISettings/LineEnding=CR"} << gui
+        << QByteArray("    <LineEnding>CR</LineEnding>\n    <EnterSends>on</EnterSends>\n");
     QTest::newRow("reconnecting") << QStringList{"GUISettings/Reconnect=on"} << gui
                                   << QByteArray("    <Reconnect>on</Reconnect>\n");
     QTest::newRow("a log file") << QStringList{"GUISettings/LogFile=/tmp/rx.log"} << gui
