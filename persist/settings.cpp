@@ -45,6 +45,7 @@ void MainWindow::saveSettings()
     values.lineEnding = _sendPane.lineEnding();
     values.reconnect = _link.reconnect().isEnabled();
     values.logFile = _logSink.file() ? _logSink.file()->path() : QString();
+    values.logFileFormat = _logSink.fileFormat();
     values.terminalLocalEcho = _terminal.localEcho();
     values.terminalBackspace = _terminal.backspaceCtrlH() ? BackspaceCode::Bs : BackspaceCode::Del;
     values.value = txtEdtInput->toPlainText();
@@ -119,6 +120,7 @@ void MainWindow::loadSettings()
     actionLocal_echo->setChecked(values.terminalLocalEcho);
     actionBackspace_sends_H->setChecked(values.terminalBackspace == BackspaceCode::Bs);
     txtEdtInput->setPlainText(values.value);
+    setLogFileFormat(values.logFileFormat);
     if (!values.logFile.isEmpty()) // resumes, appending
         startLogFile(values.logFile);
 }

@@ -211,7 +211,7 @@ void TestLogFile::refusedPaths()
     QFETCH(QString, openError);
     QCOMPARE(logFileRefusal(path), refusal);
     QString error;
-    const std::unique_ptr<LogFileWriter> writer = LogFileWriter::open(path, &error);
+    const std::unique_ptr<LogFileWriter> writer = LogFileWriter::open(path, LogFileFormat::Text, &error);
     QCOMPARE(error, openError);
     QCOMPARE(bool(writer), openError.isEmpty());
 }

@@ -1,5 +1,5 @@
-// log/file/logfile.cpp — the log appended to a file as it is shown: choosing the file, starting and stopping,
-// and a failure that stops it.
+// log/file/logfile.cpp — the log appended to a file as it is shown, or the received bytes as they came:
+// choosing the file and what it holds, starting and stopping, and a failure that stops it.
 #include "app/mainwindow.h"
 
 #include "widgets/balloontip.h"
@@ -38,6 +38,12 @@ void MainWindow::stopLogFile()
 {
     _logSink.stopFile();
     showLogFileState();
+}
+
+void MainWindow::setLogFileFormat(LogFileFormat format)
+{
+    _logSink.setFileFormat(format);
+    (format == LogFileFormat::Raw ? actionLog_bytes_as_received : actionLog_text_as_shown)->setChecked(true);
 }
 
 void MainWindow::onLogFileFailed()
