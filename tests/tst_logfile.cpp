@@ -1,16 +1,19 @@
-// The log appended to a file as it is shown: the text of each line, refused paths, the menu, resuming
-// at the next start, and write failures that stop logging and nothing else.
+// The log appended to a file as it is shown, or the device's bytes as they came: the text of each line,
+// a capture through the window, refused paths, the menu, resuming at the next start, and write failures
+// that stop logging and nothing else.
 #include "ptypair.h"
 #include "windowfixture.h"
 
 #include "log/file/logfilewriter.h"
 #include "log/pane/savedlog.h"
 #include "persist/settingsdoc.h"
+#include "widgets/terminalview.h"
 #include "widgets/logfileindicator.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTextTable>
+#include <QToolButton>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -168,6 +171,8 @@ private slots:
     void everyShownLineGoesInAsSaveLogGivesIt();
     void linesTheFullLogLeavesOutAreWritten();
     void receivedStreamReachesTheFile();
+    void bytesAsReceivedCaptureTheDevice_data();
+    void bytesAsReceivedCaptureTheDevice();
     void menuStartsStopsAndLoggingResumesAtStart();
     void refusedAtChoice_data();
     void refusedAtChoice();
@@ -303,6 +308,79 @@ void TestLogFile::receivedStreamReachesTheFile()
     QCOMPARE(contentOf(path).size(),
              data.size() * 3 + part<LogEdit>(w, "txtEdtOutput")->document()->blockCount() - 1);
     w.closePort();
+}
+
+void TestLogFile::bytesAsReceivedCaptureTheDevice_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("ASCII") << int(VIEWMODE_ASCII);
+    QTest::newRow("HEX") << int(VIEWMODE_HEX_UPPERCASE);
+    QTest::newRow("HEX+ASCII") << int(VIEWMODE_HEX_ASCII);
+    QTest::newRow("Terminal") << int(VIEWMODE_TERMINAL);
+}
+
+// Chosen in the menu, the device on a pseudo-terminal, timestamps on, and text typed and sent between
+// the device's bytes (in the Terminal view keys typed on the screen, echoed there, too): the file is
+// the device's bytes, every value, and the choice is kept for the next start.
+void TestLogFile::bytesAsReceivedCaptureTheDevice()
+{
+    QFETCH(int, mode);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const QString path = _dir.filePath(QStringLiteral("capture-%1.bin").arg(mode));
+    const QString settings = settingsFolder() + QStringLiteral("/Kolvane.xml");
+    QByteArray data;
+    for (int i = 0; i < 100000; ++i)
+        data += char(i * 7 + i / 256);
+    data += QByteArray("\0\xff\r\n\x1b[2J\0", 9);
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        chooseView(w, mode);
+        w.setTimestampEnabled(true);
+        QVERIFY(part<QAction>(w, "actionLog_text_as_shown")->isChecked());
+        part<QAction>(w, "actionLog_bytes_as_received")->trigger();
+        QVERIFY(!part<QAction>(w, "actionLog_text_as_shown")->isChecked());
+        const FileDialogAnswer answer(path);
+        part<QAction>(w, "actionLog_to_file")->trigger();
+        QVERIFY(!answer.cancelled());
+        QVERIFY(w.logSink().file());
+        QVERIFY(!part<LogFileIndicator>(w, "lblLogFile")->isHidden());
+        part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("4000000"));
+        part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
+        w.onOpen(true);
+        QVERIFY(w.link().isOpen());
+        QVERIFY(pty.write(data.left(50000)));
+        part<QRadioButton>(w, "rdoASC")->setChecked(true);
+        QTest::keyClicks(part<QTextEdit>(w, "txtEdtInput"), QStringLiteral("AT\u00ff"));
+        part<QToolButton>(w, "btnSend")->click();
+        QCOMPARE(pty.readExactly(3, 2000), QByteArray("AT\xff"));
+        if (mode == VIEWMODE_TERMINAL) {
+            part<QAction>(w, "actionLocal_echo")->trigger();
+            QTest::keyClicks(part<TerminalView>(w, "terminalView"), QStringLiteral("ls"));
+            QCOMPARE(pty.readExactly(2, 2000), QByteArray("ls"));
+        }
+        QVERIFY(pty.write(data.mid(50000)));
+        QTRY_COMPARE(w.logSink().receivedCount(), quint64(data.size()));
+        QTRY_COMPARE(contentOf(path), data);
+        w.closePort();
+        QVERIFY(w.close());
+        QVERIFY(contentOf(settings).contains("    <LogFileFormat>raw</LogFileFormat>\n"));
+    }
+    {
+        MainWindow w; // resumes, in bytes
+        QVERIFY(part<QAction>(w, "actionLog_bytes_as_received")->isChecked());
+        QVERIFY(w.logSink().file());
+        QCOMPARE(w.logSink().file()->format(), LogFileFormat::Raw);
+        w.appendOutput(QString(), QStringLiteral("not a byte of the device"));
+        w.onReceive(RxChunk{STAMP, QByteArray("\xfe", 1)});
+        w.stopLogFile();
+        QCOMPARE(contentOf(path), data + "\xfe");
+        part<QAction>(w, "actionLog_text_as_shown")->trigger();
+        QVERIFY(w.close());
+        QVERIFY(!contentOf(settings).contains("LogFileFormat")); // back at the default: as before
+    }
 }
 
 void TestLogFile::menuStartsStopsAndLoggingResumesAtStart()

@@ -135,7 +135,8 @@ void LogFileWriter::run()
             batch.swap(_pending);
             bytesBatch.swap(_pendingBytes);
             lock.unlock();
-            const bool written = write(bytesBatch.isEmpty() ? savedLogBytes(batch) : bytesBatch);
+            const bool written = (batch.isEmpty() || write(savedLogBytes(batch))) &&
+                                 (bytesBatch.isEmpty() || write(bytesBatch));
             batch.resize(0);
             bytesBatch.resize(0);
             lock.relock();
