@@ -516,11 +516,20 @@ void TestLogFile::writeFailureStopsLoggingAlone_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("file deleted") << "deleted"
-                                  << "The file was deleted";
-    QTest::newRow("disk full") << "full" << errnoText(ENOSPC);
-    QTest::newRow("disk behind") << "behind"
-                                 << "The disk did not keep up with the data";
+    QTest::addColumn<bool>("raw"); // the file holds the received bytes
+    const struct {
+        const char *fault;
+        QString reason;
+    } faults[] = {
+        {"deleted", QStringLiteral("The file was deleted")},
+        {"folder removed", QStringLiteral("The file was deleted")},
+        {"full", errnoText(ENOSPC)},
+        {"behind", QStringLiteral("The disk did not keep up with the data")},
+    };
+    for (const auto &f : faults) {
+        QTest::addRow("text, %s", f.fault) << f.fault << f.reason << false;
+        QTest::addRow("bytes, %s", f.fault) << f.fault << f.reason << true;
+    }
 }
 
 // One balloon and one line; the port stays open, the pane keeps every line, the data goes on.
@@ -528,11 +537,14 @@ void TestLogFile::writeFailureStopsLoggingAlone()
 {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
+    QFETCH(bool, raw);
     SmallDisk disk(_dir.filePath(QStringLiteral("small")));
     if (fault == QLatin1String("full") && !disk.isMounted())
         QSKIP("mounting a small tmpfs needs root");
-    const QString path = _dir.filePath(fault == QLatin1String("full") ? QStringLiteral("small/x.log")
-                                                                      : QStringLiteral("x.log"));
+    const QString folder =
+        _dir.filePath(fault == QLatin1String("full") ? QStringLiteral("small") : QStringLiteral("logs"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/x.log");
     QFile::remove(path);
     PtyPair pty;
     QVERIFY(pty.isValid());
@@ -541,25 +553,36 @@ void TestLogFile::writeFailureStopsLoggingAlone()
         part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
         w.onOpen(true);
         QVERIFY(w.link().isOpen());
+        if (raw)
+            part<QAction>(w, "actionLog_bytes_as_received")->trigger();
         QVERIFY(w.startLogFile(path));
-        w.appendOutput(QString(), QStringLiteral("before"));
-        QTRY_COMPARE(contentOf(path), QByteArray("before\n"));
+        // A line of the log; in a capture of bytes a received chunk, so that it reaches the file.
+        const auto add = [&w, raw](const QByteArray &text) {
+            if (raw)
+                w.onReceive(RxChunk{-1, text});
+            else
+                w.appendOutput(QString(), QString::fromLatin1(text));
+        };
+        add("before");
+        QTRY_COMPARE(contentOf(path), raw ? QByteArray("before") : QByteArray("before\n"));
 
         int lines = 1;
         if (fault == QLatin1String("deleted"))
             QVERIFY(QFile::remove(path));
+        if (fault == QLatin1String("folder removed"))
+            QVERIFY(QDir(folder).removeRecursively());
         if (fault == QLatin1String("full"))
             QVERIFY(disk.fill());
         if (fault == QLatin1String("behind")) {
             w.logSink().file()->pendingLimit = 1000;
             for (; lines < 101; ++lines) // within one turn: far quicker than a write
-                w.appendOutput(QString(), QString(99, QLatin1Char('L')));
+                add(QByteArray(99, 'L'));
         }
         QSignalSpy failed(&w.logSink(), &LogSink::fileFailed);
         QElapsedTimer clock;
         clock.start();
         while (failed.isEmpty() && clock.elapsed() < 5000) {
-            w.appendOutput(QString(), QString(999, QLatin1Char('M')));
+            add(QByteArray(999, 'M'));
             ++lines;
             failed.wait(5); // the writer's turn
         }
@@ -570,8 +593,9 @@ void TestLogFile::writeFailureStopsLoggingAlone()
         QVERIFY(part<LogFileIndicator>(w, "lblLogFile")->isHidden());
         QVERIFY(!part<QAction>(w, "actionLog_to_file")->isChecked());
 
+        const quint64 received = w.logSink().receivedCount();
         QVERIFY(pty.write("\x01\x02"));
-        QTRY_COMPARE(w.logSink().receivedCount(), quint64(2));
+        QTRY_COMPARE(w.logSink().receivedCount(), received + 2);
         QTest::qWait(100); // a second failure would have come by now
         QVERIFY(w.link().isOpen());
         QCOMPARE(linesOf(w, stopped), 1);
