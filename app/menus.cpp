@@ -57,8 +57,8 @@ void MainWindow::setupMenu()
     actionStop_logging_to_file->setEnabled(false);
     connect(actionLog_to_file, &QAction::triggered, this, &MainWindow::onLogToFile);
     connect(actionStop_logging_to_file, &QAction::triggered, this, &MainWindow::stopLogFile);
-    // Taken at the next start of logging: one file holds one or the other, so that a capture of bytes
-    // replays as it came.
+    // Chosen while not logging (showLogFileState): one file holds one or the other, so that a capture of
+    // bytes replays as it came.
     menuLogFileFormat = new QMenu(QStringLiteral("Log file format"), menuMoreSettings);
     menuLogFileFormat->setObjectName(QStringLiteral("menuLogFileFormat"));
     auto *formats = new QActionGroup(this);

@@ -62,6 +62,12 @@ void storeLogFileSetting(const QString &path)
     writeFile(settingsFolder() + QStringLiteral("/Kolvane.xml"), buildSettingsDocument(values));
 }
 
+// More Settings' Log file format submenu.
+QMenu *logFileFormatMenu(const MainWindow &w)
+{
+    return part<QPushButton>(w, "btnMenu")->menu()->findChild<QMenu *>(QStringLiteral("menuLogFileFormat"));
+}
+
 QString errnoText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -347,6 +353,7 @@ void TestLogFile::bytesAsReceivedCaptureTheDevice()
         QVERIFY(!answer.cancelled());
         QVERIFY(w.logSink().file());
         QVERIFY(!part<LogFileIndicator>(w, "lblLogFile")->isHidden());
+        QVERIFY(!logFileFormatMenu(w)->menuAction()->isEnabled()); // while the file lasts
         part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("4000000"));
         part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
         w.onOpen(true);
@@ -376,6 +383,7 @@ void TestLogFile::bytesAsReceivedCaptureTheDevice()
         w.appendOutput(QString(), QStringLiteral("not a byte of the device"));
         w.onReceive(RxChunk{STAMP, QByteArray("\xfe", 1)});
         w.stopLogFile();
+        QVERIFY(logFileFormatMenu(w)->menuAction()->isEnabled());
         QCOMPARE(contentOf(path), data + "\xfe");
         part<QAction>(w, "actionLog_text_as_shown")->trigger();
         QVERIFY(w.close());

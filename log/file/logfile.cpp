@@ -7,6 +7,7 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 
 void MainWindow::onLogToFile()
 {
@@ -67,5 +68,7 @@ void MainWindow::showLogFileState()
     const LogFileWriter *file = _logSink.file();
     actionLog_to_file->setChecked(bool(file));
     actionStop_logging_to_file->setEnabled(bool(file));
+    // A file holds one format from start to end: the choice waits until logging stops.
+    menuLogFileFormat->menuAction()->setEnabled(!file);
     lblLogFile->showFile(file ? file->path() : QString());
 }
