@@ -143,6 +143,7 @@ public slots:
     bool startLogFile(const QString &path);
     void stopLogFile();
     void onLogFileFailed();
+    void setLogFileFormat(LogFileFormat format);
     // find in the log (log/search/find.cpp; its state in log/search/findcontrol.h)
     void onFind();
     void onFindQueryChanged();
@@ -309,6 +310,9 @@ private:
     QAction *actionEnter_sends = nullptr;
     QAction *actionLog_to_file = nullptr;
     QAction *actionStop_logging_to_file = nullptr;
+    QMenu *menuLogFileFormat = nullptr; // what a log file started holds: one of the two entries checked
+    QAction *actionLog_text_as_shown = nullptr;
+    QAction *actionLog_bytes_as_received = nullptr;
     // the Terminal view: the screen, the mark above it, the View menu's entries
     TerminalView *terminalView = nullptr;
     QLabel *lblTerminalMark = nullptr;

@@ -57,6 +57,29 @@ void MainWindow::setupMenu()
     actionStop_logging_to_file->setEnabled(false);
     connect(actionLog_to_file, &QAction::triggered, this, &MainWindow::onLogToFile);
     connect(actionStop_logging_to_file, &QAction::triggered, this, &MainWindow::stopLogFile);
+    // Chosen while not logging (showLogFileState): one file holds one or the other, so that a capture of
+    // bytes replays as it came.
+    menuLogFileFormat = new QMenu(QStringLiteral("Log file format"), menuMoreSettings);
+    menuLogFileFormat->setObjectName(QStringLiteral("menuLogFileFormat"));
+    auto *formats = new QActionGroup(this);
+    actionLog_text_as_shown = formats->addAction(QStringLiteral("Text as shown"));
+    actionLog_text_as_shown->setObjectName(QStringLiteral("actionLog_text_as_shown"));
+    actionLog_text_as_shown->setStatusTip(
+        QStringLiteral("The log file gets the log's lines as shown, sent data and timestamps too"));
+    actionLog_bytes_as_received = formats->addAction(QStringLiteral("Bytes as received"));
+    actionLog_bytes_as_received->setObjectName(QStringLiteral("actionLog_bytes_as_received"));
+    actionLog_bytes_as_received->setStatusTip(
+        QStringLiteral("The log file gets the device's bytes exactly, nothing added"));
+    for (QAction *action : formats->actions()) {
+        action->setCheckable(true);
+        menuLogFileFormat->addAction(action);
+    }
+    actionLog_text_as_shown->setChecked(true);
+    connect(actionLog_text_as_shown, &QAction::triggered, this,
+            [this] { setLogFileFormat(LogFileFormat::Text); });
+    connect(actionLog_bytes_as_received, &QAction::triggered, this,
+            [this] { setLogFileFormat(LogFileFormat::Raw); });
+    menuMoreSettings->addMenu(menuLogFileFormat);
     menuMoreSettings->addSeparator();
     menuMoreSettings->addAction(actionQuick_Send_Panel);
     menuMoreSettings->addAction(actionSend_Panel);

@@ -46,6 +46,7 @@ void MainWindow::saveSettings()
     values.enterSends = _sendPane.enterSends();
     values.reconnect = _link.reconnect().isEnabled();
     values.logFile = _logSink.file() ? _logSink.file()->path() : QString();
+    values.logFileFormat = _logSink.fileFormat();
     values.terminalLocalEcho = _terminal.localEcho();
     values.terminalBackspace = _terminal.backspaceCtrlH() ? BackspaceCode::Bs : BackspaceCode::Del;
     values.value = txtEdtInput->toPlainText();
@@ -121,6 +122,7 @@ void MainWindow::loadSettings()
     actionLocal_echo->setChecked(values.terminalLocalEcho);
     actionBackspace_sends_H->setChecked(values.terminalBackspace == BackspaceCode::Bs);
     txtEdtInput->setPlainText(values.value);
+    setLogFileFormat(values.logFileFormat);
     if (!values.logFile.isEmpty()) // resumes, appending
         startLogFile(values.logFile);
 }

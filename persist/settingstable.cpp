@@ -68,6 +68,18 @@ struct AsBackspace {
     }
 };
 
+// "raw" for the received bytes; any other text is the log's text.
+struct AsLogFileFormat {
+    static LogFileFormat parse(const QString &text)
+    {
+        return text == QLatin1String("raw") ? LogFileFormat::Raw : LogFileFormat::Text;
+    }
+    static QString print(LogFileFormat value)
+    {
+        return value == LogFileFormat::Raw ? QStringLiteral("raw") : QStringLiteral("text");
+    }
+};
+
 template <typename Member> struct FieldOf;
 template <typename T> struct FieldOf<T SettingsValues::*> {
     using type = T;
@@ -116,6 +128,7 @@ const std::vector<SettingRow> &settingRows()
         option<&V::enterSends, AsOnOff>("GUISettings/EnterSends", false),
         option<&V::reconnect, AsOnOff>("GUISettings/Reconnect", false),
         option<&V::logFile, AsText>("GUISettings/LogFile", QString()),
+        option<&V::logFileFormat, AsLogFileFormat>("GUISettings/LogFileFormat", LogFileFormat::Text),
         option<&V::terminalLocalEcho, AsOnOff>("GUISettings/TerminalLocalEcho", false),
         option<&V::terminalBackspace, AsBackspace>("GUISettings/TerminalBackspace", BackspaceCode::Del),
         row<&V::value, AsText>("Contents/Send/Value", QString()),

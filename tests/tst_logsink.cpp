@@ -1,5 +1,6 @@
 // The log sink without a window: the line each chunk or text becomes, the room the log has and the one
-// notice when it is full, the counters' label, and the log file refused, failing and stopped.
+// notice when it is full, the counters' label, the log file refused, failing and stopped, and a log file
+// of the received bytes alone.
 #include "log/pane/logsink.h"
 #include "tests/underwine.h"
 
@@ -28,6 +29,9 @@ private slots:
     void timestampOnlyWhileOn();
     void logFileRefusedWrittenAndStopped();
     void logFileDeletedStopsOnce();
+    void rawLogFileHoldsTheReceivedBytesAlone_data();
+    void rawLogFileHoldsTheReceivedBytesAlone();
+    void logFileFormatTakenAtStart();
 };
 
 void TestLogSink::receivedLineByViewMode_data()
@@ -171,6 +175,76 @@ void TestLogSink::logFileDeletedStopsOnce()
     QCOMPARE(stop->balloon, path + QStringLiteral("\nThe file was deleted."));
     QVERIFY(!sink.file());
     QVERIFY(!sink.fileFailure()); // told once
+}
+
+void TestLogSink::rawLogFileHoldsTheReceivedBytesAlone_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("full"); // the pane shows no more lines
+    QTest::newRow("ascii") << int(VIEWMODE_ASCII) << false;
+    QTest::newRow("HEX") << int(VIEWMODE_HEX_UPPERCASE) << false;
+    QTest::newRow("HEX+ASCII") << int(VIEWMODE_HEX_ASCII) << false;
+    QTest::newRow("Terminal: bytes with no line") << int(VIEWMODE_TERMINAL) << false;
+    QTest::newRow("full pane") << int(VIEWMODE_ASCII) << true;
+}
+
+// Every byte value, 00 and FF among them, in chunks of odd sizes with timestamps and sent lines
+// between them: the file is the received bytes and nothing else.
+void TestLogSink::rawLogFileHoldsTheReceivedBytesAlone()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, full);
+    LogSink sink;
+    sink.setViewMode(mode);
+    sink.setTimestamps(true);
+    sink.setFileFormat(LogFileFormat::Raw);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("capture.bin"));
+    QVERIFY(!sink.startFile(path));
+    if (full)
+        sink.setCapacity(0);
+    QByteArray bytes;
+    for (int round = 0; round < 3; ++round)
+        for (int b = 0; b < 256; ++b)
+            bytes += char(b);
+    const int sizes[] = {1, 3, 255, 7, 1, 513, 13};
+    int at = 0;
+    for (int i = 0; at < bytes.size(); ++i) {
+        const QByteArray chunk = bytes.mid(at, sizes[i % 7]);
+        at += chunk.size();
+        if (mode == VIEWMODE_TERMINAL)
+            sink.receivedBytes(chunk);
+        else
+            QCOMPARE(sink.received(RxChunk{STAMP, chunk}, 1).shown, !full);
+        sink.line(sink.timestamp(), QStringLiteral("sent"), 1);
+    }
+    QCOMPARE(sink.receivedCount(), quint64(bytes.size()));
+    sink.stopFile();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+}
+
+// A file holds one format from its start to its end; the choice made meanwhile is for the next file.
+void TestLogSink::logFileFormatTakenAtStart()
+{
+    LogSink sink;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.log"));
+    QVERIFY(!sink.startFile(path));
+    sink.setFileFormat(LogFileFormat::Raw);
+    QCOMPARE(sink.file()->format(), LogFileFormat::Text);
+    sink.received(RxChunk{-1, QByteArray("\xff", 1)}, 1);
+    QVERIFY(!sink.startFile(path)); // appends, now in bytes
+    QCOMPARE(sink.file()->format(), LogFileFormat::Raw);
+    sink.received(RxChunk{-1, QByteArray("\xff", 1)}, 1);
+    sink.setFileFormat(LogFileFormat::Text);
+    sink.received(RxChunk{-1, QByteArray("A")}, 1);
+    sink.stopFile();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("FF \n\xff"
+                                        "A"));
 }
 
 QTEST_MAIN(TestLogSink)

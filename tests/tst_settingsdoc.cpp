@@ -142,7 +142,7 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
 {
     QTest::addColumn<SettingsValues>("v");
     // rtscts, xonxoff, ViewMode, Timestamp, SendAsHex, LoopTime, dtr, rts, break, Reconnect,
-    // TerminalLocalEcho, TerminalBackspace
+    // TerminalLocalEcho, TerminalBackspace, LogFileFormat
     QTest::addColumn<QStringList>("switches");
     QTest::addColumn<QStringList>("leftOut"); // newer keys at their defaults
     SettingsValues v;
@@ -164,12 +164,15 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.reconnect = true;
     v.terminalLocalEcho = true;
     v.terminalBackspace = BackspaceCode::Bs;
+    v.logFileFormat = LogFileFormat::Raw;
     QTest::newRow("one way") << v << QStringList{"on",  "off", "hex(lowercase)", "on", "",   "-5",
-                                                 "off", "",    "1200",           "on", "on", "BS"}
+                                                 "off", "",    "1200",           "on", "on", "BS",
+                                                 "raw"}
                              << QStringList();
     v.viewMode = VIEWMODE_TERMINAL;
     QTest::newRow("the Terminal view")
-        << v << QStringList{"on", "off", "Terminal", "on", "", "-5", "off", "", "1200", "on", "on", "BS"}
+        << v
+        << QStringList{"on", "off", "Terminal", "on", "", "-5", "off", "", "1200", "on", "on", "BS", "raw"}
         << QStringList();
     v.rtscts = false;
     v.xonxoff = true;
@@ -182,11 +185,13 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.reconnect = false;
     v.terminalLocalEcho = false;
     v.terminalBackspace = BackspaceCode::Del;
-    QTest::newRow("the other way") << v << QStringList{"off", "on",  "", "on",  "off", "2147483647",
-                                                       "on",  "off", "", "off", "off", "DEL"}
+    v.logFileFormat = LogFileFormat::Text;
+    QTest::newRow("the other way") << v << QStringList{"off", "on", "",    "on",  "off", "2147483647", "on",
+                                                       "off", "",   "off", "off", "DEL", "text"}
                                    << QStringList{"GUISettings/PortConfig/dtr", "GUISettings/Reconnect",
                                                   "GUISettings/TerminalLocalEcho",
-                                                  "GUISettings/TerminalBackspace"};
+                                                  "GUISettings/TerminalBackspace",
+                                                  "GUISettings/LogFileFormat"};
 }
 
 void TestSettingsDoc::everyFieldRoundTrips()
@@ -213,6 +218,7 @@ void TestSettingsDoc::everyFieldRoundTrips()
     expected["GUISettings/Reconnect"] = switches[9];
     expected["GUISettings/TerminalLocalEcho"] = switches[10];
     expected["GUISettings/TerminalBackspace"] = switches[11];
+    expected["GUISettings/LogFileFormat"] = switches[12];
     expected["Contents/Send/Value"] = v.value;
     for (const QString &path : leftOut)
         expected.remove(path);
@@ -241,6 +247,7 @@ void TestSettingsDoc::missingKeysTakeTheirDefaults()
     expected["GUISettings/EnterSends"] = "off";
     expected["GUISettings/Reconnect"] = "off";
     expected["GUISettings/LogFile"] = "";
+    expected["GUISettings/LogFileFormat"] = "text";
     expected["GUISettings/TerminalLocalEcho"] = "off";
     expected["GUISettings/TerminalBackspace"] = "DEL";
     expected["Contents/Send/Value"] = "";
@@ -326,6 +333,13 @@ void TestSettingsDoc::textsBecomeValues_data()
                                             << "DEL";
     QTest::newRow("Backspace, another text") << backspace << "^H"
                                              << "DEL";
+    const QString logFormat = "GUISettings/LogFileFormat";
+    QTest::newRow("log file of bytes") << logFormat << "raw"
+                                       << "raw";
+    QTest::newRow("log file format, case counts") << logFormat << "RAW"
+                                                  << "text";
+    QTest::newRow("log file format, another text") << logFormat << "bytes"
+                                                   << "text";
     QTest::newRow("local echo, only exactly on") << "GUISettings/TerminalLocalEcho"
                                                  << "yes"
                                                  << "off";
@@ -366,6 +380,8 @@ void TestSettingsDoc::optionWrittenOnlyWhenSet_data()
                                   << QByteArray("    <Reconnect>on</Reconnect>\n");
     QTest::newRow("a log file") << QStringList{"GUISettings/LogFile=/tmp/rx.log"} << gui
                                 << QByteArray("    <LogFile>/tmp/rx.log</LogFile>\n");
+    QTest::newRow("a log file of bytes") << QStringList{"GUISettings/LogFileFormat=raw"} << gui
+                                         << QByteArray("    <LogFileFormat>raw</LogFileFormat>\n");
     QTest::newRow("terminal local echo") << QStringList{"GUISettings/TerminalLocalEcho=on"} << gui
                                          << QByteArray("    <TerminalLocalEcho>on</TerminalLocalEcho>\n");
     QTest::newRow("terminal Backspace as BS")

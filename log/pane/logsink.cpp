@@ -12,7 +12,7 @@ const int LOG_NOTICE_ROOM = 256;
 
 LogLine LogSink::received(const RxChunk &chunk, qint64 logChars)
 {
-    countReceived(chunk.data.size());
+    receivedBytes(chunk.data);
     LogLine line;
     if (chunk.tsUsec >= 0)
         line.ts = timestampText(chunk.tsUsec);
@@ -23,10 +23,17 @@ LogLine LogSink::received(const RxChunk &chunk, qint64 logChars)
         line.text = withLineSeparators(std::move(line.text)); // rewritten in place, not copied
     if (_viewMode == VIEWMODE_HEX_ASCII)
         line.indent = line.ts.size();
-    if (_file)
+    if (_file && _file->format() == LogFileFormat::Text)
         _file->appendLine(line.ts, line.text, line.indent);
     line.shown = hasRoom(logChars, line.ts.size() + line.text.size() + 1);
     return line;
+}
+
+void LogSink::receivedBytes(const QByteArray &bytes)
+{
+    countReceived(bytes.size());
+    if (_file && _file->format() == LogFileFormat::Raw)
+        _file->appendBytes(bytes);
 }
 
 LogLine LogSink::line(const QString &ts, const QString &text, qint64 logChars)
@@ -34,7 +41,7 @@ LogLine LogSink::line(const QString &ts, const QString &text, qint64 logChars)
     LogLine line;
     line.ts = ts;
     line.text = withLineSeparators(text);
-    if (_file)
+    if (_file && _file->format() == LogFileFormat::Text)
         _file->appendLine(line.ts, line.text);
     line.shown = hasRoom(logChars, line.ts.size() + line.text.size() + 1);
     return line;
@@ -85,7 +92,7 @@ std::optional<LogFileStop> LogSink::startFile(const QString &path)
 {
     stopFile();
     QString error;
-    _file = LogFileWriter::open(path, &error);
+    _file = LogFileWriter::open(path, _fileFormat, &error);
     if (!_file)
         return LogFileStop{QStringLiteral("Cannot log to file"),
                            QStringLiteral("Not logging to %1: %2.").arg(path, error),

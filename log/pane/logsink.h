@@ -44,7 +44,11 @@ public:
     // A received chunk as a line, counted and written to the log file; `logChars` is what the log
     // holds now.
     LogLine received(const RxChunk &chunk, qint64 logChars);
-    // Any other line (sent data, what the program tells), its text as given.
+    // Received bytes that no line is made of here (the Terminal view's), counted, and written to a log
+    // file that holds bytes. received() takes its chunk's bytes through here too.
+    void receivedBytes(const QByteArray &bytes);
+    // Any other line (sent data, what the program tells), its text as given; a log file that holds
+    // bytes leaves it out.
     LogLine line(const QString &ts, const QString &text, qint64 logChars);
     // The notice that the log is full, once lines were left out, then empty until the log is cleared.
     // It is written to the pane only: the log file has every line, shown or not.
@@ -70,8 +74,11 @@ public:
     int viewMode() const { return _viewMode; }
     void setViewMode(int mode) { _viewMode = mode; }
 
-    // Appends the log to `path` from now on, instead of any file before. What to tell when the file
-    // is refused.
+    // What a log file started from now on holds; the file written already keeps its own.
+    LogFileFormat fileFormat() const { return _fileFormat; }
+    void setFileFormat(LogFileFormat format) { _fileFormat = format; }
+    // Appends the log to `path` from now on, instead of any file before, in the format chosen. What to
+    // tell when the file is refused.
     std::optional<LogFileStop> startFile(const QString &path);
     void stopFile(); // what waits is written first
     // After fileFailed: stops logging and says why. Nothing when the writer that failed was already
@@ -94,6 +101,7 @@ private:
     bool _full = false;       // lines were left out since the last clear
     bool _noticeOwed = false; // and the log has not said so yet
     std::unique_ptr<LogFileWriter> _file;
+    LogFileFormat _fileFormat = LogFileFormat::Text;
     quint64 _received = 0;
     quint64 _sent = 0;
     int _countersLength = 0; // of the counters' text shown last
