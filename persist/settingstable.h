@@ -33,7 +33,8 @@ struct SettingsValues {
     bool enterSends = false; // Enter in the send text sends it; only "on" is on
     bool reconnect = false;  // reopen a vanished device when it returns; only "on" is on
     QString logFile;         // the file the log is appended to; empty: not logging
-    LogFileFormat logFileFormat = LogFileFormat::Text; // "raw": the received bytes; any other text the shown
+    LogFileFormat logFileFormat =
+        LogFileFormat::Text;        // "raw": the bytes received; any other text: the text shown
     bool terminalLocalEcho = false; // the Terminal view also shows what its keys send; only "on" is on
     BackspaceCode terminalBackspace = BackspaceCode::Del; // "BS" sends ^H; any other text DEL
     QString value;                                        // the send text
