@@ -175,6 +175,8 @@ void ReaderThread::run()
                     continue;
                 }
                 got = port.read(waiting);
+                if (chunk.tsUsec >= 0)
+                    chunk.laterReads.append(RxRead{int(chunk.data.size()), localTimeOfDayUsec()});
                 chunk.data += got;
                 if (chunk.data.size() > CHUNK_LIMIT)
                     break;

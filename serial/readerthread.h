@@ -5,16 +5,30 @@
 #include <QByteArray>
 #include <QMetaType>
 #include <QThread>
+#include <QVector>
 
 #include <atomic>
+#include <utility>
 
 class SerialPort;
 
+// A read within a burst after its first: where its bytes begin in the burst's data, and its local time
+// of day in microseconds since midnight.
+struct RxRead {
+    int offset = 0;
+    qint64 tsUsec = -1;
+};
+
 // A received burst: the local time of day of its first read in microseconds since midnight
-// (-1 while timestamps were off), and at least one byte.
+// (-1 while timestamps were off), and at least one byte. While timestamps are on, the reads after the
+// first are kept too: a device line that starts inside a long burst takes the time of the read it came in.
 struct RxChunk {
+    RxChunk() = default;
+    RxChunk(qint64 ts, QByteArray bytes) : tsUsec(ts), data(std::move(bytes)) {}
+
     qint64 tsUsec = -1;
     QByteArray data;
+    QVector<RxRead> laterReads;
 };
 Q_DECLARE_METATYPE(RxChunk)
 
