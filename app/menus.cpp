@@ -42,6 +42,7 @@ void MainWindow::setupMenu()
     actionHex_lowercase->setData(VIEWMODE_HEX_LOWERCASE);
     actionHEX_UPPERCASE->setData(VIEWMODE_HEX_UPPERCASE);
     actionHEX_ASCII->setData(VIEWMODE_HEX_ASCII);
+    setupLineMenu();
 
     menuMoreSettings->addAction(actionOpen_Cmd_File);
     menuMoreSettings->addAction(actionSave_Log);
@@ -86,6 +87,40 @@ void MainWindow::setupMenu()
     }
 }
 
+// Below the view modes: how received bytes make lines, and what their timestamps show.
+void MainWindow::setupLineMenu()
+{
+    menuView->addSeparator();
+    actionSplit_lines = new QAction(QStringLiteral("Split lines at line ends"), this);
+    actionSplit_lines->setObjectName(QStringLiteral("actionSplit_lines"));
+    actionSplit_lines->setCheckable(true);
+    connect(actionSplit_lines, &QAction::triggered, this,
+            [this](bool on) { setFraming(on ? Framing::Lines : Framing::Bursts); });
+    menuView->addAction(actionSplit_lines);
+    auto *formats = new QMenu(QStringLiteral("Timestamp format"), menuView);
+    formats->setObjectName(QStringLiteral("menuTimestampFormat"));
+    _timestampFormatGroup = new QActionGroup(this);
+    const struct {
+        TimestampFormat format;
+        const char *label;
+        const char *name;
+    } entries[] = {
+        {TimestampFormat::Time, "Time of day", "actionTimestamp_time"},
+        {TimestampFormat::Delta, "Time since previous line", "actionTimestamp_delta"},
+        {TimestampFormat::Both, "Time of day and since previous line", "actionTimestamp_both"},
+    };
+    for (const auto &[format, label, name] : entries) {
+        auto *action = new QAction(QString::fromLatin1(label), _timestampFormatGroup);
+        action->setObjectName(QLatin1String(name));
+        action->setCheckable(true);
+        action->setChecked(format == TimestampFormat::Time);
+        action->setData(int(format));
+        connect(action, &QAction::triggered, this, [this, format = format] { setTimestampFormat(format); });
+        formats->addAction(action);
+    }
+    menuView->addMenu(formats);
+}
+
 void MainWindow::onViewChanged()
 {
     if (const std::optional<ViewMode> mode = checkedViewMode())
@@ -112,6 +147,10 @@ void MainWindow::setViewMode(ViewMode mode)
 void MainWindow::applyViewMode(ViewMode mode)
 {
     const bool wasTerminal = terminalShown();
+    if (_logSink.holdsLine()) { // the held part is shown in the view it was framed for
+        showWholeBacklog();
+        showHeldLine();
+    }
     _logSink.setViewMode(mode);
     if (wasTerminal != terminalShown())
         showTerminal(terminalShown());

@@ -7,7 +7,7 @@
 // layout), measured in the same run. Finally the CPU cost of an open port with no data.
 //
 // Usage: receive [--mode hex|ascii|hex+ascii|terminal] [--mib N]... [--reference|--no-reference]
-//                [--source pty|process|direct] [--no-timestamps] [--rate KIB_PER_SECOND]
+//                [--source pty|process|direct] [--no-timestamps] [--lines] [--rate KIB_PER_SECOND]
 //                [--idle SECONDS] [--accessible] [--log-file PATH] [--width PIXELS] [--shot PNG] [N ...]
 //   default: HEX, 1 5 20 MiB from the pseudo-terminal, a reference row for the first size, 10 s idle.
 //   --source pty writes the pseudo-terminal from a thread of this process; --source process from a
@@ -22,6 +22,8 @@
 //   first line says whether accessibility was on.
 //   --log-file adds a row per size with the log also going to PATH (emptied first), and its file lag:
 //   the longest time from a line shown to the line in the file, and that time after the last line.
+//   --lines adds a row per size with the log's lines split at the device's line ends ("Split lines at
+//   line ends");
 //   --no-timestamps shows the chunks without their times; --width gives the window that width (a narrow
 //   one wraps the log's lines more often).
 //   --mode terminal shows the stream in the Terminal view: device-log lines, plain and with colour
@@ -74,6 +76,8 @@ struct Options {
     bool accessible = false;
     QString logFile; // empty: no row with a log file
     bool timestamps = true;
+    bool linesRow = false;    // a row per size with the lines split at their ends
+    bool splitLines = false;  // this run splits them
     int width = 0;            // 0: the window's own width
     QString shot;             // empty: no picture of the window
     bool deviceLines = false; // the lines of a device's own log, as a terminal gets them
@@ -272,6 +276,8 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     else
         w.logSink().setViewMode(options.mode);
     w.setTimestampEnabled(options.timestamps);
+    if (options.splitLines)
+        w.setFraming(Framing::Lines);
     if (reference)
         connectReference(w);
     std::optional<FileLag> fileLag;
@@ -515,6 +521,8 @@ int main(int argc, char *argv[])
             ++i;
         } else if (a == QLatin1String("--no-timestamps")) {
             options.timestamps = false;
+        } else if (a == QLatin1String("--lines")) {
+            options.linesRow = true;
         } else if (a == QLatin1String("--width")) {
             options.width = next.toInt();
             ++i;
@@ -558,6 +566,11 @@ int main(int argc, char *argv[])
             continue;
         }
         printRow("log", mib, run(mib, options, false));
+        if (options.linesRow) {
+            Options split = options;
+            split.splitLines = true;
+            printRow("lines", mib, run(mib, split, false));
+        }
         if (!options.logFile.isEmpty())
             printRow("log+file", mib, run(mib, options, false, options.logFile));
         if (i < options.referenceRows)

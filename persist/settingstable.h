@@ -2,6 +2,7 @@
 // missing key means, and how its text becomes a value and back. The reader and the writer both go through it.
 #pragma once
 
+#include "log/pane/lineframer.h"
 #include "log/pane/logtext.h"
 #include "terminal/terminalkeys.h"
 #include "transmit/lineending.h"
@@ -32,8 +33,10 @@ struct SettingsValues {
     bool reconnect = false;         // reopen a vanished device when it returns; only "on" is on
     QString logFile;                // the file the log is appended to; empty: not logging
     bool terminalLocalEcho = false; // the Terminal view also shows what its keys send; only "on" is on
-    BackspaceCode terminalBackspace = BackspaceCode::Del; // "BS" sends ^H; any other text DEL
-    QString value;                                        // the send text
+    BackspaceCode terminalBackspace = BackspaceCode::Del;    // "BS" sends ^H; any other text DEL
+    Framing framing = Framing::Bursts;                       // "lines" splits; any other text is bursts
+    TimestampFormat timestampFormat = TimestampFormat::Time; // "delta", "both"; any other text is time
+    QString value;                                           // the send text
 };
 
 // One key of the file.

@@ -26,6 +26,7 @@ private slots:
     void fullLogLeavesTheRestOutAndOwesOneNotice();
     void countersRefitOnlyWhenTheirLengthChanges();
     void timestampOnlyWhileOn();
+    void splitLinesStampedMarkedAndCounted();
     void logFileRefusedWrittenAndStopped();
     void logFileDeletedStopsOnce();
 };
@@ -111,6 +112,37 @@ void TestLogSink::countersRefitOnlyWhenTheirLengthChanges()
     view = sink.showCounters();
     QCOMPARE(view.text, QStringLiteral("R:0 T:0"));
     QVERIFY(view.refit);
+}
+
+// The receiver's bursts as device lines: each stamped with its first byte's burst and the time since the
+// line before, a held part shown once quiet and the rest marked, the bytes counted as they came.
+void TestLogSink::splitLinesStampedMarkedAndCounted()
+{
+    LogSink sink;
+    sink.setViewMode(VIEWMODE_ASCII);
+    sink.setFraming(Framing::Lines);
+    sink.setTimestampFormat(TimestampFormat::Both);
+    sink.setQuietWait(5);
+    QSignalSpy quiet(&sink, &LogSink::heldLineDue);
+    const auto shown = [](const QVector<LogLine> &lines) {
+        QStringList texts;
+        for (const LogLine &line : lines)
+            texts << line.ts + line.text;
+        return texts;
+    };
+    QCOMPARE(shown(sink.receivedLines(RxChunk{STAMP, "$GPGGA\r\n$GP"}, 1)),
+             QStringList{"14:03:27.123 +0.000:$GPGGA"});
+    QCOMPARE(shown(sink.receivedLines(RxChunk{STAMP + 50000, "RMC\r\n>"}, 1)),
+             QStringList{"14:03:27.123 +0.000:$GPRMC"});
+    QVERIFY(sink.holdsLine());
+    QVERIFY(quiet.wait());
+    const LogLine prompt = sink.heldLine(1);
+    QCOMPARE(prompt.ts + prompt.text, QStringLiteral("14:03:27.173 +0.050:>"));
+    QCOMPARE(shown(sink.receivedLines(RxChunk{STAMP + 153000, "ok\r\n"}, 1)),
+             QStringList{"14:03:27.276 +0.103:\u2026ok"});
+    QVERIFY(!sink.holdsLine());
+    QCOMPARE(sink.receivedCount(), quint64(21));
+    QCOMPARE(quiet.count(), 1);
 }
 
 void TestLogSink::timestampOnlyWhileOn()

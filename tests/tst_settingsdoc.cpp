@@ -242,6 +242,8 @@ void TestSettingsDoc::missingKeysTakeTheirDefaults()
     expected["GUISettings/LogFile"] = "";
     expected["GUISettings/TerminalLocalEcho"] = "off";
     expected["GUISettings/TerminalBackspace"] = "DEL";
+    expected["GUISettings/Framing"] = "bursts";
+    expected["GUISettings/TimestampFormat"] = "time";
     expected["Contents/Send/Value"] = "";
     QCOMPARE(printed(parseSettingsDocument("<Kolvane/>")), expected);
 }
