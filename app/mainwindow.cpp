@@ -79,6 +79,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     _viewGroup->addAction(actionHEX_ASCII);
     _viewGroup->setExclusive(true);
     setupTerminal();
+    setupLineMenu();
 
     connectSignals();
     setupLinesPanel();

@@ -42,7 +42,6 @@ void MainWindow::setupMenu()
     actionHex_lowercase->setData(VIEWMODE_HEX_LOWERCASE);
     actionHEX_UPPERCASE->setData(VIEWMODE_HEX_UPPERCASE);
     actionHEX_ASCII->setData(VIEWMODE_HEX_ASCII);
-    setupLineMenu();
 
     menuMoreSettings->addAction(actionOpen_Cmd_File);
     menuMoreSettings->addAction(actionSave_Log);
@@ -87,7 +86,8 @@ void MainWindow::setupMenu()
     }
 }
 
-// Below the view modes: how received bytes make lines, and what their timestamps show.
+// At the View menu's end, after the Terminal view's entries: how received bytes make the log's lines, and
+// what their timestamps show.
 void MainWindow::setupLineMenu()
 {
     menuView->addSeparator();

@@ -327,6 +327,19 @@ void TestSettingsDoc::textsBecomeValues_data()
                                             << "DEL";
     QTest::newRow("Backspace, another text") << backspace << "^H"
                                              << "DEL";
+    QTest::newRow("lines split") << "GUISettings/Framing"
+                                 << "lines"
+                                 << "lines";
+    QTest::newRow("framing, another text") << "GUISettings/Framing"
+                                           << "Lines"
+                                           << "bursts";
+    const QString stamp = "GUISettings/TimestampFormat";
+    QTest::newRow("delta time") << stamp << "delta"
+                                << "delta";
+    QTest::newRow("time and delta") << stamp << "both"
+                                    << "both";
+    QTest::newRow("timestamp format, another text") << stamp << "+0.103"
+                                                    << "time";
     QTest::newRow("local echo, only exactly on") << "GUISettings/TerminalLocalEcho"
                                                  << "yes"
                                                  << "off";
@@ -366,6 +379,9 @@ void TestSettingsDoc::optionWrittenOnlyWhenSet_data()
     QTest::newRow("terminal Backspace as BS")
         << QStringList{"GUISettings/TerminalBackspace=BS"} << gui
         << QByteArray("    <TerminalBackspace>BS</TerminalBackspace>\n");
+    QTest::newRow("lines split, and delta time")
+        << QStringList{"GUISettings/TimestampFormat=delta", "GUISettings/Framing=lines"} << gui
+        << QByteArray("    <Framing>lines</Framing>\n    <TimestampFormat>delta</TimestampFormat>\n");
     QTest::newRow("the terminal's after the log file, in table order")
         << QStringList{"GUISettings/TerminalBackspace=BS", "GUISettings/TerminalLocalEcho=on",
                        "GUISettings/LogFile=/tmp/rx.log"}
