@@ -143,6 +143,14 @@ void TestLogSink::splitLinesStampedMarkedAndCounted()
     QVERIFY(!sink.holdsLine());
     QCOMPARE(sink.receivedCount(), quint64(21));
     QCOMPARE(quiet.count(), 1);
+    // What the Terminal view took ends the line shown in part: the first line after it goes on from none.
+    sink.receivedLines(RxChunk{STAMP + 200000, "$GP"}, 1);
+    QVERIFY(quiet.wait());
+    sink.heldLine(1);
+    sink.setViewMode(VIEWMODE_TERMINAL);
+    sink.setViewMode(VIEWMODE_ASCII);
+    QCOMPARE(shown(sink.receivedLines(RxChunk{STAMP + 300000, "ok\n"}, 1)),
+             QStringList{"14:03:27.423 +0.100:ok"});
 }
 
 void TestLogSink::timestampOnlyWhileOn()

@@ -9,6 +9,7 @@
 #include "log/engine/rowindent.h"
 #include "log/pane/savedlog.h"
 
+#include <QActionGroup>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>

@@ -64,6 +64,13 @@ const QVector<LogLine> &LogSink::receivedLines(const RxChunk &chunk, qint64 logC
     return _lines;
 }
 
+void LogSink::setViewMode(int mode)
+{
+    if (mode == VIEWMODE_TERMINAL)
+        _framer = LineFramer();
+    _viewMode = mode;
+}
+
 void LogSink::setFraming(Framing framing)
 {
     if (framing != _framing)

@@ -92,7 +92,8 @@ public:
     void setFraming(Framing framing);
 
     int viewMode() const { return _viewMode; }
-    void setViewMode(int mode) { _viewMode = mode; }
+    // The Terminal view takes the bytes a held line would go on with: lines framed after it start afresh.
+    void setViewMode(int mode);
 
     // Appends the log to `path` from now on, instead of any file before. What to tell when the file
     // is refused.
