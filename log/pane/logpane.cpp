@@ -235,6 +235,7 @@ void MainWindow::setFraming(Framing framing)
     showWholeBacklog(); // split or not, no byte stays behind
     showHeldLine();
     _logSink.setFraming(framing);
+    _link.reader().setReadTimesKept(framing == Framing::Lines);
     actionSplit_lines->setChecked(framing == Framing::Lines);
 }
 
