@@ -80,6 +80,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     _viewGroup->addAction(actionHEX_ASCII);
     _viewGroup->setExclusive(true);
     setupTerminal();
+    setupLineMenu();
 
     connectSignals();
     setupLinesPanel();
@@ -169,6 +170,7 @@ void MainWindow::connectSignals()
     connect(loopSendThread, &LoopSendThread::trigger, this, &MainWindow::onPeriodTrigger);
     connect(&_link.reader(), &ReaderThread::read, this, &MainWindow::queueReceived);
     connect(&_logSink, &LogSink::fileFailed, this, &MainWindow::onLogFileFailed);
+    connect(&_logSink, &LogSink::heldLineDue, this, &MainWindow::showHeldLine);
     connect(&_link.reader(), &ReaderThread::exception, this, &MainWindow::onReaderExcept);
     connect(&_link.reconnect(), &ReconnectWatch::back, this, &MainWindow::onDeviceBack);
     connect(_sendQueue, &SendQueue::echo, this,

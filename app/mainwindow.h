@@ -135,6 +135,9 @@ public slots:
     void onClearRxTxCnt();
     void onTimestamp();
     void setTimestampEnabled(bool enabled);
+    void setFraming(Framing framing);
+    void setTimestampFormat(TimestampFormat format);
+    void showHeldLine();
     void onClear();
     void onSaveLog();
     void saveLogFile(const QString &path);
@@ -235,6 +238,7 @@ private:
     void showRecalled(const QString &text);
     void showWholeBacklog();
     void showChunks(const RxChunk *first, const RxChunk *end);
+    void setupLineMenu();
     void showFullNotice();
     void insertLine(const QString &ts_text, const QString &data_text, const QColor &color);
     void openDevice(const QString &port, const QString &baud);
@@ -313,6 +317,10 @@ private:
     QMenu *menuLogFileFormat = nullptr; // what a log file started holds: one of the two entries checked
     QAction *actionLog_text_as_shown = nullptr;
     QAction *actionLog_bytes_as_received = nullptr;
+    // the View menu's entries for received lines: split at line ends, and the timestamp's format (its
+    // entries hold the format)
+    QAction *actionSplit_lines = nullptr;
+    QActionGroup *_timestampFormatGroup = nullptr;
     // the Terminal view: the screen, the mark above it, the View menu's entries
     TerminalView *terminalView = nullptr;
     QLabel *lblTerminalMark = nullptr;

@@ -114,6 +114,41 @@ void MainWindow::setupMenu()
     }
 }
 
+// At the View menu's end, after the Terminal view's entries: how received bytes make the log's lines, and
+// what their timestamps show.
+void MainWindow::setupLineMenu()
+{
+    menuView->addSeparator();
+    actionSplit_lines = new QAction(QStringLiteral("Split lines at line ends"), this);
+    actionSplit_lines->setObjectName(QStringLiteral("actionSplit_lines"));
+    actionSplit_lines->setCheckable(true);
+    connect(actionSplit_lines, &QAction::triggered, this,
+            [this](bool on) { setFraming(on ? Framing::Lines : Framing::Bursts); });
+    menuView->addAction(actionSplit_lines);
+    auto *formats = new QMenu(QStringLiteral("Timestamp format"), menuView);
+    formats->setObjectName(QStringLiteral("menuTimestampFormat"));
+    _timestampFormatGroup = new QActionGroup(this);
+    const struct {
+        TimestampFormat format;
+        const char *label;
+        const char *name;
+    } entries[] = {
+        {TimestampFormat::Time, "Time of day", "actionTimestamp_time"},
+        {TimestampFormat::Delta, "Time since previous line", "actionTimestamp_delta"},
+        {TimestampFormat::Both, "Time of day and since previous line", "actionTimestamp_both"},
+    };
+    for (const auto &[format, label, name] : entries) {
+        auto *action = new QAction(QString::fromLatin1(label), _timestampFormatGroup);
+        action->setObjectName(QLatin1String(name));
+        action->setCheckable(true);
+        action->setChecked(format == TimestampFormat::Time);
+        action->setData(int(format));
+        connect(action, &QAction::triggered, this, [this, format = format] { setTimestampFormat(format); });
+        formats->addAction(action);
+    }
+    menuView->addMenu(formats);
+}
+
 void MainWindow::onViewChanged()
 {
     if (const std::optional<ViewMode> mode = checkedViewMode())
@@ -140,6 +175,10 @@ void MainWindow::setViewMode(ViewMode mode)
 void MainWindow::applyViewMode(ViewMode mode)
 {
     const bool wasTerminal = terminalShown();
+    if (_logSink.holdsLine()) { // the held part is shown in the view it was framed for
+        showWholeBacklog();
+        showHeldLine();
+    }
     _logSink.setViewMode(mode);
     if (wasTerminal != terminalShown())
         showTerminal(terminalShown());

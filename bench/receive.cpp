@@ -7,7 +7,7 @@
 // layout), measured in the same run. Finally the CPU cost of an open port with no data.
 //
 // Usage: receive [--mode hex|ascii|hex+ascii|terminal] [--mib N]... [--reference|--no-reference]
-//                [--source pty|process|direct] [--no-timestamps] [--rate KIB_PER_SECOND]
+//                [--source pty|process|direct] [--no-timestamps] [--lines] [--rate KIB_PER_SECOND]
 //                [--idle SECONDS] [--accessible] [--log-file PATH] [--log-format text|raw|both]
 //                [--width PIXELS] [--shot PNG] [N ...]
 //   default: HEX, 1 5 20 MiB from the pseudo-terminal, a reference row for the first size, 10 s idle.
@@ -25,6 +25,8 @@
 //   the longest time from a line shown to the line in the file, and that time after the last line.
 //   --log-format says what that file holds: the log's text as shown (text, the default), the bytes as
 //   received (raw: its lag is from a byte counted to the byte in the file), or a row of each (both).
+//   --lines adds a row per size with the log's lines split at the device's line ends ("Split lines at
+//   line ends");
 //   --no-timestamps shows the chunks without their times; --width gives the window that width (a narrow
 //   one wraps the log's lines more often).
 //   --mode terminal shows the stream in the Terminal view: device-log lines, plain and with colour
@@ -78,6 +80,8 @@ struct Options {
     QString logFile;                                      // empty: no row with a log file
     QList<LogFileFormat> logFormats{LogFileFormat::Text}; // a row with the log file for each
     bool timestamps = true;
+    bool linesRow = false;    // a row per size with the lines split at their ends
+    bool splitLines = false;  // this run splits them
     int width = 0;            // 0: the window's own width
     QString shot;             // empty: no picture of the window
     bool deviceLines = false; // the lines of a device's own log, as a terminal gets them
@@ -284,6 +288,8 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     else
         w.logSink().setViewMode(options.mode);
     w.setTimestampEnabled(options.timestamps);
+    if (options.splitLines)
+        w.setFraming(Framing::Lines);
     if (reference)
         connectReference(w);
     std::optional<FileLag> fileLag;
@@ -542,6 +548,8 @@ int main(int argc, char *argv[])
             ++i;
         } else if (a == QLatin1String("--no-timestamps")) {
             options.timestamps = false;
+        } else if (a == QLatin1String("--lines")) {
+            options.linesRow = true;
         } else if (a == QLatin1String("--width")) {
             options.width = next.toInt();
             ++i;
@@ -585,6 +593,11 @@ int main(int argc, char *argv[])
             continue;
         }
         printRow("log", mib, run(mib, options, false));
+        if (options.linesRow) {
+            Options split = options;
+            split.splitLines = true;
+            printRow("lines", mib, run(mib, split, false));
+        }
         if (!options.logFile.isEmpty())
             for (LogFileFormat format : options.logFormats)
                 printRow(format == LogFileFormat::Raw ? "log+raw" : "log+file", mib,

@@ -32,6 +32,7 @@ set(CORE_SOURCES
     serial/devicewatch.cpp
     serial/reconnectwatch.cpp
     serial/linkcontrol.cpp
+    log/pane/lineframer.cpp
     log/pane/logtext.cpp
     log/engine/linewrap.cpp
     log/engine/asciibreaks.cpp

@@ -49,6 +49,8 @@ void MainWindow::saveSettings()
     values.logFileFormat = _logSink.fileFormat();
     values.terminalLocalEcho = _terminal.localEcho();
     values.terminalBackspace = _terminal.backspaceCtrlH() ? BackspaceCode::Bs : BackspaceCode::Del;
+    values.framing = _logSink.framing();
+    values.timestampFormat = _logSink.timestampFormat();
     values.value = txtEdtInput->toPlainText();
     // The user was told when the text grew past the limit. The panel then starts empty: an older text
     // brought back could be sent by mistake, and a cut one would be a different command.
@@ -121,6 +123,8 @@ void MainWindow::loadSettings()
     actionReconnect->setChecked(values.reconnect);
     actionLocal_echo->setChecked(values.terminalLocalEcho);
     actionBackspace_sends_H->setChecked(values.terminalBackspace == BackspaceCode::Bs);
+    setFraming(values.framing);
+    setTimestampFormat(values.timestampFormat);
     txtEdtInput->setPlainText(values.value);
     setLogFileFormat(values.logFileFormat);
     if (!values.logFile.isEmpty()) // resumes, appending

@@ -80,6 +80,38 @@ struct AsLogFileFormat {
     }
 };
 
+struct AsFraming {
+    static Framing parse(const QString &text)
+    {
+        return text == QLatin1String("lines") ? Framing::Lines : Framing::Bursts;
+    }
+    static QString print(Framing value)
+    {
+        return value == Framing::Lines ? QStringLiteral("lines") : QStringLiteral("bursts");
+    }
+};
+
+struct AsTimestampFormat {
+    static TimestampFormat parse(const QString &text)
+    {
+        if (text == QLatin1String("delta"))
+            return TimestampFormat::Delta;
+        return text == QLatin1String("both") ? TimestampFormat::Both : TimestampFormat::Time;
+    }
+    static QString print(TimestampFormat value)
+    {
+        switch (value) {
+        case TimestampFormat::Delta:
+            return QStringLiteral("delta");
+        case TimestampFormat::Both:
+            return QStringLiteral("both");
+        case TimestampFormat::Time:
+            break;
+        }
+        return QStringLiteral("time");
+    }
+};
+
 template <typename Member> struct FieldOf;
 template <typename T> struct FieldOf<T SettingsValues::*> {
     using type = T;
@@ -131,6 +163,8 @@ const std::vector<SettingRow> &settingRows()
         option<&V::logFileFormat, AsLogFileFormat>("GUISettings/LogFileFormat", LogFileFormat::Text),
         option<&V::terminalLocalEcho, AsOnOff>("GUISettings/TerminalLocalEcho", false),
         option<&V::terminalBackspace, AsBackspace>("GUISettings/TerminalBackspace", BackspaceCode::Del),
+        option<&V::framing, AsFraming>("GUISettings/Framing", Framing::Bursts),
+        option<&V::timestampFormat, AsTimestampFormat>("GUISettings/TimestampFormat", TimestampFormat::Time),
         row<&V::value, AsText>("Contents/Send/Value", QString()),
     };
     return rows;

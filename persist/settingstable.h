@@ -3,6 +3,7 @@
 #pragma once
 
 #include "log/file/logfileformat.h"
+#include "log/pane/lineframer.h"
 #include "log/pane/logtext.h"
 #include "terminal/terminalkeys.h"
 #include "transmit/lineending.h"
@@ -33,11 +34,12 @@ struct SettingsValues {
     bool enterSends = false; // Enter in the send text sends it; only "on" is on
     bool reconnect = false;  // reopen a vanished device when it returns; only "on" is on
     QString logFile;         // the file the log is appended to; empty: not logging
-    LogFileFormat logFileFormat =
-        LogFileFormat::Text;        // "raw": the bytes received; any other text: the text shown
+    LogFileFormat logFileFormat = LogFileFormat::Text; // "raw": the bytes; any other text: the text
     bool terminalLocalEcho = false; // the Terminal view also shows what its keys send; only "on" is on
-    BackspaceCode terminalBackspace = BackspaceCode::Del; // "BS" sends ^H; any other text DEL
-    QString value;                                        // the send text
+    BackspaceCode terminalBackspace = BackspaceCode::Del;    // "BS" sends ^H; any other text DEL
+    Framing framing = Framing::Bursts;                       // "lines" splits; any other text is bursts
+    TimestampFormat timestampFormat = TimestampFormat::Time; // "delta", "both"; any other text is time
+    QString value;                                           // the send text
 };
 
 // One key of the file.

@@ -250,6 +250,8 @@ void TestSettingsDoc::missingKeysTakeTheirDefaults()
     expected["GUISettings/LogFileFormat"] = "text";
     expected["GUISettings/TerminalLocalEcho"] = "off";
     expected["GUISettings/TerminalBackspace"] = "DEL";
+    expected["GUISettings/Framing"] = "bursts";
+    expected["GUISettings/TimestampFormat"] = "time";
     expected["Contents/Send/Value"] = "";
     QCOMPARE(printed(parseSettingsDocument("<Kolvane/>")), expected);
 }
@@ -340,6 +342,19 @@ void TestSettingsDoc::textsBecomeValues_data()
                                                   << "text";
     QTest::newRow("log file format, another text") << logFormat << "bytes"
                                                    << "text";
+    QTest::newRow("lines split") << "GUISettings/Framing"
+                                 << "lines"
+                                 << "lines";
+    QTest::newRow("framing, another text") << "GUISettings/Framing"
+                                           << "Lines"
+                                           << "bursts";
+    const QString stamp = "GUISettings/TimestampFormat";
+    QTest::newRow("delta time") << stamp << "delta"
+                                << "delta";
+    QTest::newRow("time and delta") << stamp << "both"
+                                    << "both";
+    QTest::newRow("timestamp format, another text") << stamp << "+0.103"
+                                                    << "time";
     QTest::newRow("local echo, only exactly on") << "GUISettings/TerminalLocalEcho"
                                                  << "yes"
                                                  << "off";
@@ -387,6 +402,9 @@ void TestSettingsDoc::optionWrittenOnlyWhenSet_data()
     QTest::newRow("terminal Backspace as BS")
         << QStringList{"GUISettings/TerminalBackspace=BS"} << gui
         << QByteArray("    <TerminalBackspace>BS</TerminalBackspace>\n");
+    QTest::newRow("lines split, and delta time")
+        << QStringList{"GUISettings/TimestampFormat=delta", "GUISettings/Framing=lines"} << gui
+        << QByteArray("    <Framing>lines</Framing>\n    <TimestampFormat>delta</TimestampFormat>\n");
     QTest::newRow("the terminal's after the log file, in table order")
         << QStringList{"GUISettings/TerminalBackspace=BS", "GUISettings/TerminalLocalEcho=on",
                        "GUISettings/LogFile=/tmp/rx.log"}
