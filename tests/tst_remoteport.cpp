@@ -4,6 +4,7 @@
 // window's part: the URL typed in the port selector, the failures' balloons, raw TCP's greyed controls,
 // the port list's remote entries. Modem lines and break are tested against a fake server
 // (tests/core/tst_core_netport.cpp): ser2net does not drive them on a pseudo-terminal.
+#include "core/fakerfc2217.h"
 #include "ptypair.h"
 #include "ser2net.h"
 #include "windowfixture.h"
@@ -11,6 +12,7 @@
 #include "log/pane/logedit.h"
 #include "widgets/animationswitchbutton.h"
 #include "widgets/combo.h"
+#include "widgets/linelamp.h"
 #include "widgets/linespanel.h"
 
 #include <QCheckBox>
@@ -174,6 +176,7 @@ private slots:
     void rawTcpGreysOutTheLine();
     void killedServerKeepsBytesAndReconnects();
     void openFailuresSayWhy();
+    void fakeServerDrivesTheLinesPanel();
 };
 
 void TestRemotePort::mebibyteBothWaysUnchanged_data()
@@ -393,6 +396,41 @@ void TestRemotePort::openFailuresSayWhy()
     QVERIFY2(balloonTexts().value(1).contains(QLatin1String("timed out")),
              qPrintable(balloonTexts().value(1)));
     ::close(silent);
+}
+
+// ser2net does not drive a pseudo-terminal's modem lines: a fake server shows the Lines panel's part.
+void TestRemotePort::fakeServerDrivesTheLinesPanel()
+{
+    FakeRfc2217Server server;
+    MainWindow w;
+    openInWindow(w, QString::fromStdString(server.url()));
+    QVERIFY(w.link().isOpen());
+    LinesPanel *panel = part<LinesPanel>(w, "linesPanel");
+    QVERIFY(panel->btnDtr->isChecked());
+    QCOMPARE(server.controls(), (std::vector<std::uint8_t>{1, 7, 8, 11})); // DTR and RTS on at open
+    server.notifyModemState(0x10 | 0x80);
+    QTRY_VERIFY(panel->lampCts->isOn() && panel->lampDcd->isOn());
+    QVERIFY(!panel->lampDsr->isOn() && !panel->lampRi->isOn());
+    server.notifyModemState(0x20);
+    QTRY_VERIFY(panel->lampDsr->isOn() && !panel->lampCts->isOn() && !panel->lampDcd->isOn());
+
+    QTest::mouseClick(panel->btnDtr, Qt::LeftButton);
+    QVERIFY(!panel->btnDtr->isChecked());
+    QCOMPARE(server.controls().size(), std::size_t(5));
+    QCOMPARE(server.controls()[4], std::uint8_t(9));
+    QTest::mouseClick(panel->btnBreak, Qt::LeftButton);
+    QVERIFY(server.waitUntil([&] { return server.controls().size() == 7; }));
+    QTRY_VERIFY(panel->btnBreak->isEnabled());
+    QCOMPARE(server.controls(), (std::vector<std::uint8_t>{1, 7, 8, 11, 9, 5, 6}));
+    w.closePort();
+
+    // A server that answers nothing to DTR and RTS, as ser2net on a pseudo-terminal: the panel says so.
+    FakeRfc2217Server silentLines;
+    silentLines.confirmsLines = false;
+    openInWindow(w, QString::fromStdString(silentLines.url()));
+    QVERIFY(w.link().isOpen());
+    QVERIFY(w.link().lines().view().note.startsWith(QLatin1String("the device refused to set")));
+    w.closePort();
 }
 
 QTEST_MAIN(TestRemotePort)
