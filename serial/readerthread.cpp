@@ -11,6 +11,8 @@
 namespace
 {
 
+// A read takes at most this much: a tty's driver hands over less anyway, a network port's buffer may
+// hold megabytes, which must not become one chunk for the log.
 const int CHUNK_LIMIT = 4096;
 // Received bytes posted but not yet shown. Past this the receiver stops reading for a moment, so a
 // device faster than the display is held back by the system's own flow control (the driver's buffer,
@@ -155,7 +157,7 @@ void ReaderThread::run()
             while (_alive && _unshown > BACKLOG_LIMIT)
                 port.waitCancellable(BACKLOG_PAUSE);
             chunk = RxChunk();
-            QByteArray got = port.read(std::max(port.bytesWaiting(), 1));
+            QByteArray got = port.read(std::min(std::max(port.bytesWaiting(), 1), CHUNK_LIMIT));
             const auto firstRead = std::chrono::steady_clock::now();
             chunk.data = got;
             const double w = calcWaitTime();
@@ -174,7 +176,7 @@ void ReaderThread::run()
                     waited = true;
                     continue;
                 }
-                got = port.read(waiting);
+                got = port.read(std::min(waiting, CHUNK_LIMIT));
                 chunk.data += got;
                 if (chunk.data.size() > CHUNK_LIMIT)
                     break;
