@@ -7,6 +7,8 @@
 #include "widgets/balloontip.h"
 #include "widgets/combo.h"
 
+#include <QLabel>
+
 namespace
 {
 
@@ -76,11 +78,20 @@ void MainWindow::showServerAnswer(const QPoint &anchor)
     BalloonTip::showBalloon(QStringLiteral("Port settings"), answer, anchor);
 }
 
-// Each control keeps its own tip, the note added under it while it is greyed out.
+// Each control keeps its own tip, the note added under it while it is greyed out; the bar says it too,
+// after the controls.
 void MainWindow::showPortKind()
 {
     const bool bytesOnly = _link.isOpen() && _link.port().kind() == PortKind::RawTcp;
     const QString note = QStringLiteral("raw TCP carries only the bytes: the server sets the line");
+    auto *label = frame_PortCfg->findChild<QLabel *>(QStringLiteral("lblLineNote"));
+    if (!label && bytesOnly) {
+        label = new QLabel(note, frame_PortCfg);
+        label->setObjectName(QStringLiteral("lblLineNote"));
+        horizontalLayout_4->insertWidget(horizontalLayout_4->indexOf(chkXonXoff) + 1, label);
+    }
+    if (label)
+        label->setVisible(bytesOnly);
     for (QWidget *control : std::initializer_list<QWidget *>{cmbBaudRate, cmbDataBits, cmbParity, cmbStopBits,
                                                              chkRTSCTS, chkXonXoff}) {
         if (!control->property(RESTING_TIP).isValid())

@@ -260,7 +260,11 @@ void TestRemotePort::typedUrlOpensAndExchangesBytes()
         QTest::keyClicks(selector->lineEdit(), server.url());
         QCOMPARE(selector->currentText(), server.url());
         QTest::mouseClick(part<AnimationSwitchButton>(w, "asbtnOpen"), Qt::LeftButton);
+        QVERIFY(part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
+        QVERIFY(part<AnimationSwitchButton>(w, "asbtnOpen")->isWaiting()); // "Connecting to …"
         QTRY_VERIFY_WITH_TIMEOUT(w.link().isOpen() && !w.link().isConnecting(), 10000);
+        QVERIFY(part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
+        QVERIFY(!part<AnimationSwitchButton>(w, "asbtnOpen")->isWaiting());
         QCOMPARE(w.windowTitle(), QStringLiteral("Kolvane on %1 [9600, 8N1]").arg(server.url()));
         QTRY_COMPARE(deviceLine(pty).baud, 9600u);
 
@@ -306,6 +310,9 @@ void TestRemotePort::rawTcpGreysOutTheLine()
             part<QComboBox>(w, name)->toolTip().contains(QLatin1String("raw TCP carries only the bytes")));
     }
     QVERIFY(!part<QCheckBox>(w, "chkRTSCTS")->isEnabled());
+    QCOMPARE(part<QLabel>(w, "lblLineNote")->text(),
+             QStringLiteral("raw TCP carries only the bytes: the server sets the line"));
+    QVERIFY(!part<QLabel>(w, "lblLineNote")->isHidden());
     const LinesView lines = w.link().lines().view();
     QVERIFY(!lines.breakEnabled);
     QVERIFY(!lines.dtrEnabled);
@@ -313,6 +320,7 @@ void TestRemotePort::rawTcpGreysOutTheLine()
     w.closePort();
     QVERIFY(part<QComboBox>(w, "cmbBaudRate")->isEnabled());
     QCOMPARE(part<QComboBox>(w, "cmbBaudRate")->toolTip(), QStringLiteral("Baud Rate"));
+    QVERIFY(part<QLabel>(w, "lblLineNote")->isHidden());
 }
 
 // ser2net killed mid-stream is a device that vanished: the bytes received stay, a balloon shows; with
