@@ -20,7 +20,9 @@ bool wantedThere(std::uint8_t option)
 
 void command(Bytes &out, std::uint8_t verb, std::uint8_t option)
 {
-    out.insert(out.end(), {IAC, verb, option});
+    out.push_back(IAC);
+    out.push_back(verb);
+    out.push_back(option);
 }
 
 } // namespace
@@ -61,7 +63,8 @@ Bytes comPortCommand(std::uint8_t code, const Bytes &value)
 {
     Bytes out{IAC, SB, COM_PORT, code};
     escape(value.data(), value.size(), out);
-    out.insert(out.end(), {IAC, SE});
+    out.push_back(IAC);
+    out.push_back(SE);
     return out;
 }
 

@@ -2,13 +2,49 @@
 // pseudo-terminal behind a real server cannot give: modem lines, break, and a server that answers
 // other settings than asked or none at all. It parses the Telnet stream on its own, byte by byte, so
 // that the port's codec is tested against code that shares nothing with it. One client at a time.
+// POSIX sockets or Winsock: the calls differ in names only (the Windows build runs it under Wine).
 #pragma once
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+using FakeSocket = SOCKET;
+inline void closeFakeSocket(FakeSocket s)
+{
+    closesocket(s);
+}
+inline int pollFake(pollfd *p, int ms)
+{
+    return WSAPoll(p, 1, ms);
+}
+const int FAKE_SEND_FLAGS = 0;
+const int FAKE_SHUTDOWN = SD_BOTH;
+inline void startFakeSockets()
+{
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+}
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+using FakeSocket = int;
+inline void closeFakeSocket(FakeSocket s)
+{
+    ::close(s);
+}
+inline int pollFake(pollfd *p, int ms)
+{
+    return poll(p, 1, ms);
+}
+const int FAKE_SEND_FLAGS = MSG_NOSIGNAL;
+const int FAKE_SHUTDOWN = SHUT_RDWR;
+inline void startFakeSockets()
+{
+}
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +70,7 @@ public:
 
     FakeRfc2217Server()
     {
+        startFakeSockets();
         _listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = {};
         address.sin_family = AF_INET;
@@ -49,7 +86,7 @@ public:
     {
         _stop = true;
         _thread.join();
-        ::close(_listener);
+        closeFakeSocket(_listener);
     }
 
     int port() const { return _port; }
@@ -71,8 +108,8 @@ public:
     void dropClient()
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        if (_client >= 0)
-            shutdown(_client, SHUT_RDWR);
+        if (_connected)
+            shutdown(_client, FAKE_SHUTDOWN);
     }
 
     // What came from the client, and waits for it.
@@ -102,8 +139,9 @@ private:
     {
         std::lock_guard<std::mutex> lock(_mutex);
         std::size_t done = 0;
-        while (_client >= 0 && done < bytes.size()) {
-            const ssize_t n = ::send(_client, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        while (_connected && done < bytes.size()) {
+            const int n = ::send(_client, reinterpret_cast<const char *>(bytes.data() + done),
+                                 int(bytes.size() - done), FAKE_SEND_FLAGS);
             if (n <= 0)
                 break;
             done += std::size_t(n);
@@ -151,26 +189,28 @@ private:
     {
         while (!_stop) {
             pollfd p{_listener, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0)
+            if (pollFake(&p, 20) <= 0)
                 continue;
-            const int client = accept(_listener, nullptr, nullptr);
+            const FakeSocket client = accept(_listener, nullptr, nullptr);
             if (!closesAtOnce.empty()) {
-                ::send(client, closesAtOnce.data(), closesAtOnce.size(), MSG_NOSIGNAL);
-                ::close(client);
+                ::send(client, closesAtOnce.data(), int(closesAtOnce.size()), FAKE_SEND_FLAGS);
+                shutdown(client, FAKE_SHUTDOWN);
+                closeFakeSocket(client);
                 continue;
             }
             {
                 std::lock_guard<std::mutex> lock(_mutex);
                 _client = client;
+                _connected = true;
             }
             talk(client);
             std::lock_guard<std::mutex> lock(_mutex);
-            ::close(_client);
-            _client = -1;
+            closeFakeSocket(_client);
+            _connected = false;
         }
     }
 
-    void talk(int client)
+    void talk(FakeSocket client)
     {
         enum { DATA, IAC, VERB, SUB, SUB_IAC } state = DATA;
         std::uint8_t verb = 0;
@@ -179,13 +219,13 @@ private:
         bool agreed[256] = {};
         while (!_stop) {
             pollfd p{client, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0)
+            if (pollFake(&p, 20) <= 0)
                 continue;
-            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            const int n = ::recv(client, reinterpret_cast<char *>(buffer), int(sizeof buffer), 0);
             if (n <= 0)
                 return;
             Bytes data;
-            for (ssize_t i = 0; i < n; ++i) {
+            for (int i = 0; i < n; ++i) {
                 const std::uint8_t b = buffer[i];
                 switch (state) {
                 case DATA:
@@ -241,12 +281,13 @@ private:
         }
     }
 
-    int _listener = -1;
+    FakeSocket _listener;
     int _port = 0;
     std::atomic<bool> _stop{false};
     std::thread _thread;
     std::mutex _mutex;
-    int _client = -1;
+    FakeSocket _client{};
+    bool _connected = false;
     Bytes _data;
     std::vector<std::uint8_t> _controls;
 };

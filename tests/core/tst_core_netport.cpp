@@ -37,14 +37,15 @@ std::string openFailure(serialcore::Port &port, const std::string &url)
 // A port on 127.0.0.1 that nothing listens on.
 int freePort()
 {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    startFakeSockets();
+    const FakeSocket s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address);
     socklen_t size = sizeof address;
     getsockname(s, reinterpret_cast<sockaddr *>(&address), &size);
-    ::close(s);
+    closeFakeSocket(s);
     return ntohs(address.sin_port);
 }
 
