@@ -177,6 +177,7 @@ private slots:
     void killedServerKeepsBytesAndReconnects();
     void openFailuresSayWhy();
     void fakeServerDrivesTheLinesPanel();
+    void serverAnswerShowsInTheBar();
 };
 
 void TestRemotePort::mebibyteBothWaysUnchanged_data()
@@ -360,6 +361,10 @@ void TestRemotePort::killedServerKeepsBytesAndReconnects()
 void TestRemotePort::openFailuresSayWhy()
 {
     MainWindow w;
+    // ser2net whose device cannot be opened accepts, says why and closes.
+    Ser2net noDevice(QStringLiteral("/dev/kolvane-no-such-tty"), true);
+    QVERIFY(noDevice.start());
+    const QString closed = QStringLiteral("the server closed the connection at once: Device open failure");
     const struct {
         QString url;
         QString says;
@@ -369,6 +374,8 @@ void TestRemotePort::openFailuresSayWhy()
         {QStringLiteral("socket://127.0.0.1:%1").arg(Ser2net::freePort()),
          QStringLiteral("connection refused")},
         {QStringLiteral("tcp://127.0.0.1:2217"), QStringLiteral("unknown kind of port \"tcp://\"")},
+        {QStringLiteral("rfc2217://127.0.0.1:%1").arg(noDevice.port()), closed},
+        {QStringLiteral("socket://127.0.0.1:%1").arg(noDevice.port()), closed},
     };
     for (const auto &c : cases) {
         openInWindow(w, c.url);
@@ -438,6 +445,32 @@ void TestRemotePort::fakeServerDrivesTheLinesPanel()
     openInWindow(w, QString::fromStdString(silentLines.url()));
     QVERIFY(w.link().isOpen());
     QVERIFY(w.link().lines().view().note.startsWith(QLatin1String("the device refused to set")));
+    w.closePort();
+}
+
+// A server that gives other settings than asked: the bar, the title and a balloon show what it has.
+void TestRemotePort::serverAnswerShowsInTheBar()
+{
+    FakeRfc2217Server server;
+    server.baudAnswer = 57600;
+    server.parityAnswer = 5; // space
+    MainWindow w;
+    part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("115200"));
+    openInWindow(w, QString::fromStdString(server.url()));
+    QVERIFY(w.link().isOpen());
+    QCOMPARE(part<QComboBox>(w, "cmbBaudRate")->currentText(), QStringLiteral("57600"));
+    QCOMPARE(part<QComboBox>(w, "cmbParity")->currentText(), QStringLiteral("Space"));
+    QCOMPARE(w.windowTitle(),
+             QStringLiteral("Kolvane on %1 [57600, 8S1]").arg(QString::fromStdString(server.url())));
+    QCOMPARE(balloonTexts().value(0), QStringLiteral("Port settings"));
+    QCOMPARE(balloonTexts().value(1),
+             QStringLiteral("the server has 57600 baud instead of 115200, space parity instead of no"));
+
+    // A live change the server answers otherwise: the same.
+    BalloonTip::hideBalloon();
+    part<QComboBox>(w, "cmbParity")->setCurrentText(QStringLiteral("Even"));
+    QCOMPARE(part<QComboBox>(w, "cmbParity")->currentText(), QStringLiteral("Space"));
+    QCOMPARE(balloonTexts().value(1), QStringLiteral("the server has space parity instead of even"));
     w.closePort();
 }
 

@@ -71,21 +71,31 @@ std::uint8_t flowCode(const LineSettings &s)
     return s.rtsCts ? t::FLOW_HARDWARE : s.xonXoff ? t::FLOW_XONXOFF : t::FLOW_NONE;
 }
 
-// The printable start of what a server said before it closed, for the message.
+// What a server said before it closed, for the message: the longest run of printable text, Telnet
+// commands sent ahead of it left out.
 std::string saidText(const Bytes &said)
 {
-    std::string text;
-    for (const std::uint8_t b : said) {
-        if (text.size() >= 80)
-            break;
-        if (b >= 0x20 && b < 0x7f)
-            text += static_cast<char>(b);
-        else if (!text.empty() && text.back() != ' ')
-            text += ' ';
+    std::string best;
+    std::string run;
+    for (std::size_t i = 0; i <= said.size(); ++i) {
+        if (i < said.size() && said[i] >= 0x20 && said[i] < 0x7f) {
+            run += static_cast<char>(said[i]);
+            continue;
+        }
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+        if (i + 1 < said.size() && said[i] == t::IAC) {
+            if (said[i + 1] != t::SB)
+                i += 2; // a verb and its option
+            else
+                while (i + 1 < said.size() && !(said[i] == t::IAC && said[i + 1] == t::SE))
+                    ++i;
+        }
     }
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
+    while (!best.empty() && best.back() == ' ')
+        best.pop_back();
+    return best.substr(0, 120);
 }
 
 class NetPort : public Port
