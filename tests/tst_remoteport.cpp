@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QSpinBox>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -276,9 +277,27 @@ void TestRemotePort::typedUrlOpensAndExchangesBytes()
         QCOMPARE(pty.readExactly(sent.size(), 5000), sent);
         QTRY_COMPARE(w.logSink().sentCount(), quint64(sent.size()));
 
+        QTemporaryDir logs;
+        const QString logPath = logs.filePath(QStringLiteral("remote.log"));
+        QVERIFY(w.startLogFile(logPath));
         pty.write(QByteArray("pong\xff\r\n"));
         QTRY_COMPARE(w.logSink().receivedCount(), quint64(7)); // the Telnet bytes are not counted
         QVERIFY(logText(w).contains(QStringLiteral("70 6F 6E 67 FF 0D 0A")));
+        w.stopLogFile();
+        QFile logFile(logPath);
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        QVERIFY(logFile.readAll().contains("70 6F 6E 67 FF 0D 0A"));
+
+        // Periodic sends go out through the same writer.
+        part<QTextEdit>(w, "txtEdtInput")->setPlainText(QStringLiteral("AA"));
+        part<QSpinBox>(w, "spnPeriod")->setValue(50);
+        w.onLoopChanged();
+        w.onSend();
+        QByteArray periodic;
+        QTRY_VERIFY((periodic += pty.readAll()).size() >= 3);
+        QVERIFY(periodic.startsWith("\xAA\xAA\xAA"));
+        w.onSend();
+        QVERIFY(!w.sendPane().loopSending());
         QTest::mouseClick(part<AnimationSwitchButton>(w, "asbtnOpen"), Qt::LeftButton);
         QVERIFY(!w.link().isOpen());
 
