@@ -369,7 +369,7 @@ void TestRemotePort::killedServerKeepsBytesAndReconnects()
     QVERIFY(w.link().reconnect().isWaiting());
 
     QVERIFY(server->start()); // the same port again
-    QTRY_VERIFY_WITH_TIMEOUT(w.link().isOpen(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.link().isOpen() && !w.link().isConnecting(), 5000);
     QVERIFY(logText(w).contains(QStringLiteral("Port %1 reconnected").arg(url)));
     QVERIFY(part<AnimationSwitchButton>(w, "asbtnOpen")->isChecked());
     pty.write(QByteArray("after"));

@@ -164,7 +164,7 @@ private:
     bool _rts = false;
     bool _controlsLines = false; // the server answered a request for DTR's state
 
-    std::atomic<bool> _abortConnect{false};
+    std::atomic<bool> _abortConnect{false}; // set by cancelRead(): ends an open's waits
     std::atomic<bool> _writeCancel{false};
     std::mutex _sendLock; // held while bytes go out
     std::mutex _queueLock;
@@ -255,6 +255,8 @@ void NetPort::open(const std::string &name, const LineSettings &settings)
         std::lock_guard<std::mutex> lock(_mutex);
         if (_gone)
             why = closedAtOnce();
+        else if (_abortConnect)
+            why = "cancelled";
         _controlsLines = _lastControl == t::DTR_ON || _lastControl == t::DTR_OFF;
     }
     if (!why.empty())
@@ -443,7 +445,7 @@ void NetPort::sendSettings(const LineSettings &s, double seconds)
     queueControl(out);
     std::unique_lock<std::mutex> lock(_mutex);
     _changed.wait_until(lock, after(seconds), [&] {
-        if (_gone || _closing)
+        if (_gone || _closing || _abortConnect)
             return true;
         for (int i = 0; i < 5; ++i)
             if (_answers[commands[i]] == before[i])
@@ -463,13 +465,11 @@ bool NetPort::control(std::uint8_t value, double seconds, bool matching)
     queueControl(t::comPortCommand(t::SET_CONTROL, value));
     std::unique_lock<std::mutex> lock(_mutex);
     // Other answers to SET-CONTROL may come first; the wait ends on the one that matches.
-    return _changed.wait_until(lock, after(seconds),
-                               [&] {
-                                   return _gone || _closing ||
-                                          (_answers[t::SET_CONTROL] != before &&
-                                           (!matching || _lastControl == value));
-                               }) &&
-           !_gone && !_closing;
+    const bool answered = _changed.wait_until(lock, after(seconds), [&] {
+        return _gone || _closing || _abortConnect ||
+               (_answers[t::SET_CONTROL] != before && (!matching || _lastControl == value));
+    });
+    return answered && !_gone && !_closing && !_abortConnect;
 }
 
 void NetPort::apply(const LineSettings &settings)
