@@ -6,7 +6,7 @@
 
 # The serial core: plain C++17 without Qt, one interface over this system's serial calls.
 set(SERIALCORE_SOURCES serial/core/port.cpp serial/core/naturalsort.cpp serial/core/remoteaddress.cpp
-    serial/core/telnetcodec.cpp serial/core/netsocket.cpp serial/core/netport.cpp)
+    serial/core/telnetcodec.cpp serial/core/comportstate.cpp serial/core/netsocket.cpp serial/core/netport.cpp)
 set(SERIALCORE_WIN32_SOURCES
     serial/core/winport.cpp serial/core/winportlist.cpp serial/core/winportaccess.cpp serial/core/winthreadwake.cpp)
 set(SERIALCORE_POSIX_SOURCES serial/core/posixport.cpp serial/core/posixthreadwake.cpp serial/linesettings.cpp)

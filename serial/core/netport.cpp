@@ -12,6 +12,7 @@
 // must not fall between the two halves of a doubled IAC. A command is queued and sent by whichever
 // thread holds the send lock, at a point between whole escapes; a thread that finds the lock taken
 // leaves its command to the holder.
+#include "serial/core/comportstate.h"
 #include "serial/core/netsocket.h"
 #include "serial/core/port.h"
 #include "serial/core/remoteaddress.h"
@@ -42,33 +43,6 @@ const std::size_t SEND_BLOCK = 16 * 1024;
 Clock::time_point after(double seconds)
 {
     return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-}
-
-std::uint8_t parityCode(char parity)
-{
-    switch (parity) {
-    case 'O':
-        return t::PARITY_ODD;
-    case 'E':
-        return t::PARITY_EVEN;
-    case 'M':
-        return t::PARITY_MARK;
-    case 'S':
-        return t::PARITY_SPACE;
-    default:
-        return t::PARITY_NONE;
-    }
-}
-
-char parityOf(std::uint8_t code)
-{
-    static const char letters[] = "?NOEMS";
-    return code >= 1 && code <= 5 ? letters[code] : 0;
-}
-
-std::uint8_t flowCode(const LineSettings &s)
-{
-    return s.rtsCts ? t::FLOW_HARDWARE : s.xonXoff ? t::FLOW_XONXOFF : t::FLOW_NONE;
 }
 
 // What a server said before it closed, for the message: the longest run of printable text, Telnet
@@ -122,17 +96,7 @@ public:
     bool setBreak(bool on) override;
 
 private:
-    // What the server last answered to each setting; zero for none since the settings were sent.
-    struct Answered {
-        std::uint32_t baud = 0;
-        std::uint8_t dataSize = 0;
-        std::uint8_t parity = 0;
-        std::uint8_t stopSize = 0;
-        std::uint8_t flow = 0;
-    };
-
     void receive();
-    void take(const std::vector<t::ComPortAnswer> &answers);
     std::size_t available() const { return _rx.size() - _rxStart; }
     void sendSettings(const LineSettings &settings, double seconds);
     bool control(std::uint8_t value, double seconds, bool matching = true);
@@ -156,12 +120,7 @@ private:
     bool _gone = false;
     std::string _goneText;
     bool _readCancel = false;
-    unsigned _answers[16] = {}; // answers counted by command
-    Answered _answered;
-    std::uint8_t _lastControl = 0;
-    int _modemState = 0;
-    bool _dtr = false;
-    bool _rts = false;
+    t::ComPortState _state;
     bool _controlsLines = false; // the server answered a request for DTR's state
 
     std::atomic<bool> _abortConnect{false}; // set by cancelRead(): ends an open's waits
@@ -191,10 +150,8 @@ void NetPort::open(const std::string &name, const LineSettings &settings)
         _rxStart = 0;
         _closing = _gone = _readCancel = false;
         _goneText.clear();
-        std::fill(std::begin(_answers), std::end(_answers), 0u);
-        _answered = Answered();
-        _modemState = 0;
-        _dtr = _rts = _controlsLines = false;
+        _state = t::ComPortState();
+        _controlsLines = false;
         if (_address.rfc2217)
             opening = _decoder.opening();
     }
@@ -257,7 +214,7 @@ void NetPort::open(const std::string &name, const LineSettings &settings)
             why = closedAtOnce();
         else if (_abortConnect)
             why = "cancelled";
-        _controlsLines = _lastControl == t::DTR_ON || _lastControl == t::DTR_OFF;
+        _controlsLines = _state.lastControl() == t::DTR_ON || _state.lastControl() == t::DTR_OFF;
     }
     if (!why.empty())
         giveUp(why);
@@ -326,7 +283,8 @@ void NetPort::receive()
             reply.clear();
             answers.clear();
             _decoder.feed(buffer.data(), std::size_t(got), _rx, reply, answers);
-            take(answers);
+            for (const t::ComPortAnswer &a : answers)
+                _state.take(a);
         } else {
             _rx.insert(_rx.end(), buffer.begin(), buffer.begin() + got);
         }
@@ -334,45 +292,6 @@ void NetPort::receive()
         lock.unlock();
         if (!reply.empty())
             queueControl(reply);
-    }
-}
-
-// Under _mutex.
-void NetPort::take(const std::vector<t::ComPortAnswer> &answers)
-{
-    for (const t::ComPortAnswer &a : answers) {
-        if (a.value.empty() || a.command >= 16)
-            continue;
-        const std::uint8_t v = a.value[0];
-        switch (a.command) {
-        case t::SET_BAUDRATE:
-            _answered.baud = t::baudOf(a.value);
-            break;
-        case t::SET_DATASIZE:
-            _answered.dataSize = v;
-            break;
-        case t::SET_PARITY:
-            _answered.parity = v;
-            break;
-        case t::SET_STOPSIZE:
-            _answered.stopSize = v;
-            break;
-        case t::SET_CONTROL:
-            _lastControl = v;
-            if (v >= t::FLOW_NONE && v <= t::FLOW_HARDWARE)
-                _answered.flow = v;
-            if (v == t::DTR_ON || v == t::DTR_OFF)
-                _dtr = v == t::DTR_ON;
-            if (v == t::RTS_ON || v == t::RTS_OFF)
-                _rts = v == t::RTS_ON;
-            break;
-        case t::NOTIFY_MODEMSTATE:
-            _modemState = v;
-            break;
-        default:
-            break;
-        }
-        ++_answers[a.command];
     }
 }
 
@@ -424,31 +343,22 @@ void NetPort::flushQueued()
     }
 }
 
-void NetPort::sendSettings(const LineSettings &s, double seconds)
+void NetPort::sendSettings(const LineSettings &settings, double seconds)
 {
-    const std::uint8_t stop = s.stopBits == 2 ? t::STOP_2 : s.stopBits == 1.5 ? t::STOP_1_5 : t::STOP_1;
-    const std::uint8_t commands[] = {t::SET_BAUDRATE, t::SET_DATASIZE, t::SET_PARITY, t::SET_STOPSIZE,
-                                     t::SET_CONTROL};
     unsigned before[5];
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        _answered = Answered();
+        _state.forgetSettings();
         for (int i = 0; i < 5; ++i)
-            before[i] = _answers[commands[i]];
+            before[i] = _state.answers(t::SETTINGS_COMMANDS[i]);
     }
-    Bytes out = t::comPortCommand(t::SET_BAUDRATE, t::baudValue(std::uint32_t(s.baud)));
-    for (const Bytes &more :
-         {t::comPortCommand(t::SET_DATASIZE, std::uint8_t(s.dataBits)),
-          t::comPortCommand(t::SET_PARITY, parityCode(s.parity)), t::comPortCommand(t::SET_STOPSIZE, stop),
-          t::comPortCommand(t::SET_CONTROL, flowCode(s))})
-        out.insert(out.end(), more.begin(), more.end());
-    queueControl(out);
+    queueControl(t::settingsCommands(settings));
     std::unique_lock<std::mutex> lock(_mutex);
     _changed.wait_until(lock, after(seconds), [&] {
         if (_gone || _closing || _abortConnect)
             return true;
         for (int i = 0; i < 5; ++i)
-            if (_answers[commands[i]] == before[i])
+            if (_state.answers(t::SETTINGS_COMMANDS[i]) == before[i])
                 return false;
         return true;
     });
@@ -460,14 +370,14 @@ bool NetPort::control(std::uint8_t value, double seconds, bool matching)
     unsigned before;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        before = _answers[t::SET_CONTROL];
+        before = _state.answers(t::SET_CONTROL);
     }
     queueControl(t::comPortCommand(t::SET_CONTROL, value));
     std::unique_lock<std::mutex> lock(_mutex);
     // Other answers to SET-CONTROL may come first; the wait ends on the one that matches.
     const bool answered = _changed.wait_until(lock, after(seconds), [&] {
         return _gone || _closing || _abortConnect ||
-               (_answers[t::SET_CONTROL] != before && (!matching || _lastControl == value));
+               (_state.answers(t::SET_CONTROL) != before && (!matching || _state.lastControl() == value));
     });
     return answered && !_gone && !_closing && !_abortConnect;
 }
@@ -481,24 +391,10 @@ void NetPort::apply(const LineSettings &settings)
 
 LineSettings NetPort::actualSettings(const LineSettings &asked)
 {
-    LineSettings s = asked;
     if (!_address.rfc2217)
-        return s;
+        return asked;
     std::lock_guard<std::mutex> lock(_mutex);
-    const Answered &a = _answered;
-    if (a.baud > 0 && a.baud <= 0x7fffffff)
-        s.baud = int(a.baud);
-    if (a.dataSize >= 5 && a.dataSize <= 8)
-        s.dataBits = a.dataSize;
-    if (parityOf(a.parity))
-        s.parity = parityOf(a.parity);
-    if (a.stopSize == t::STOP_1 || a.stopSize == t::STOP_2 || a.stopSize == t::STOP_1_5)
-        s.stopBits = a.stopSize == t::STOP_1 ? 1 : a.stopSize == t::STOP_2 ? 2 : 1.5;
-    if (a.flow) {
-        s.rtsCts = a.flow == t::FLOW_HARDWARE;
-        s.xonXoff = a.flow == t::FLOW_XONXOFF;
-    }
-    return s;
+    return _state.applied(asked);
 }
 
 int NetPort::bytesWaiting()
@@ -690,20 +586,7 @@ int NetPort::lines()
     if (!_open || !_address.rfc2217)
         return -1;
     std::lock_guard<std::mutex> lock(_mutex);
-    int mask = 0;
-    const struct {
-        int state;
-        ModemLine line;
-    } inputs[] = {
-        {t::STATE_CTS, LINE_CTS}, {t::STATE_DSR, LINE_DSR}, {t::STATE_DCD, LINE_DCD}, {t::STATE_RI, LINE_RI}};
-    for (const auto &i : inputs)
-        if (_modemState & i.state)
-            mask |= i.line;
-    if (_dtr)
-        mask |= LINE_DTR;
-    if (_rts)
-        mask |= LINE_RTS;
-    return mask;
+    return _state.lines();
 }
 
 bool NetPort::setLines(unsigned mask, bool on)

@@ -1,7 +1,9 @@
 // tests/core/tst_core_telnet.cpp — the Telnet codec of RFC 2217 ports and the remote ports' URLs, as
 // tables of byte cases: escaping both ways, negotiation replies, COM-PORT-OPTION frames.
 #define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
+#include "serial/core/comportstate.h"
 #include "serial/core/remoteaddress.h"
+#include "serial/modemlines.h"
 #include "serial/core/telnetcodec.h"
 
 #include <doctest/doctest.h>
@@ -158,6 +160,75 @@ TEST_CASE("COM-PORT-OPTION frames: commands out, the server's answers in, IAC es
         CHECK(fed.data == c.data);
         CHECK(fed.answers == c.answers);
     }
+}
+
+TEST_CASE("line settings as COM-PORT-OPTION commands, and the server's answers as the settings the port has")
+{
+    LineSettings s;
+    s.baud = 115200;
+    s.dataBits = 7;
+    s.parity = 'M';
+    s.stopBits = 1.5;
+    s.xonXoff = true;
+    CHECK(settingsCommands(s) == Bytes{IAC, SB,  COM_PORT, 1,        0,   1,   0xc2,     0,   IAC, SE,
+                                       IAC, SB,  COM_PORT, 2,        7,   IAC, SE,       IAC, SB,  COM_PORT,
+                                       3,   4,   IAC,      SE,       IAC, SB,  COM_PORT, 4,   3,   IAC,
+                                       SE,  IAC, SB,       COM_PORT, 5,   2,   IAC,      SE});
+
+    const struct {
+        const char *name;
+        std::vector<ComPortAnswer> answers;
+        LineSettings has;
+    } cases[] = {
+        {"no answer: as asked", {}, s},
+        {"all as asked",
+         {{SET_BAUDRATE, baudValue(115200)},
+          {SET_DATASIZE, {7}},
+          {SET_PARITY, {4}},
+          {SET_STOPSIZE, {3}},
+          {SET_CONTROL, {2}}},
+         s},
+        {"other values",
+         {{SET_BAUDRATE, baudValue(57600)}, {SET_PARITY, {5}}, {SET_STOPSIZE, {2}}, {SET_CONTROL, {3}}},
+         [] {
+             LineSettings o;
+             o.baud = 57600;
+             o.dataBits = 7;
+             o.parity = 'S';
+             o.stopBits = 2;
+             o.rtsCts = true;
+             return o;
+         }()},
+        {"values out of range are no answer",
+         {{SET_DATASIZE, {9}}, {SET_PARITY, {6}}, {SET_STOPSIZE, {0}}, {SET_BAUDRATE, {0, 0, 0, 0}}},
+         s},
+        {"a DTR answer is no flow control", {{SET_CONTROL, {8}}}, s},
+    };
+    for (const auto &c : cases) {
+        CAPTURE(c.name);
+        ComPortState state;
+        for (const ComPortAnswer &a : c.answers)
+            state.take(a);
+        const LineSettings has = state.applied(s);
+        CHECK(has.baud == c.has.baud);
+        CHECK(has.dataBits == c.has.dataBits);
+        CHECK(has.parity == c.has.parity);
+        CHECK(has.stopBits == c.has.stopBits);
+        CHECK(has.rtsCts == c.has.rtsCts);
+        CHECK(has.xonXoff == c.has.xonXoff);
+    }
+
+    ComPortState state;
+    state.take({SET_BAUDRATE, baudValue(300)});
+    state.forgetSettings();
+    CHECK(state.applied(s).baud == 115200);
+    state.take({SET_CONTROL, {DTR_ON}});
+    state.take({SET_CONTROL, {RTS_ON}});
+    state.take({SET_CONTROL, {DTR_OFF}});
+    state.take({NOTIFY_MODEMSTATE, {STATE_CTS | STATE_RI | 0x01}});
+    CHECK(state.lines() == int(LINE_RTS | LINE_CTS | LINE_RI));
+    CHECK(state.answers(SET_CONTROL) == 3);
+    CHECK(state.lastControl() == DTR_OFF);
 }
 
 TEST_CASE("remote ports' URLs, as pyserial writes them, and the refusals of anything else")
