@@ -173,6 +173,8 @@ void MainWindow::connectSignals()
     connect(&_logSink, &LogSink::heldLineDue, this, &MainWindow::showHeldLine);
     connect(&_link.reader(), &ReaderThread::exception, this, &MainWindow::onReaderExcept);
     connect(&_link.reconnect(), &ReconnectWatch::back, this, &MainWindow::onDeviceBack);
+    connect(&_link, &LinkControl::remoteOpened, this, &MainWindow::onRemoteOpened);
+    connect(&_link, &LinkControl::remoteFailed, this, &MainWindow::onRemoteFailed);
     connect(_sendQueue, &SendQueue::echo, this,
             [this](const QString &line) { appendOutput(timestamp(), line); });
     connect(_sendQueue, &SendQueue::wentOut, this, &MainWindow::onSendWentOut);

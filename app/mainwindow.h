@@ -107,6 +107,9 @@ public slots:
     void onRTSCTSChanged(int state);
     void onXonXoffChanged(int state);
     void onReaderExcept(const QString &message);
+    // remote ports (serial/remotelink.cpp)
+    void onRemoteOpened();
+    void onRemoteFailed(const QString &message, bool cancelled);
     // modem lines and break (serial/lineshandlers.cpp)
     void onToggleLinesPnl();
     void onVisibleLinesPnl(bool visible);
@@ -242,6 +245,10 @@ private:
     void showFullNotice();
     void insertLine(const QString &ts_text, const QString &data_text, const QColor &color);
     void openDevice(const QString &port, const QString &baud);
+    void showOpened();
+    void deviceReturned(const QString &path);
+    void showServerAnswer(const QPoint &anchor);
+    void showPortKind();
     void tellLogFileStopped(const LogFileStop &stop);
     void showLogFileState();
     QPoint portAnchor() const;

@@ -25,6 +25,7 @@ QToolButton:pressed,QPushButton:pressed{background-color:#3a9ecc;}
 {FocusRing}
 QComboBox{color:{TextColor};font-size:9pt;font-family:"{UIFont}";border:none;padding:1px 1px 1px 3px;}
 QComboBox:editable{background:white;}
+QComboBox:editable:disabled{background:#e0e0e0;color:#808080;}
 QComboBox:!editable,QComboBox::drop-down:editable{background:#62c7e0;}
 QComboBox:!editable:hover,QComboBox::drop-down:editable:hover{background:#c7eaf3;}
 QComboBox:!editable:pressed,QComboBox::drop-down:editable:pressed{background:#35b6d7;}
@@ -44,6 +45,7 @@ QSpinBox::up-button:pressed,QSpinBox::down-button:pressed{background:#35b6d7;}
 QSpinBox::up-button:disabled,QSpinBox::down-button:disabled,QSpinBox::up-button:off,QSpinBox::down-button:off{background:#c0c0c0;}
 QSpinBox:disabled{background:#e0e0e0;}
 QCheckBox{color:{TextColor};spacing:5px;font-size:9pt;font-family:"{UIFont}";}
+QCheckBox:disabled{color:#808080;}
 QRadioButton{color:{TextColor};spacing:4px;font-size:9pt;font-family:"{UIFont}";}
 QCheckBox::indicator:unchecked{image:url(:/checkbox_unchecked.png);}
 QCheckBox::indicator:unchecked:hover{image:url(:/checkbox_unchecked_hover.png);}

@@ -5,7 +5,8 @@
 # runs this file as a script (cmake -P), which prints the sources of the program's Windows build.
 
 # The serial core: plain C++17 without Qt, one interface over this system's serial calls.
-set(SERIALCORE_SOURCES serial/core/port.cpp serial/core/naturalsort.cpp)
+set(SERIALCORE_SOURCES serial/core/port.cpp serial/core/naturalsort.cpp serial/core/remoteaddress.cpp
+    serial/core/telnetcodec.cpp serial/core/comportstate.cpp serial/core/netsocket.cpp serial/core/netport.cpp)
 set(SERIALCORE_WIN32_SOURCES
     serial/core/winport.cpp serial/core/winportlist.cpp serial/core/winportaccess.cpp serial/core/winthreadwake.cpp)
 set(SERIALCORE_POSIX_SOURCES serial/core/posixport.cpp serial/core/posixthreadwake.cpp serial/linesettings.cpp)
@@ -33,6 +34,7 @@ set(CORE_SOURCES
     serial/reconnectwatch.cpp
     serial/linkcontrol.cpp
     log/pane/lineframer.cpp
+    serial/remoteports.cpp
     log/pane/logtext.cpp
     log/engine/linewrap.cpp
     log/engine/asciibreaks.cpp
@@ -70,7 +72,7 @@ set(CORE_POSIX_SOURCES serial/portprobe.cpp serial/locktable.cpp serial/permissi
 # The main window, its handlers (which live in the folder of their subsystem) and the widgets.
 set(UI_SOURCES
     app/mainwindow.cpp app/mainwindow.ui app/topbar.cpp app/chrome.cpp app/theme.cpp app/menus.cpp app/application.cpp
-    serial/seriallink.cpp serial/portdiscovery.cpp serial/lineshandlers.cpp serial/reconnect.cpp
+    serial/seriallink.cpp serial/remotelink.cpp serial/portdiscovery.cpp serial/lineshandlers.cpp serial/reconnect.cpp
     log/pane/logpane.cpp log/engine/linechange.cpp log/engine/loglayout.cpp log/engine/rowindent.cpp log/pane/logedit.cpp log/pane/logannouncer.cpp log/pane/logaccessible.cpp log/search/documenttext.cpp log/search/matchhighlight.cpp log/search/find.cpp log/file/logfile.cpp
     terminal/terminalpane.cpp
     transmit/textforms.cpp transmit/sendpanel.cpp transmit/sendrecall.cpp transmit/historykeys.cpp transmit/enterkey.cpp transmit/quicksend.cpp transmit/quicksendcells.cpp transmit/quicksendfile.cpp

@@ -38,6 +38,7 @@ void MainWindow::saveSettings()
     values.dtr = _link.lines().dtr();
     values.rts = _link.lines().rts();
     values.breakMs = linesPanel->breakMs();
+    values.remotePorts = _link.remotePorts().stored();
     values.viewMode = checkedViewMode();
     values.timestamp = _logSink.timestamps();
     values.sendAsHex = rdoHEX->isChecked();
@@ -94,6 +95,8 @@ void MainWindow::loadSettings()
     }
 
     // In this order. Setting a control runs its change handler, as if the user had made the change.
+    // The remote ports come first: the port list offers them, so the selector finds a remote port.
+    _link.remotePorts().restore(values.remotePorts);
     if (!values.port.isEmpty())
         cmbPort->setCurrentText(values.port);
     if (!values.baudrate.isEmpty())

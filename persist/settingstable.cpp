@@ -152,6 +152,7 @@ const std::vector<SettingRow> &settingRows()
         option<&V::dtr, AsOnOrOff>("GUISettings/PortConfig/dtr", true),
         option<&V::rts, AsOnOrOff>("GUISettings/PortConfig/rts", true),
         option<&V::breakMs, AsInteger>("GUISettings/PortConfig/break", 250),
+        option<&V::remotePorts, AsText>("GUISettings/PortConfig/remote", QString()),
         row<&V::viewMode, AsViewMode>("GUISettings/ViewMode", VIEWMODE_HEX_UPPERCASE),
         row<&V::timestamp, AsOnOff>("GUISettings/Timestamp", true),
         row<&V::sendAsHex, AsOnOrOff>("GUISettings/SendAsHex", false),

@@ -26,6 +26,7 @@ struct SettingsValues {
     std::optional<bool> dtr; // DTR and RTS at open: "on" or "off"; any other text is none
     std::optional<bool> rts;
     std::optional<int> breakMs;       // a break's duration; none when the text is no decimal integer
+    QString remotePorts;              // the remote ports used before, newest first, space-separated
     std::optional<ViewMode> viewMode; // by viewModeFromName
     bool timestamp = false;           // only the exact text "on" is on
     std::optional<bool> sendAsHex;    // "on" or "off"; any other text is none

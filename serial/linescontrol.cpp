@@ -39,11 +39,16 @@ void LinesControl::setRtsCts(bool on)
         apply(LINE_RTS, _rts);
 }
 
-bool LinesControl::opened()
+bool LinesControl::opened(bool carriesLines)
 {
     _open = true;
     _breaking = false;
     _refused.clear();
+    _bytesOnly = !carriesLines;
+    if (_bytesOnly) {
+        _present = false;
+        return false;
+    }
     const int now = _port.lines();
     _present = now >= 0;
     if (!_present)
@@ -85,7 +90,10 @@ LinesView LinesControl::view() const
     v.rtsByFlowControl = _rtsCts;
     v.inputsEnabled = _open && _present;
     v.inputs = v.inputsEnabled ? _inputs : 0;
-    v.breakEnabled = _open && !_breaking;
-    v.note = _open && !_present ? QStringLiteral("no modem lines on this device") : _refused;
+    v.breakEnabled = _open && !_breaking && !_bytesOnly;
+    if (_open && _bytesOnly)
+        v.note = QStringLiteral("raw TCP carries only the bytes: no modem lines, no break");
+    else
+        v.note = _open && !_present ? QStringLiteral("no modem lines on this device") : _refused;
     return v;
 }

@@ -36,8 +36,9 @@ public:
     void setRtsCts(bool on);
 
     // The port was just opened: looks for modem lines and applies the choices. Returns whether the
-    // device has modem lines, that is whether they are worth watching.
-    bool opened();
+    // device has modem lines, that is whether they are worth watching. A port that carries only bytes
+    // (raw TCP) has neither modem lines nor break.
+    bool opened(bool carriesLines = true);
     void closed();
     // A reading of the lines (ModemLines::lines()); returns whether the panel needs to change.
     bool linesRead(int lines);
@@ -56,6 +57,7 @@ private:
     bool _open = false;
     bool _present = false;
     bool _breaking = false;
+    bool _bytesOnly = false;
     unsigned _inputs = 0;
     QString _refused;
 };

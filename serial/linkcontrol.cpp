@@ -9,10 +9,14 @@ LinkControl::LinkControl(QObject *parent) : QObject(parent)
 
 LinkControl::~LinkControl()
 {
+    if (isConnecting()) {
+        cancelConnect();
+        _connecting.join();
+    }
     close();
 }
 
-void LinkControl::open(const LinkSettings &settings)
+void LinkControl::configure(const LinkSettings &settings)
 {
     _port.setPortName(settings.port);
     _port.setBaudRate(settings.baud);
@@ -22,12 +26,64 @@ void LinkControl::open(const LinkSettings &settings)
     _port.setRtsCts(settings.rtsCts);
     _port.setXonXoff(settings.xonXoff);
     _port.setReadTimeout(0.5);
+}
+
+void LinkControl::open(const LinkSettings &settings)
+{
+    configure(settings);
     _port.open();
+    started(settings.port);
+}
+
+void LinkControl::started(const QString &path)
+{
     // A device without modem lines is no fault: the panel says so, and nothing watches them.
-    if (_lines.opened())
+    if (_lines.opened(_port.kind() != PortKind::RawTcp))
         _modemWatch.start();
-    _reconnect.opened(settings.port);
+    _reconnect.opened(path);
+    if (_port.kind() != PortKind::Local)
+        _remotePorts.used(path);
     _reader.start();
+}
+
+void LinkControl::openRemote(const LinkSettings &settings)
+{
+    if (isConnecting() || isOpen())
+        return;
+    configure(settings);
+    _cancelled = false;
+    _connecting = std::thread([this] {
+        QString error;
+        try {
+            _port.open();
+        } catch (const Failure &e) {
+            error = e.message();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, error] { connectDone(error); }, Qt::QueuedConnection);
+    });
+}
+
+void LinkControl::cancelConnect()
+{
+    if (!isConnecting())
+        return;
+    _cancelled = true;
+    _port.cancelRead();
+}
+
+// A cancel that came as the connect succeeded closes the port again: the user no longer wants it.
+void LinkControl::connectDone(const QString &error)
+{
+    _connecting.join();
+    if (!error.isEmpty() || _cancelled) {
+        if (error.isEmpty())
+            _port.close();
+        emit remoteFailed(error, _cancelled);
+        return;
+    }
+    started(_port.portName());
+    emit remoteOpened();
 }
 
 // Both readers run only while the port is open, so a closed port has nothing to stop.

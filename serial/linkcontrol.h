@@ -7,10 +7,14 @@
 #include "serial/modemwatch.h"
 #include "serial/readerthread.h"
 #include "serial/reconnectwatch.h"
+#include "serial/remoteports.h"
 #include "serial/serialport.h"
 
 #include <QObject>
 #include <QString>
+
+#include <atomic>
+#include <thread>
 
 // The line settings an open applies, as the configuration bar holds them.
 struct LinkSettings {
@@ -38,6 +42,8 @@ public:
     const LinesControl &lines() const { return _lines; }
     ReconnectWatch &reconnect() { return _reconnect; }
     const ReconnectWatch &reconnect() const { return _reconnect; }
+    RemotePorts &remotePorts() { return _remotePorts; }
+    const RemotePorts &remotePorts() const { return _remotePorts; }
 
     // Opens with these settings and starts reading: the receiver, and the modem-line watch when the
     // device has modem lines. Throws Failure when the port or the device refuses.
@@ -46,19 +52,34 @@ public:
     // port. A writer of the port on another thread is to be stopped first.
     void close();
 
+    // Opens a remote port (a URL): the name lookup, the connect and the negotiation run on a thread of
+    // their own, and remoteOpened() or remoteFailed() follows on this object's thread.
+    void openRemote(const LinkSettings &settings);
+    bool isConnecting() const { return _connecting.joinable(); }
+    // Gives up a connect under way; remoteFailed() follows, cancelled.
+    void cancelConnect();
+
     // RTS/CTS flow control on the port, and RTS left to it in the Lines panel.
     void setRtsCts(bool on);
 
 signals:
     // A reading of the input lines changed what the Lines panel shows.
     void linesChanged();
+    void remoteOpened();
+    void remoteFailed(const QString &message, bool cancelled);
 
 private:
     void onModemLines(int lines);
+    void configure(const LinkSettings &settings);
+    void started(const QString &path);
+    void connectDone(const QString &error);
 
     SerialPort _port;
     LinesControl _lines{_port};
     ReaderThread _reader;
     ModemWatch _modemWatch{_port};
     ReconnectWatch _reconnect{_port};
+    RemotePorts _remotePorts;
+    std::thread _connecting;
+    std::atomic<bool> _cancelled{false};
 };

@@ -1,5 +1,6 @@
 // serial/portdiscovery.cpp — the port selector's list: the ports present, their descriptions and busy
-// marks, rebuilt on every press and by the refresh button.
+// marks, and the remote ports used before, marked as remote; rebuilt on every press and by the refresh
+// button.
 #include "app/mainwindow.h"
 
 #include "serial/portlist.h"
@@ -29,6 +30,12 @@ std::pair<int, QString> MainWindow::onEnumPorts()
         }
         info += entry + QLatin1Char('\n');
         ++count;
+    }
+    const QString remoteMeaning = QStringLiteral("a remote port, used before");
+    for (const QString &url : _link.remotePorts().ports()) {
+        cmbPort->addItem(url + QStringLiteral("  (remote)"));
+        cmbPort->setItemData(cmbPort->count() - 1, remoteMeaning, Qt::ToolTipRole);
+        cmbPort->setItemData(cmbPort->count() - 1, remoteMeaning, Qt::AccessibleDescriptionRole);
     }
     fixComboViewSize(cmbPort);
     const int index = cmbPort->findText(remembered, Qt::MatchContains);

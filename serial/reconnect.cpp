@@ -36,6 +36,8 @@ void MainWindow::watchForReturn()
 
 void MainWindow::onDeviceBack(const QString &path)
 {
+    if (_link.isConnecting())
+        return; // a remote port's try is still under way
     try {
         openDevice(path, cmbBaudRate->currentText());
     } catch (const Failure &e) {
@@ -46,6 +48,13 @@ void MainWindow::onDeviceBack(const QString &path)
                 e.message() + QStringLiteral("\n\nTrying again while the device is present."), portAnchor());
         return;
     }
+    if (!_link.isOpen())
+        return; // a remote port connects; onRemoteOpened() goes on from here
+    deviceReturned(path);
+}
+
+void MainWindow::deviceReturned(const QString &path)
+{
     const QString lost = _link.reconnect().lostPath();
     stopWaitingForDevice();
     asbtnOpen->setChecked(true);
@@ -60,6 +69,7 @@ bool MainWindow::stopWaitingForDevice()
 {
     if (!_link.reconnect().stop())
         return false;
+    _link.cancelConnect();
     asbtnOpen->setWaiting(QString());
     return true;
 }

@@ -29,6 +29,12 @@ bool ReconnectWatch::setEnabled(bool on)
 
 void ReconnectWatch::opened(const QString &path)
 {
+    _remote = portKindOf(path) != PortKind::Local;
+    if (_remote) {
+        _opened = DeviceIdentity();
+        _opened.path = path;
+        return;
+    }
     _opened = identifyDevice(path, _byIdDir);
 }
 
@@ -36,6 +42,11 @@ ReconnectWatch::Loss ReconnectWatch::portLost()
 {
     if (!_enabled || _opened.path.isEmpty())
         return Loss::Ignored;
+    if (_remote) {
+        _remoteWaiting = true;
+        _timer.start(REMOTE_LOOK_INTERVAL_MS);
+        return Loss::Waiting;
+    }
     if (!_opened.canReturn())
         return Loss::CannotReturn;
     _watch.emplace(_opened, _byIdDir);
@@ -51,21 +62,26 @@ bool ReconnectWatch::refused()
 
 bool ReconnectWatch::stop()
 {
-    if (!_watch)
+    if (!isWaiting())
         return false;
     _watch.reset();
+    _remoteWaiting = false;
     _timer.stop();
     return true;
 }
 
 QString ReconnectWatch::lostPath() const
 {
+    if (_remoteWaiting)
+        return _opened.path;
     return _watch ? _watch->lost().path : QString();
 }
 
 // back() is emitted last: its receiver may open the port and end the wait.
 void ReconnectWatch::look()
 {
+    if (_remoteWaiting && !_port.isOpen())
+        emit back(_opened.path);
     if (!_watch || _port.isOpen())
         return;
     const QString path = _watch->look();

@@ -19,6 +19,8 @@ public:
     // A few looks a second find a returned device well within a second, and an idle wait costs next to
     // nothing: each look is a stat or two.
     static const int LOOK_INTERVAL_MS = 250;
+    // A remote port is back when a connect succeeds: one try a second.
+    static const int REMOTE_LOOK_INTERVAL_MS = 1000;
 
     // What a lost port leads to.
     enum class Loss {
@@ -35,12 +37,14 @@ public:
     // Turning it off ends a wait; true when it ended one.
     bool setEnabled(bool on);
     bool isEnabled() const { return _enabled; }
-    bool isWaiting() const { return _watch.has_value(); }
+    bool isWaiting() const { return _watch.has_value() || _remoteWaiting; }
 
     // The port was just opened at `path`: a lost device is known by what is found now.
     void opened(const QString &path);
     // The path the port was last opened at.
     const QString &openedPath() const { return _opened.path; }
+    // Whether the port last opened is a remote one, which returns when a connect succeeds.
+    bool openedRemote() const { return _remote; }
     // A read failure has closed the port: starts the wait when reconnecting is on and the device can
     // come back.
     Loss portLost();
@@ -52,7 +56,8 @@ public:
     // The path the device waited for was open at when it was lost; empty while not waiting.
     QString lostPath() const;
 
-    // One look; emits back() when the device has returned. Runs on the wait's timer.
+    // One look; emits back() when the device has returned, and for a remote port each time: the try is
+    // the connect. Runs on the wait's timer.
     void look();
 
 signals:
@@ -65,5 +70,7 @@ private:
     bool _enabled = false;
     DeviceIdentity _opened;            // taken at each open
     std::optional<DeviceWatch> _watch; // set while waiting for a lost device to return
+    bool _remote = false;
+    bool _remoteWaiting = false;
     QTimer _timer;
 };

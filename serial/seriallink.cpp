@@ -20,6 +20,8 @@ void showInvalidParameter(const QPoint &anchor, const QString &message)
 
 QString openTitle(const SerialPort &port)
 {
+    if (port.kind() == PortKind::RawTcp) // the line is the server's to set
+        return QStringLiteral("Kolvane on %1 [raw TCP]").arg(port.portName());
     return QStringLiteral("%1 on %2 [%3, %4%5%6%7%8]")
         .arg(QStringLiteral("Kolvane"), port.portName(), QString::number(port.baudRate()),
              QString::number(port.dataBits()), QString(QLatin1Char(port.parity())),
@@ -62,6 +64,10 @@ double MainWindow::getStopBits() const
 
 void MainWindow::onOpen(bool state)
 {
+    if (_link.isConnecting()) { // a click while connecting gives the connect up
+        _link.cancelConnect();
+        return;
+    }
     if (stopWaitingForDevice()) { // a click while waiting for a lost device ends the wait, port closed
         asbtnOpen->setChecked(false);
         return;
@@ -101,17 +107,39 @@ void MainWindow::openPort()
 }
 
 // The switch and the reconnect both open through here; throws when the port or the device refuses.
+// A remote port connects off this thread: the switch says so meanwhile, and onRemoteOpened() or
+// onRemoteFailed() ends it.
 void MainWindow::openDevice(const QString &port, const QString &baud)
 {
-    _link.open({port, baud, getDataBits(), getStopBits(), getParity(), chkRTSCTS->isChecked(),
-                chkXonXoff->isChecked()});
+    const LinkSettings settings{port,
+                                baud,
+                                getDataBits(),
+                                getStopBits(),
+                                getParity(),
+                                chkRTSCTS->isChecked(),
+                                chkXonXoff->isChecked()};
+    if (portKindOf(port) != PortKind::Local) {
+        _link.openRemote(settings);
+        cmbPort->setEnabled(false);
+        if (!_link.reconnect().isWaiting())
+            asbtnOpen->setWaiting(QStringLiteral("Connecting to %1…").arg(port));
+        return;
+    }
+    _link.open(settings);
+    showOpened();
+}
+
+void MainWindow::showOpened()
+{
     showLines();
+    showPortKind();
     setWindowTitle(openTitle(_link.port()));
     cmbPort->setEnabled(false);
 }
 
 void MainWindow::closePort()
 {
+    _link.cancelConnect();
     if (!_link.isOpen())
         return;
     if (_sendPane.loopSending())
@@ -119,6 +147,7 @@ void MainWindow::closePort()
     cancelSends(); // the writer lets go of the port before it closes
     _link.close();
     showLines();
+    showPortKind();
     setWindowTitle(QStringLiteral("Kolvane"));
     cmbPort->setEnabled(true);
     asbtnOpen->setChecked(false);
@@ -133,6 +162,7 @@ void MainWindow::onBaudRateChanged(const QString &)
         showInvalidParameter(portCfgAnchor(cmbBaudRate), e.message());
         cmbBaudRate->setCurrentText(QString::number(previous));
     }
+    showServerAnswer(portCfgAnchor(cmbBaudRate));
 }
 
 // Any refusal, an unsupported value or one the open device would not take, falls back to 1 stop bit,
@@ -145,6 +175,7 @@ void MainWindow::onStopBitsChanged(const QString &)
         showInvalidParameter(portCfgAnchor(cmbStopBits), e.message());
         cmbStopBits->setCurrentText(QStringLiteral("1"));
     }
+    showServerAnswer(portCfgAnchor(cmbStopBits));
 }
 
 // Data bits, parity and flow control come from fixed lists; a refusal by the device escapes to the
@@ -159,22 +190,26 @@ void MainWindow::onDataBitsChanged(const QString &)
         cmbStopBits->setCurrentText(QStringLiteral("1"));
     }
     _link.port().setDataBits(bits);
+    showServerAnswer(portCfgAnchor(cmbDataBits));
 }
 
 void MainWindow::onParityChanged(const QString &)
 {
     _link.port().setParity(getParity());
+    showServerAnswer(portCfgAnchor(cmbParity));
 }
 
 void MainWindow::onRTSCTSChanged(int)
 {
     _link.setRtsCts(chkRTSCTS->isChecked());
     showLines();
+    showServerAnswer(portCfgAnchor(chkRTSCTS));
 }
 
 void MainWindow::onXonXoffChanged(int)
 {
     _link.port().setXonXoff(chkXonXoff->isChecked());
+    showServerAnswer(portCfgAnchor(chkXonXoff));
 }
 
 void MainWindow::onReaderExcept(const QString &message)

@@ -2,6 +2,7 @@
 // program's own messages, turns the core's failures into SerialError, and leaves every system call to
 // the core's backend.
 #include "serial/serialport.h"
+#include "serial/core/remoteaddress.h"
 #ifdef _WIN32
 #include "serial/core/winportaccess.h"
 #else
@@ -9,6 +10,7 @@
 #endif
 
 #include <QFile>
+#include <QStringList>
 
 #include <cerrno>
 #include <climits>
@@ -49,7 +51,8 @@ QString refusalHint(int code, const QString &port)
 SerialPort::SerialPort()
 {
     try {
-        _core = serialcore::makeSystemPort();
+        _local = serialcore::makeSystemPort();
+        _core = _local.get();
     } catch (const serialcore::PortError &e) {
         throw converted(e);
     }
@@ -72,6 +75,27 @@ template <class T, class V> void SerialPort::assign(std::atomic<T> &setting, V v
 void SerialPort::setPortName(const QString &name)
 {
     _name = name;
+    if (_core.load()->isOpen())
+        return;
+    if (kind() == PortKind::Local) {
+        _core = _local.get();
+        return;
+    }
+    if (!_remote)
+        _remote = serialcore::makeNetPort();
+    _core = _remote.get();
+}
+
+PortKind portKindOf(const QString &name)
+{
+    if (!serialcore::looksLikeUrl(name.toStdString()))
+        return PortKind::Local;
+    return name.startsWith(QLatin1String("socket://")) ? PortKind::RawTcp : PortKind::Rfc2217;
+}
+
+PortKind SerialPort::kind() const
+{
+    return portKindOf(_name);
 }
 
 QString SerialPort::portName() const
@@ -182,26 +206,86 @@ LineSettings SerialPort::settings() const
     return s;
 }
 
+// A closed port takes its settings at the next open; while a remote one connects, its thread alone
+// touches what the server answered.
 void SerialPort::applySettings()
 {
+    if (!_core.load()->isOpen())
+        return;
+    const LineSettings asked = settings();
     try {
-        _core->apply(settings());
+        _core.load()->apply(asked);
     } catch (const serialcore::PortError &e) {
         throw converted(e);
     }
+    adopt(asked);
+}
+
+void SerialPort::adopt(const LineSettings &asked)
+{
+    const LineSettings has = _core.load()->actualSettings(asked);
+    QStringList differ;
+    const auto parityName = [](char code) {
+        switch (code) {
+        case 'E':
+            return QStringLiteral("even");
+        case 'O':
+            return QStringLiteral("odd");
+        case 'M':
+            return QStringLiteral("mark");
+        case 'S':
+            return QStringLiteral("space");
+        default:
+            return QStringLiteral("no");
+        }
+    };
+    const auto flowName = [](const LineSettings &s) {
+        return s.rtsCts    ? QStringLiteral("RTS/CTS")
+               : s.xonXoff ? QStringLiteral("Xon/Xoff")
+                           : QStringLiteral("no");
+    };
+    if (has.baud != asked.baud)
+        differ << QStringLiteral("%1 baud instead of %2").arg(has.baud).arg(asked.baud);
+    if (has.dataBits != asked.dataBits)
+        differ << QStringLiteral("%1 data bits instead of %2").arg(has.dataBits).arg(asked.dataBits);
+    if (has.parity != asked.parity)
+        differ << QStringLiteral("%1 parity instead of %2")
+                      .arg(parityName(has.parity), parityName(asked.parity));
+    if (has.stopBits != asked.stopBits)
+        differ << QStringLiteral("%1 stop bits instead of %2").arg(has.stopBits).arg(asked.stopBits);
+    if (has.rtsCts != asked.rtsCts || has.xonXoff != asked.xonXoff)
+        differ << QStringLiteral("%1 flow control instead of %2").arg(flowName(has), flowName(asked));
+    if (differ.isEmpty())
+        return;
+    _baud = has.baud;
+    _dataBits = has.dataBits;
+    _parity = has.parity;
+    _stopBits = has.stopBits;
+    _rtscts = has.rtsCts;
+    _xonxoff = has.xonXoff;
+    _serverAnswer = QStringLiteral("the server has ") + differ.join(QStringLiteral(", "));
+}
+
+QString SerialPort::takeServerAnswer()
+{
+    QString answer;
+    answer.swap(_serverAnswer);
+    return answer;
 }
 
 void SerialPort::open()
 {
-    if (_core->isOpen())
+    if (_core.load()->isOpen())
         throw SerialError(QStringLiteral("Port is already open."));
     if (_name.isEmpty())
         throw SerialError(QStringLiteral("Port must be configured before it can be used."));
     try {
-        _core->open(QFile::encodeName(_name).toStdString(), settings());
+        _serverAnswer.clear();
+        _core.load()->open(QFile::encodeName(_name).toStdString(), settings());
+        adopt(settings());
     } catch (const serialcore::PortError &e) {
         QString message = QString::fromUtf8(e.what());
-        const QString hint = refusalHint(e.code(), _name);
+        const QString hint = kind() == PortKind::Local ? refusalHint(e.code(), _name) : QString();
         if (!hint.isEmpty())
             message += QLatin1Char('\n') + hint;
         throw SerialError(message);
@@ -210,18 +294,18 @@ void SerialPort::open()
 
 bool SerialPort::isOpen() const
 {
-    return _core->isOpen();
+    return _core.load()->isOpen();
 }
 
 void SerialPort::close()
 {
-    _core->close();
+    _core.load()->close();
 }
 
 int SerialPort::bytesWaiting()
 {
     try {
-        return _core->bytesWaiting();
+        return _core.load()->bytesWaiting();
     } catch (const serialcore::PortError &e) {
         throw converted(e);
     }
@@ -231,13 +315,13 @@ QByteArray SerialPort::read(int n)
 {
     QByteArray data;
     try {
-        if (!_core->isOpen())
+        if (!_core.load()->isOpen())
             throw serialcore::notOpen();
         if (n <= 0)
             return data;
         data.resize(n);
         data.truncate(
-            static_cast<int>(_core->read(bytesOf(data), static_cast<std::size_t>(n), _readTimeout)));
+            static_cast<int>(_core.load()->read(bytesOf(data), static_cast<std::size_t>(n), _readTimeout)));
     } catch (const serialcore::PortError &e) {
         throw converted(e);
     }
@@ -246,13 +330,13 @@ QByteArray SerialPort::read(int n)
 
 void SerialPort::waitCancellable(double seconds)
 {
-    _core->waitCancellable(seconds);
+    _core.load()->waitCancellable(seconds);
 }
 
 bool SerialPort::waitForBytes(double seconds)
 {
     try {
-        return _core->waitForBytes(seconds);
+        return _core.load()->waitForBytes(seconds);
     } catch (const serialcore::PortError &e) {
         throw converted(e);
     }
@@ -268,7 +352,7 @@ void SerialPort::write(const QByteArray &bytes, qsizetype *sent, const std::atom
             *sent = static_cast<qsizetype>(done);
     };
     try {
-        _core->write(bytesOf(bytes), static_cast<std::size_t>(bytes.size()), bound, &done, stop);
+        _core.load()->write(bytesOf(bytes), static_cast<std::size_t>(bytes.size()), bound, &done, stop);
     } catch (const serialcore::PortError &e) {
         count();
         throw converted(e);
@@ -280,7 +364,7 @@ qsizetype SerialPort::writeAvailable(const QByteArray &bytes)
 {
     try {
         return static_cast<qsizetype>(
-            _core->writeAvailable(bytesOf(bytes), static_cast<std::size_t>(bytes.size())));
+            _core.load()->writeAvailable(bytesOf(bytes), static_cast<std::size_t>(bytes.size())));
     } catch (const serialcore::PortError &e) {
         throw converted(e);
     }
@@ -288,30 +372,30 @@ qsizetype SerialPort::writeAvailable(const QByteArray &bytes)
 
 void SerialPort::cancelRead()
 {
-    _core->cancelRead();
+    _core.load()->cancelRead();
 }
 
 void SerialPort::cancelWrite()
 {
-    _core->cancelWrite();
+    _core.load()->cancelWrite();
 }
 
 int SerialPort::lines()
 {
-    return _core->lines();
+    return _core.load()->lines();
 }
 
 bool SerialPort::waitChange()
 {
-    return _core->waitChange();
+    return _core.load()->waitChange();
 }
 
 bool SerialPort::setLines(unsigned mask, bool on)
 {
-    return _core->setLines(mask, on);
+    return _core.load()->setLines(mask, on);
 }
 
 bool SerialPort::setBreak(bool on)
 {
-    return _core->setBreak(on);
+    return _core.load()->setBreak(on);
 }

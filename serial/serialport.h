@@ -30,6 +30,13 @@ public:
     const char *typeName() const override { return "SerialInvalidValue"; }
 };
 
+// What a port carries: a local device and an RFC 2217 server carry line settings, modem lines and
+// break; a raw TCP stream carries only the bytes.
+enum class PortKind { Local, Rfc2217, RawTcp };
+
+// The kind a port's name says: a URL names a remote port (one of an unknown scheme is refused at open).
+PortKind portKindOf(const QString &name);
+
 class SerialPort : public ModemLines
 {
 public:
@@ -38,8 +45,11 @@ public:
     SerialPort(const SerialPort &) = delete;
     SerialPort &operator=(const SerialPort &) = delete;
 
+    // A device path, or a remote port's URL (rfc2217://HOST:PORT, socket://HOST:PORT), which a
+    // network port opens. Takes effect while closed.
     void setPortName(const QString &name);
     QString portName() const;
+    PortKind kind() const;
 
     // A whole decimal number > 0; anything else throws SerialError with a message.
     // While open the device is reconfigured at once and may refuse (SerialError).
@@ -57,6 +67,9 @@ public:
     void setXonXoff(bool on);
     bool xonXoff() const;
     void setReadTimeout(double seconds);
+    // After an open or a change: what a remote server answered that differs from what was asked,
+    // once ("the server has 57600 baud instead of 115200"); the settings above already hold it.
+    QString takeServerAnswer();
 
     // Opens exclusively; the system's message on failure ("... Permission denied").
     void open();
@@ -93,6 +106,7 @@ public:
 private:
     LineSettings settings() const;
     void applySettings();
+    void adopt(const LineSettings &asked);
     template <class T, class V> void assign(std::atomic<T> &setting, V value);
 
     QString _name;
@@ -103,5 +117,8 @@ private:
     std::atomic<bool> _rtscts{false};
     std::atomic<bool> _xonxoff{false};
     std::atomic<double> _readTimeout{0.5};
-    std::unique_ptr<serialcore::Port> _core;
+    QString _serverAnswer;
+    std::unique_ptr<serialcore::Port> _local;
+    std::unique_ptr<serialcore::Port> _remote; // made when first named
+    std::atomic<serialcore::Port *> _core{nullptr};
 };

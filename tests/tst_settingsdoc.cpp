@@ -161,6 +161,7 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.dtr = false;
     v.rts = std::nullopt;
     v.breakMs = 1200;
+    v.remotePorts = "rfc2217://127.0.0.1:2217 socket://lab:4001";
     v.reconnect = true;
     v.terminalLocalEcho = true;
     v.terminalBackspace = BackspaceCode::Bs;
@@ -211,6 +212,7 @@ void TestSettingsDoc::everyFieldRoundTrips()
     expected["GUISettings/PortConfig/dtr"] = switches[6];
     expected["GUISettings/PortConfig/rts"] = switches[7];
     expected["GUISettings/PortConfig/break"] = switches[8];
+    expected["GUISettings/PortConfig/remote"] = v.remotePorts;
     expected["GUISettings/ViewMode"] = switches[2];
     expected["GUISettings/Timestamp"] = switches[3];
     expected["GUISettings/SendAsHex"] = switches[4];
@@ -239,6 +241,7 @@ void TestSettingsDoc::missingKeysTakeTheirDefaults()
     expected["GUISettings/PortConfig/dtr"] = "on";
     expected["GUISettings/PortConfig/rts"] = "on";
     expected["GUISettings/PortConfig/break"] = "250";
+    expected["GUISettings/PortConfig/remote"] = "";
     expected["GUISettings/ViewMode"] = "HEX(UPPERCASE)";
     expected["GUISettings/Timestamp"] = "on";
     expected["GUISettings/SendAsHex"] = "off";

@@ -53,6 +53,9 @@ public:
     // just before the receiver enters its read is not lost. write() forgets earlier cancels.
     virtual void cancelRead() = 0;
     virtual void cancelWrite() = 0;
+    // The settings the device really has after open() or apply(): a remote server may refuse one or
+    // answer another value. A local device has what it was given.
+    virtual LineSettings actualSettings(const LineSettings &asked) { return asked; }
 
     Bytes read(std::size_t n, double timeout);
     void write(const Bytes &bytes, double timeout);
@@ -60,6 +63,8 @@ public:
 
 // The backend of the system this is built for.
 std::unique_ptr<Port> makeSystemPort();
+// A port on another machine, named by its URL (serial/core/remoteaddress.h): RFC 2217 or raw TCP.
+std::unique_ptr<Port> makeNetPort();
 
 // "Attempting to use a port that is not open"
 PortError notOpen();
