@@ -188,7 +188,8 @@ void TestRemotePort::mebibyteBothWaysUnchanged_data()
     QTest::newRow("raw") << false;
 }
 
-// Through the link's receiver thread and the port's write, at once both ways.
+// Through the link's receiver thread and the port's write, at once both ways. However much the socket
+// holds, the receiver's chunks stay as small as a local port's.
 void TestRemotePort::mebibyteBothWaysUnchanged()
 {
     QFETCH(bool, rfc2217);
@@ -197,8 +198,10 @@ void TestRemotePort::mebibyteBothWaysUnchanged()
     QVERIFY(server.start());
     LinkControl link;
     QByteArray fromServer;
+    qsizetype largestChunk = 0;
     connect(&link.reader(), &ReaderThread::read, this, [&](const RxChunk &chunk) {
         fromServer += chunk.data;
+        largestChunk = std::max(largestChunk, qsizetype(chunk.data.size()));
         link.reader().chunkShown(chunk.data.size());
     });
     link.open({server.url(), QStringLiteral("115200")});
@@ -212,6 +215,7 @@ void TestRemotePort::mebibyteBothWaysUnchanged()
     writer.join();
     QVERIFY(device.received() == up);
     QVERIFY(fromServer == down);
+    QVERIFY2(largestChunk <= 2 * 4096, qPrintable(QString::number(largestChunk)));
     link.close();
 }
 
