@@ -3,6 +3,7 @@
 #pragma once
 
 #include "log/pane/logtext.h"
+#include "plot/plotoptions.h"
 #include "terminal/terminalkeys.h"
 #include "transmit/lineending.h"
 
@@ -33,7 +34,8 @@ struct SettingsValues {
     QString logFile;                // the file the log is appended to; empty: not logging
     bool terminalLocalEcho = false; // the Terminal view also shows what its keys send; only "on" is on
     BackspaceCode terminalBackspace = BackspaceCode::Del; // "BS" sends ^H; any other text DEL
-    QString value;                                        // the send text
+    PlotOptions plot; // the Plot panel's view; a text that names no value leaves its field as it was
+    QString value;    // the send text
 };
 
 // One key of the file.
