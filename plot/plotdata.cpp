@@ -155,6 +155,15 @@ PlotRange PlotData::range(int channel, int64_t from, int64_t to) const
     return c.values.range(from - c.first, to - c.first);
 }
 
+void PlotData::columnRanges(int channel, const std::vector<int64_t> &bounds, PlotRange *out) const
+{
+    const PlotChannel &c = _channels[size_t(channel)];
+    std::vector<int64_t> local(bounds.size());
+    for (size_t i = 0; i < bounds.size(); ++i)
+        local[i] = bounds[i] - c.first;
+    c.values.columnRanges(local.data(), int(bounds.size()) - 1, out);
+}
+
 int64_t PlotData::points() const
 {
     int64_t total = 0;

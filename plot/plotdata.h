@@ -47,6 +47,8 @@ public:
     float value(int channel, int64_t line) const;
     // A channel's lowest and highest values on lines [from, to).
     PlotRange range(int channel, int64_t from, int64_t to) const;
+    // A channel's ranges of neighbouring stretches of lines (PlotSeries::columnRanges).
+    void columnRanges(int channel, const std::vector<int64_t> &bounds, PlotRange *out) const;
     // Lines that held nothing to plot: no number and no names, or longer than a line can be.
     int64_t skipped() const { return _skipped; }
     // Values held, one per channel and line from its first.

@@ -64,10 +64,9 @@ PlotFrame buildPlotFrame(const PlotData &data, const std::vector<bool> &shown, P
             }
         } else {
             trace.columns.resize(size_t(frame.width));
-            for (int c = 0; c < frame.width; ++c) {
-                trace.columns[size_t(c)] = data.range(ch, bounds[size_t(c)], bounds[size_t(c) + 1]);
-                frame.dataRange.add(trace.columns[size_t(c)]);
-            }
+            data.columnRanges(ch, bounds, trace.columns.data());
+            for (const PlotRange &column : trace.columns)
+                frame.dataRange.add(column);
         }
         frame.traces.push_back(std::move(trace));
     }

@@ -76,3 +76,33 @@ int64_t PlotSeries::bytes() const
         total += runs.bytes();
     return total;
 }
+
+void PlotSeries::columnRanges(const int64_t *bounds, int columns, PlotRange *out) const
+{
+    const auto bounded = [&](int64_t i) { return std::clamp<int64_t>(i, 0, size()); };
+    const int64_t span = bounded(bounds[columns]) - bounded(bounds[0]);
+    // The coarsest level whose runs a column holds at least two of: half a run, the most a value can
+    // be drawn away from its place, is then at most a quarter of a column.
+    int level = -1;
+    while (level + 1 < LEVELS && (int64_t(1) << (FAN_SHIFT * (level + 2))) * 2 * columns <= span)
+        ++level;
+    if (level < 0) {
+        for (int c = 0; c < columns; ++c)
+            out[c] = levelRange(-1, bounded(bounds[c]), bounded(bounds[c + 1]));
+        return;
+    }
+    const int shift = FAN_SHIFT * (level + 1);
+    const int64_t runs = _levels[size_t(level)].size();
+    // The series' end is the end of its last run, whole or not: the newest values are never left out.
+    const auto runAt = [&](int64_t i) {
+        if (bounded(i) == size())
+            return runs;
+        return std::min((bounded(i) + (int64_t(1) << (shift - 1))) >> shift, runs);
+    };
+    int64_t from = runAt(bounds[0]);
+    for (int c = 0; c < columns; ++c) {
+        const int64_t to = runAt(bounds[c + 1]);
+        out[c] = levelRange(level, from, to);
+        from = to;
+    }
+}

@@ -41,6 +41,11 @@ public:
     float at(int64_t i) const { return _values[i]; }
     // The lowest and highest values in [from, to), bounded to the series; empty when it holds none.
     PlotRange range(int64_t from, int64_t to) const;
+    // The ranges of `columns` neighbouring stretches at once, column c being [bounds[c], bounds[c + 1]),
+    // bounds rising. Where a column holds many values it is made of whole runs of a level, each run
+    // given to the column its start falls in: exact to a quarter of a column, and read in one pass from
+    // front to back, so that a wide view costs the width and not the memory's latency at each edge.
+    void columnRanges(const int64_t *bounds, int columns, PlotRange *out) const;
     void clear();
     int64_t bytes() const;
 

@@ -65,6 +65,26 @@ void TestPlotControl::seriesRangesMatchEveryValue()
                  qPrintable(QStringLiteral("[%1, %2)").arg(from).arg(to)));
     }
     QVERIFY(series.range(5, 5).empty());
+    // Columns of many values: each within the exact range of its stretch widened by a quarter column,
+    // and all of them together the whole range.
+    for (const int columns : {7, 100, 1000, 5000}) {
+        std::vector<int64_t> bounds;
+        for (int c = 0; c <= columns; ++c)
+            bounds.push_back(int64_t(values.size()) * c / columns);
+        std::vector<PlotRange> out(static_cast<size_t>(columns));
+        series.columnRanges(bounds.data(), columns, out.data());
+        PlotRange all;
+        const int64_t quarter = int64_t(values.size()) / columns / 4 + 1;
+        for (int c = 0; c < columns; ++c) {
+            const PlotRange wide = series.range(bounds[size_t(c)] - quarter, bounds[size_t(c) + 1] + quarter);
+            const PlotRange &got = out[size_t(c)];
+            QVERIFY2(got.empty() || (got.lo >= wide.lo && got.hi <= wide.hi), qPrintable(QString::number(c)));
+            all.add(got);
+        }
+        const PlotRange whole = series.range(0, int64_t(values.size()));
+        QCOMPARE(all.lo, whole.lo);
+        QCOMPARE(all.hi, whole.hi);
+    }
     QVERIFY(series.range(-10, 1).lo == values[0] || std::isnan(values[0]));
     // 4 bytes a value, its share of the ranges and the blocks' rounding.
     QVERIFY(series.bytes() < 70000 * 6);

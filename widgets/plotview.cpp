@@ -7,10 +7,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -42,26 +43,26 @@ struct Mapping {
 void drawPoints(QPainter &painter, const Mapping &map, const std::vector<QPointF> &points,
                 const QColor &colour)
 {
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    QPen pen(colour, 1.6);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(pen);
-    QPainterPath path;
-    bool open = false;
-    for (size_t i = 0; i < points.size(); ++i) {
-        if (std::isnan(points[i].y())) {
-            open = false;
-            continue;
-        }
-        const QPointF at(map.x(points[i].x()), map.y(points[i].y()));
-        if (open)
-            path.lineTo(at);
-        else
-            path.moveTo(at);
-        open = true;
-    }
-    painter.drawPath(path);
+    // A pen of one pixel takes the raster engine's fast way; points far apart get a wider line.
     const bool marks = points.size() > 0 && map.area.width() / double(points.size()) >= 12;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen pen(colour, marks ? 2 : 1);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    QVector<QPointF> run;
+    run.reserve(int(points.size()));
+    const auto drawRun = [&] {
+        if (run.size() > 1)
+            painter.drawPolyline(run.constData(), run.size());
+        run.clear();
+    };
+    for (const QPointF &point : points) {
+        if (std::isnan(point.y()))
+            drawRun();
+        else
+            run.append(QPointF(map.x(point.x()), map.y(point.y())));
+    }
+    drawRun();
     painter.setBrush(colour);
     painter.setPen(Qt::NoPen);
     for (size_t i = 0; i < points.size(); ++i) {
@@ -75,21 +76,23 @@ void drawPoints(QPainter &painter, const Mapping &map, const std::vector<QPointF
     painter.setBrush(Qt::NoBrush);
 }
 
-// A trace from its columns: each column's lowest to highest value, reaching to the last column that
-// held any, so that the trace stays one line.
-void drawColumns(QPainter &painter, const Mapping &map, const std::vector<PlotRange> &columns,
-                 const QColor &colour)
+// A trace from its columns, into `layer` (the plot's area, transparent): each column from its lowest to
+// its highest value, reaching to the previous column's range so that the trace stays one line, at least
+// a pixel high. Written as pixels: a dense trace fills whole columns, which QPainter would draw a span a
+// row at a time. Lines over columns without a value go to `bridges`, in the widget's coordinates.
+void drawColumns(QImage &layer, const Mapping &map, const std::vector<PlotRange> &columns,
+                 const QColor &colour, QVector<QLineF> &bridges)
 {
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(colour, 1));
-    QVector<QLineF> lines;
-    lines.reserve(int(columns.size()) + 16);
+    const quint32 pixel = colour.rgba() | 0xff000000u;
+    const int height = layer.height();
+    const int stride = layer.bytesPerLine() / 4;
+    auto *bits = reinterpret_cast<quint32 *>(layer.bits());
+    const double top = map.area.top();
     int previous = -1;
-    for (int c = 0; c < int(columns.size()); ++c) {
+    for (int c = 0; c < int(columns.size()) && c < layer.width(); ++c) {
         PlotRange r = columns[size_t(c)];
         if (r.empty())
             continue;
-        const double x = map.area.left() + c + 0.5;
         if (previous >= 0) {
             const PlotRange &p = columns[size_t(previous)];
             if (previous == c - 1) {
@@ -98,13 +101,18 @@ void drawColumns(QPainter &painter, const Mapping &map, const std::vector<PlotRa
             } else {
                 const double from = r.lo > p.hi ? p.hi : (r.hi < p.lo ? p.lo : r.lo);
                 const double to = r.lo > p.hi ? r.lo : (r.hi < p.lo ? r.hi : r.lo);
-                lines.append(QLineF(map.area.left() + previous + 0.5, map.y(from), x, map.y(to)));
+                bridges.append(QLineF(map.area.left() + previous + 0.5, map.y(from),
+                                      map.area.left() + c + 0.5, map.y(to)));
             }
         }
-        lines.append(QLineF(x, map.y(double(r.lo)), x, map.y(double(r.hi)) - 0.01));
         previous = c;
+        const double high = std::clamp(std::floor(map.y(double(r.hi)) - top), -1.0, double(height));
+        const double low = std::clamp(std::ceil(map.y(double(r.lo)) - top), high + 1, double(height) + 1);
+        const int from = std::max(0, int(high));
+        const int to = std::min(height, int(low));
+        for (int y = from; y < to; ++y)
+            bits[y * stride + c] = pixel;
     }
-    painter.drawLines(lines);
 }
 
 void drawLegend(QPainter &painter, const QRect &area, const PlotControl &control, const PlotFrame &frame)
@@ -225,15 +233,33 @@ void PlotView::paintEvent(QPaintEvent *)
         painter.drawText(QRectF(x, area.bottom() + 4, w + 1, metrics.height()), Qt::AlignCenter, text);
     }
 
-    // The traces, within the plot's frame.
+    // The traces, within the plot's frame: columns as pixels in a layer of their own, points painted.
     painter.save();
     painter.setClipRect(area.adjusted(0, 0, 1, 1));
+    std::vector<std::pair<QColor, QVector<QLineF>>> bridges; // each column trace's
+    bool layered = false;
     for (const PlotTrace &trace : frame.traces) {
+        if (trace.points.empty() && !layered) {
+            if (_layer.size() != area.size())
+                _layer = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+            _layer.fill(Qt::transparent);
+            layered = true;
+        }
         const QColor colour = QColor::fromRgb(PlotControl::channelColour(trace.channel));
         if (!trace.points.empty())
             drawPoints(painter, map, trace.points, colour);
-        else
-            drawColumns(painter, map, trace.columns, colour);
+        else {
+            bridges.emplace_back(colour, QVector<QLineF>());
+            drawColumns(_layer, map, trace.columns, colour, bridges.back().second);
+        }
+    }
+    if (layered) {
+        painter.drawImage(area.topLeft(), _layer);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        for (const auto &[colour, lines] : bridges) {
+            painter.setPen(colour);
+            painter.drawLines(lines);
+        }
     }
     painter.restore();
 

@@ -4,6 +4,7 @@
 // window decides.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 class PlotControl;
@@ -37,5 +38,6 @@ private:
     QRect plotArea() const;
 
     const PlotControl *_control = nullptr;
+    QImage _layer;   // the column traces, kept for the next paint's room
     int _dragX = -1; // where a drag last was; -1 while none
 };
