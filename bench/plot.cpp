@@ -1,7 +1,8 @@
 // bench/plot.cpp — what the Plot panel costs. Prints:
 //   - a live run: 10 channels at 1,000 lines a second from a pseudo-terminal through the real window
-//     with the panel shown: lines plotted, the GUI thread's busy share, the worst event-loop stall and
-//     the panel's repaints a second;
+//     with the panel shown: lines plotted, the GUI thread's busy share, the worst event-loop stall, the
+//     panel's repaints a second and the receiver's chunks a second (the plot repaints only when a
+//     chunk brought lines, at most 30 times a second);
 //   - the draw time of one frame of the pane (the whole history in view, 10 channels) at 10^4, 10^6
 //     and 10^7 points: mean and worst of the repaints, and the history's memory per point (by the
 //     plot's own count and by the process' resident memory);
@@ -80,6 +81,10 @@ void liveRun(double seconds)
     } counter;
     counter.count = &repaints;
     view->installEventFilter(&counter);
+    std::atomic<int> chunks{0}; // the receiver's bursts: the panel has new lines to show at most this often
+    QObject::connect(
+        &w.link().reader(), &ReaderThread::read, &w.link().reader(), [&chunks] { ++chunks; },
+        Qt::DirectConnection);
     std::atomic<bool> stop{false};
     std::atomic<int> written{0};
     std::thread device([&] {
@@ -111,9 +116,10 @@ void liveRun(double seconds)
     stalls.stop();
     const double busy = 100 * (cpuSeconds(RUSAGE_THREAD) - guiBefore) / (clock.elapsed() / 1000.0);
     std::printf("live: %d lines written, %lld plotted (%lld points), %lld skipped; GUI thread busy %.1f %%, "
-                "worst stall %.1f ms, %.1f repaints/s\n",
+                "worst stall %.1f ms, %.1f repaints/s, %.1f received chunks/s\n",
                 int(written), qlonglong(w.plot().data().lines()), qlonglong(w.plot().data().points()),
-                qlonglong(w.plot().data().skipped()), busy, stalls.worstMs(), repaints / seconds);
+                qlonglong(w.plot().data().skipped()), busy, stalls.worstMs(), repaints / seconds,
+                chunks / seconds);
     w.closePort();
 }
 

@@ -232,7 +232,8 @@ void TestPlotPanel::controlsMoveTheView()
     QVERIFY(w.plot().frame(100).x1 - w.plot().frame(100).x0 < held.x1 - held.x0);
     const double zoomed = w.plot().frame(100).x0;
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(300, 100));
-    QMouseEvent move(QEvent::MouseMove, QPointF(400, 100), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(400, 100), QPointF(view->mapToGlobal(QPoint(400, 100))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view,
                             &move); // QTest's move only sets the cursor, which the offscreen platform ignores
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(400, 100));
