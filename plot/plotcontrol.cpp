@@ -64,7 +64,7 @@ void PlotControl::setOptions(const PlotOptions &options)
                      double(std::min(_data.lineAtTime(int64_t(_held.x1 * 1e6)), last))};
         }
         _options = fitted;
-        holdWithin(_held);
+        holdWithin(_held); // within the history as the new axis measures it
     }
     _options = fitted;
     _changed = true;
@@ -184,13 +184,9 @@ PlotFrame PlotControl::frame(int width) const
             frame.y1 = frame.y0 + 1;
         return frame;
     }
-    if (frame.dataRange.empty() || !std::isfinite(frame.dataRange.lo) || !std::isfinite(frame.dataRange.hi)) {
+    if (frame.dataRange.empty()) {
         frame.y0 = 0;
         frame.y1 = 1;
-        if (!frame.dataRange.empty()) { // infinities alone: the finite side, if any, with room
-            frame.y0 = std::isfinite(frame.dataRange.lo) ? frame.dataRange.lo : -1;
-            frame.y1 = std::isfinite(frame.dataRange.hi) ? frame.dataRange.hi : frame.y0 + 1;
-        }
         return frame;
     }
     double lo = frame.dataRange.lo;

@@ -43,7 +43,9 @@ void PlotData::addValues(int64_t usec)
             continue;
         if (size_t(channel) >= _row.size())
             _row.resize(size_t(channel) + 1, none);
-        _row[size_t(channel)] = float(field.value);
+        // Past a float's range is no point on a plot: the line holds no value of the channel.
+        const auto value = float(field.value);
+        _row[size_t(channel)] = std::isfinite(value) ? value : none;
     }
     for (size_t c = 0; c < _channels.size(); ++c) {
         PlotChannel &channel = _channels[c];

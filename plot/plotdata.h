@@ -9,6 +9,7 @@
 #include "plot/plotseries.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>

@@ -78,6 +78,8 @@ void TestPlotGrammar::channels_data()
         << L{"1\n2\n3", "4\n"} << "Value 1=1,2,34" << 0;
     QTest::newRow("a line not ended waits") << L{"1\n2"} << "Value 1=1" << 0;
     QTest::newRow("channels appearing late") << L{"a:1\na:2 b:5\nb:6\n"} << "a=1,2,_; b=_,5,6" << 0;
+    QTest::newRow("past a float's range is no value")
+        << L{"1e39 -1e39 5\n"} << "Value 1=_; Value 2=_; Value 3=5" << 0;
     QTest::newRow("places appearing late") << L{"1\n2 3\n"} << "Value 1=1,2; Value 2=_,3" << 0;
     QTest::newRow("a line too long is skipped")
         << L{QString(3000, QLatin1Char('1')), QString(3000, QLatin1Char('2')) + "\n5\n"} << "Value 1=5" << 1;
