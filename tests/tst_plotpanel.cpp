@@ -250,9 +250,10 @@ void TestPlotPanel::controlsMoveTheView()
     QTest::mouseClick(panel->btnFollow, Qt::LeftButton);
     QVERIFY(!w.plot().paused());
 
-    // Unticked, a channel leaves the picture and its y range.
-    QTreeWidgetItem *second = panel->lstChannels->topLevelItem(1);
-    second->setCheckState(0, Qt::Unchecked);
+    // Unticked, here by the keyboard, a channel leaves the picture and its y range.
+    panel->lstChannels->setFocus();
+    panel->lstChannels->setCurrentItem(panel->lstChannels->topLevelItem(1));
+    QTest::keyClick(panel->lstChannels, Qt::Key_Space);
     QCOMPARE(w.plot().frame(100).traces.size(), size_t(1));
     QVERIFY(w.plot().frame(100).y0 > -100); // not down to the second channel's -999
     w.onOpen(false);
