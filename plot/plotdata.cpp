@@ -44,8 +44,8 @@ void PlotData::addValues(int64_t usec)
         if (size_t(channel) >= _row.size())
             _row.resize(size_t(channel) + 1, none);
         // Past a float's range is no point on a plot: the line holds no value of the channel.
-        const auto value = float(field.value);
-        _row[size_t(channel)] = std::isfinite(value) ? value : none;
+        const bool fits = std::abs(field.value) <= double(std::numeric_limits<float>::max());
+        _row[size_t(channel)] = fits ? float(field.value) : none;
     }
     for (size_t c = 0; c < _channels.size(); ++c) {
         PlotChannel &channel = _channels[c];
