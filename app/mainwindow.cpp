@@ -6,6 +6,7 @@
 #include "log/pane/logaccessible.h"
 #include "log/engine/loglayout.h"
 
+#include "transmit/enterkey.h"
 #include "transmit/historykeys.h"
 #include "transmit/loopsendthread.h"
 #include "transmit/sendqueue.h"
@@ -62,7 +63,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     // The log only grows: an undo history of every line received would grow with it, without bound.
     txtEdtOutput->setUndoRedoEnabled(false);
     txtEdtInput->setFont(codeFont);
-    txtEdtInput->setAccessibleDescription(QStringLiteral("Ctrl+Up and Ctrl+Down bring back earlier sends"));
+    txtEdtInput->setAccessibleDescription(_sendPane.keys());
 
     const QIcon icon(QStringLiteral(":/kolvane-icon/kolvane.ico"));
     setWindowIcon(icon);
@@ -79,6 +80,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     _viewGroup->addAction(actionHEX_ASCII);
     _viewGroup->setExclusive(true);
     setupTerminal();
+    setupLineMenu();
 
     connectSignals();
     setupLinesPanel();
@@ -163,9 +165,13 @@ void MainWindow::connectSignals()
     auto *historyKeys = new HistoryKeys(txtEdtInput);
     connect(historyKeys, &HistoryKeys::back, this, &MainWindow::onHistoryBack);
     connect(historyKeys, &HistoryKeys::forward, this, &MainWindow::onHistoryForward);
+    auto *enterKey = new EnterKey(txtEdtInput, _sendPane);
+    connect(enterKey, &EnterKey::line, this, &MainWindow::onSendLine);
+    connect(enterKey, &EnterKey::pressed, this, &MainWindow::onSend);
     connect(loopSendThread, &LoopSendThread::trigger, this, &MainWindow::onPeriodTrigger);
     connect(&_link.reader(), &ReaderThread::read, this, &MainWindow::queueReceived);
     connect(&_logSink, &LogSink::fileFailed, this, &MainWindow::onLogFileFailed);
+    connect(&_logSink, &LogSink::heldLineDue, this, &MainWindow::showHeldLine);
     connect(&_link.reader(), &ReaderThread::exception, this, &MainWindow::onReaderExcept);
     connect(&_link.reconnect(), &ReconnectWatch::back, this, &MainWindow::onDeviceBack);
     connect(_sendQueue, &SendQueue::echo, this,

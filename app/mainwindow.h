@@ -140,6 +140,9 @@ public slots:
     void onClearRxTxCnt();
     void onTimestamp();
     void setTimestampEnabled(bool enabled);
+    void setFraming(Framing framing);
+    void setTimestampFormat(TimestampFormat format);
+    void showHeldLine();
     void onClear();
     void onSaveLog();
     void saveLogFile(const QString &path);
@@ -148,6 +151,7 @@ public slots:
     bool startLogFile(const QString &path);
     void stopLogFile();
     void onLogFileFailed();
+    void setLogFileFormat(LogFileFormat format);
     // find in the log (log/search/find.cpp; its state in log/search/findcontrol.h)
     void onFind();
     void onFindQueryChanged();
@@ -190,6 +194,8 @@ public slots:
     void onPeriodTrigger();
     void onLineEndingChanged(int index);
     void setLineEnding(LineEnding ending);
+    void onEnterSendsChanged(bool on);
+    void onSendLine();
     // send history (transmit/sendrecall.cpp)
     void rememberSent();
     void onHistoryBack();
@@ -244,6 +250,7 @@ private:
     void showRecalled(const QString &text);
     void showWholeBacklog();
     void showChunks(const RxChunk *first, const RxChunk *end);
+    void setupLineMenu();
     void showFullNotice();
     void insertLine(const QString &ts_text, const QString &data_text, const QColor &color);
     void openDevice(const QString &port, const QString &baud);
@@ -320,8 +327,16 @@ private:
     MatchHighlight *_matchHighlight = nullptr; // the matches painted over the log
     // entries of the More Settings menu
     QAction *actionReconnect = nullptr;
+    QAction *actionEnter_sends = nullptr;
     QAction *actionLog_to_file = nullptr;
     QAction *actionStop_logging_to_file = nullptr;
+    QMenu *menuLogFileFormat = nullptr; // what a log file started holds: one of the two entries checked
+    QAction *actionLog_text_as_shown = nullptr;
+    QAction *actionLog_bytes_as_received = nullptr;
+    // the View menu's entries for received lines: split at line ends, and the timestamp's format (its
+    // entries hold the format)
+    QAction *actionSplit_lines = nullptr;
+    QActionGroup *_timestampFormatGroup = nullptr;
     // the Terminal view: the screen, the mark above it, the View menu's entries
     TerminalView *terminalView = nullptr;
     QLabel *lblTerminalMark = nullptr;

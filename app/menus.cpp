@@ -57,6 +57,29 @@ void MainWindow::setupMenu()
     actionStop_logging_to_file->setEnabled(false);
     connect(actionLog_to_file, &QAction::triggered, this, &MainWindow::onLogToFile);
     connect(actionStop_logging_to_file, &QAction::triggered, this, &MainWindow::stopLogFile);
+    // Chosen while not logging (showLogFileState): one file holds one or the other, so that a capture of
+    // bytes replays as it came.
+    menuLogFileFormat = new QMenu(QStringLiteral("Log file format"), menuMoreSettings);
+    menuLogFileFormat->setObjectName(QStringLiteral("menuLogFileFormat"));
+    auto *formats = new QActionGroup(this);
+    actionLog_text_as_shown = formats->addAction(QStringLiteral("Text as shown"));
+    actionLog_text_as_shown->setObjectName(QStringLiteral("actionLog_text_as_shown"));
+    actionLog_text_as_shown->setStatusTip(
+        QStringLiteral("The log file gets the log's lines as shown, sent data and timestamps too"));
+    actionLog_bytes_as_received = formats->addAction(QStringLiteral("Bytes as received"));
+    actionLog_bytes_as_received->setObjectName(QStringLiteral("actionLog_bytes_as_received"));
+    actionLog_bytes_as_received->setStatusTip(
+        QStringLiteral("The log file gets the device's bytes exactly, nothing added"));
+    for (QAction *action : formats->actions()) {
+        action->setCheckable(true);
+        menuLogFileFormat->addAction(action);
+    }
+    actionLog_text_as_shown->setChecked(true);
+    connect(actionLog_text_as_shown, &QAction::triggered, this,
+            [this] { setLogFileFormat(LogFileFormat::Text); });
+    connect(actionLog_bytes_as_received, &QAction::triggered, this,
+            [this] { setLogFileFormat(LogFileFormat::Raw); });
+    menuMoreSettings->addMenu(menuLogFileFormat);
     menuMoreSettings->addSeparator();
     menuMoreSettings->addAction(actionQuick_Send_Panel);
     menuMoreSettings->addAction(actionSend_Panel);
@@ -67,6 +90,11 @@ void MainWindow::setupMenu()
     actionReconnect->setCheckable(true);
     connect(actionReconnect, &QAction::toggled, this, &MainWindow::onReconnectChanged);
     menuMoreSettings->addAction(actionReconnect);
+    actionEnter_sends = new QAction(QStringLiteral("Enter sends"), this);
+    actionEnter_sends->setObjectName(QStringLiteral("actionEnter_sends"));
+    actionEnter_sends->setCheckable(true);
+    connect(actionEnter_sends, &QAction::toggled, this, &MainWindow::onEnterSendsChanged);
+    menuMoreSettings->addAction(actionEnter_sends);
     menuMoreSettings->addSeparator();
     menuMoreSettings->addAction(actionAbout);
     menuMoreSettings->addAction(actionAbout_Qt);
@@ -84,6 +112,41 @@ void MainWindow::setupMenu()
                 [this, action] { setQuickSendMode(action->data().toString()); });
         menuSendOpt->addAction(action);
     }
+}
+
+// At the View menu's end, after the Terminal view's entries: how received bytes make the log's lines, and
+// what their timestamps show.
+void MainWindow::setupLineMenu()
+{
+    menuView->addSeparator();
+    actionSplit_lines = new QAction(QStringLiteral("Split lines at line ends"), this);
+    actionSplit_lines->setObjectName(QStringLiteral("actionSplit_lines"));
+    actionSplit_lines->setCheckable(true);
+    connect(actionSplit_lines, &QAction::triggered, this,
+            [this](bool on) { setFraming(on ? Framing::Lines : Framing::Bursts); });
+    menuView->addAction(actionSplit_lines);
+    auto *formats = new QMenu(QStringLiteral("Timestamp format"), menuView);
+    formats->setObjectName(QStringLiteral("menuTimestampFormat"));
+    _timestampFormatGroup = new QActionGroup(this);
+    const struct {
+        TimestampFormat format;
+        const char *label;
+        const char *name;
+    } entries[] = {
+        {TimestampFormat::Time, "Time of day", "actionTimestamp_time"},
+        {TimestampFormat::Delta, "Time since previous line", "actionTimestamp_delta"},
+        {TimestampFormat::Both, "Time of day and since previous line", "actionTimestamp_both"},
+    };
+    for (const auto &[format, label, name] : entries) {
+        auto *action = new QAction(QString::fromLatin1(label), _timestampFormatGroup);
+        action->setObjectName(QLatin1String(name));
+        action->setCheckable(true);
+        action->setChecked(format == TimestampFormat::Time);
+        action->setData(int(format));
+        connect(action, &QAction::triggered, this, [this, format = format] { setTimestampFormat(format); });
+        formats->addAction(action);
+    }
+    menuView->addMenu(formats);
 }
 
 void MainWindow::onViewChanged()
@@ -112,6 +175,10 @@ void MainWindow::setViewMode(ViewMode mode)
 void MainWindow::applyViewMode(ViewMode mode)
 {
     const bool wasTerminal = terminalShown();
+    if (_logSink.holdsLine()) { // the held part is shown in the view it was framed for
+        showWholeBacklog();
+        showHeldLine();
+    }
     _logSink.setViewMode(mode);
     if (wasTerminal != terminalShown())
         showTerminal(terminalShown());

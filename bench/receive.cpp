@@ -7,8 +7,9 @@
 // layout), measured in the same run. Finally the CPU cost of an open port with no data.
 //
 // Usage: receive [--mode hex|ascii|hex+ascii|terminal] [--mib N]... [--reference|--no-reference]
-//                [--source pty|process|direct] [--no-timestamps] [--rate KIB_PER_SECOND]
-//                [--idle SECONDS] [--accessible] [--log-file PATH] [--width PIXELS] [--shot PNG] [N ...]
+//                [--source pty|process|direct] [--no-timestamps] [--lines] [--rate KIB_PER_SECOND]
+//                [--idle SECONDS] [--accessible] [--log-file PATH] [--log-format text|raw|both]
+//                [--width PIXELS] [--shot PNG] [N ...]
 //   default: HEX, 1 5 20 MiB from the pseudo-terminal, a reference row for the first size, 10 s idle.
 //   --source pty writes the pseudo-terminal from a thread of this process; --source process from a
 //   process of its own (bench/feeder), as a device's driver or another program does: the two share the
@@ -22,6 +23,10 @@
 //   first line says whether accessibility was on.
 //   --log-file adds a row per size with the log also going to PATH (emptied first), and its file lag:
 //   the longest time from a line shown to the line in the file, and that time after the last line.
+//   --log-format says what that file holds: the log's text as shown (text, the default), the bytes as
+//   received (raw: its lag is from a byte counted to the byte in the file), or a row of each (both).
+//   --lines adds a row per size with the log's lines split at the device's line ends ("Split lines at
+//   line ends");
 //   --no-timestamps shows the chunks without their times; --width gives the window that width (a narrow
 //   one wraps the log's lines more often).
 //   --mode terminal shows the stream in the Terminal view: device-log lines, plain and with colour
@@ -72,8 +77,11 @@ struct Options {
     double idleSeconds = 10;
     double kibPerSecond = 0; // 0: as fast as the program takes them
     bool accessible = false;
-    QString logFile; // empty: no row with a log file
+    QString logFile;                                      // empty: no row with a log file
+    QList<LogFileFormat> logFormats{LogFileFormat::Text}; // a row with the log file for each
     bool timestamps = true;
+    bool linesRow = false;    // a row per size with the lines split at their ends
+    bool splitLines = false;  // this run splits them
     int width = 0;            // 0: the window's own width
     QString shot;             // empty: no picture of the window
     bool deviceLines = false; // the lines of a device's own log, as a terminal gets them
@@ -93,17 +101,23 @@ struct Result {
     double lastFileLagMs = -1;
 };
 
-// How far the log file is behind the pane: each size of the shown text waits until the file has as
-// much. Every character of the benchmark's text is one byte in the file.
+// How far the log file is behind the pane: each size of the shown text (or, for a file of the bytes as
+// received, each count of bytes received) waits until the file has as much. Every character of the
+// benchmark's text is one byte in the file.
 class FileLag
 {
 public:
-    FileLag(const MainWindow &w, const QString &path) : _w(w), _path(path) { _clock.start(); }
+    FileLag(MainWindow &w, const QString &path, LogFileFormat format) : _w(w), _path(path), _format(format)
+    {
+        _clock.start();
+    }
     // Looks once; true when the file has all that is shown.
     bool sample()
     {
         const qint64 now = _clock.nsecsElapsed();
-        const qint64 shown = part<LogEdit>(_w, "txtEdtOutput")->document()->characterCount() - 1;
+        const qint64 shown = _format == LogFileFormat::Raw
+                                 ? qint64(_w.logSink().receivedCount())
+                                 : part<LogEdit>(_w, "txtEdtOutput")->document()->characterCount() - 1;
         if (_shown.isEmpty() || _shown.last().second < shown)
             _shown.append({now, shown});
         const qint64 written = QFileInfo(_path).size();
@@ -118,8 +132,9 @@ public:
     double lastMs() const { return _lastNs / 1e6; }
 
 private:
-    const MainWindow &_w;
+    MainWindow &_w;
     QString _path;
+    LogFileFormat _format;
     QElapsedTimer _clock;
     QList<QPair<qint64, qint64>> _shown; // when the text reached a size, and the size
     qint64 _worstNs = 0;
@@ -255,7 +270,8 @@ private:
     pid_t _pid = -1;
 };
 
-Result run(int mib, const Options &options, bool reference, const QString &logFile = QString())
+Result run(int mib, const Options &options, bool reference, const QString &logFile = QString(),
+           LogFileFormat logFormat = LogFileFormat::Text)
 {
     PtyPair pty;
     MainWindow w;
@@ -272,14 +288,19 @@ Result run(int mib, const Options &options, bool reference, const QString &logFi
     else
         w.logSink().setViewMode(options.mode);
     w.setTimestampEnabled(options.timestamps);
+    if (options.splitLines)
+        w.setFraming(Framing::Lines);
     if (reference)
         connectReference(w);
     std::optional<FileLag> fileLag;
     if (!logFile.isEmpty()) {
         QFile::remove(logFile);
+        part<QAction>(w, logFormat == LogFileFormat::Raw ? "actionLog_bytes_as_received"
+                                                         : "actionLog_text_as_shown")
+            ->trigger(); // as the user chooses it, before logging starts
         if (!w.startLogFile(logFile))
             std::fprintf(stderr, "cannot log to %s\n", qPrintable(logFile));
-        fileLag.emplace(w, logFile);
+        fileLag.emplace(w, logFile, logFormat);
     }
     std::atomic<int> chunks{0};
     QObject::connect(
@@ -513,8 +534,22 @@ int main(int argc, char *argv[])
         } else if (a == QLatin1String("--log-file")) {
             options.logFile = next;
             ++i;
+        } else if (a == QLatin1String("--log-format")) {
+            if (next == QLatin1String("text")) {
+                options.logFormats = {LogFileFormat::Text};
+            } else if (next == QLatin1String("raw")) {
+                options.logFormats = {LogFileFormat::Raw};
+            } else if (next == QLatin1String("both")) {
+                options.logFormats = {LogFileFormat::Text, LogFileFormat::Raw};
+            } else {
+                std::fprintf(stderr, "unknown log format %s\n", qPrintable(next));
+                return 2;
+            }
+            ++i;
         } else if (a == QLatin1String("--no-timestamps")) {
             options.timestamps = false;
+        } else if (a == QLatin1String("--lines")) {
+            options.linesRow = true;
         } else if (a == QLatin1String("--width")) {
             options.width = next.toInt();
             ++i;
@@ -558,8 +593,15 @@ int main(int argc, char *argv[])
             continue;
         }
         printRow("log", mib, run(mib, options, false));
+        if (options.linesRow) {
+            Options split = options;
+            split.splitLines = true;
+            printRow("lines", mib, run(mib, split, false));
+        }
         if (!options.logFile.isEmpty())
-            printRow("log+file", mib, run(mib, options, false, options.logFile));
+            for (LogFileFormat format : options.logFormats)
+                printRow(format == LogFileFormat::Raw ? "log+raw" : "log+file", mib,
+                         run(mib, options, false, options.logFile, format));
         if (i < options.referenceRows)
             printRow("reference", mib, run(mib, options, true));
     }

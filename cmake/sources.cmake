@@ -32,6 +32,7 @@ set(CORE_SOURCES
     serial/devicewatch.cpp
     serial/reconnectwatch.cpp
     serial/linkcontrol.cpp
+    log/pane/lineframer.cpp
     log/pane/logtext.cpp
     log/engine/linewrap.cpp
     log/engine/asciibreaks.cpp
@@ -80,7 +81,7 @@ set(UI_SOURCES
     log/pane/logpane.cpp log/engine/linechange.cpp log/engine/loglayout.cpp log/engine/rowindent.cpp log/pane/logedit.cpp log/pane/logannouncer.cpp log/pane/logaccessible.cpp log/search/documenttext.cpp log/search/matchhighlight.cpp log/search/find.cpp log/file/logfile.cpp
     terminal/terminalpane.cpp
     plot/plothandlers.cpp widgets/plotview.cpp widgets/plotpanel.cpp
-    transmit/textforms.cpp transmit/sendpanel.cpp transmit/sendrecall.cpp transmit/historykeys.cpp transmit/quicksend.cpp transmit/quicksendcells.cpp transmit/quicksendfile.cpp
+    transmit/textforms.cpp transmit/sendpanel.cpp transmit/sendrecall.cpp transmit/historykeys.cpp transmit/enterkey.cpp transmit/quicksend.cpp transmit/quicksendcells.cpp transmit/quicksendfile.cpp
     persist/settings.cpp persist/layout.cpp
     widgets/animationswitchbutton.cpp widgets/balloontip.cpp widgets/combo.cpp widgets/elidedlineedit.cpp
     widgets/findbar.cpp widgets/rename_dailog.cpp widgets/sendprogress.cpp widgets/tablewidget.cpp widgets/toolbutton.cpp

@@ -43,10 +43,14 @@ void MainWindow::saveSettings()
     values.sendAsHex = rdoHEX->isChecked();
     values.loopTime = spnPeriod->value();
     values.lineEnding = _sendPane.lineEnding();
+    values.enterSends = _sendPane.enterSends();
     values.reconnect = _link.reconnect().isEnabled();
     values.logFile = _logSink.file() ? _logSink.file()->path() : QString();
+    values.logFileFormat = _logSink.fileFormat();
     values.terminalLocalEcho = _terminal.localEcho();
     values.terminalBackspace = _terminal.backspaceCtrlH() ? BackspaceCode::Bs : BackspaceCode::Del;
+    values.framing = _logSink.framing();
+    values.timestampFormat = _logSink.timestampFormat();
     values.plot = _plot.options();
     values.value = txtEdtInput->toPlainText();
     // The user was told when the text grew past the limit. The panel then starts empty: an older text
@@ -116,11 +120,15 @@ void MainWindow::loadSettings()
         spnPeriod->setValue(*values.loopTime);
     if (values.lineEnding)
         setLineEnding(*values.lineEnding);
+    actionEnter_sends->setChecked(values.enterSends);
     actionReconnect->setChecked(values.reconnect);
     actionLocal_echo->setChecked(values.terminalLocalEcho);
     actionBackspace_sends_H->setChecked(values.terminalBackspace == BackspaceCode::Bs);
+    setFraming(values.framing);
+    setTimestampFormat(values.timestampFormat);
     setPlotOptions(values.plot);
     txtEdtInput->setPlainText(values.value);
+    setLogFileFormat(values.logFileFormat);
     if (!values.logFile.isEmpty()) // resumes, appending
         startLogFile(values.logFile);
 }

@@ -69,6 +69,49 @@ struct AsBackspace {
     }
 };
 
+// "raw" for the received bytes; any other text is the log's text.
+struct AsLogFileFormat {
+    static LogFileFormat parse(const QString &text)
+    {
+        return text == QLatin1String("raw") ? LogFileFormat::Raw : LogFileFormat::Text;
+    }
+    static QString print(LogFileFormat value)
+    {
+        return value == LogFileFormat::Raw ? QStringLiteral("raw") : QStringLiteral("text");
+    }
+};
+
+struct AsFraming {
+    static Framing parse(const QString &text)
+    {
+        return text == QLatin1String("lines") ? Framing::Lines : Framing::Bursts;
+    }
+    static QString print(Framing value)
+    {
+        return value == Framing::Lines ? QStringLiteral("lines") : QStringLiteral("bursts");
+    }
+};
+
+struct AsTimestampFormat {
+    static TimestampFormat parse(const QString &text)
+    {
+        if (text == QLatin1String("delta"))
+            return TimestampFormat::Delta;
+        return text == QLatin1String("both") ? TimestampFormat::Both : TimestampFormat::Time;
+    }
+    static QString print(TimestampFormat value)
+    {
+        switch (value) {
+        case TimestampFormat::Delta:
+            return QStringLiteral("delta");
+        case TimestampFormat::Both:
+            return QStringLiteral("both");
+        case TimestampFormat::Time:
+            break;
+        }
+        return QStringLiteral("time");
+    }
+};
 // The plot's x axis and the unit of its window, by name.
 struct AsXAxis {
     static std::optional<PlotXAxis> parse(const QString &text)
@@ -167,10 +210,14 @@ const std::vector<SettingRow> &settingRows()
         row<&V::sendAsHex, AsOnOrOff>("GUISettings/SendAsHex", false),
         row<&V::loopTime, AsInteger>("GUISettings/LoopTime", 1000),
         option<&V::lineEnding, AsLineEnding>("GUISettings/LineEnding", LineEnding::None),
+        option<&V::enterSends, AsOnOff>("GUISettings/EnterSends", false),
         option<&V::reconnect, AsOnOff>("GUISettings/Reconnect", false),
         option<&V::logFile, AsText>("GUISettings/LogFile", QString()),
+        option<&V::logFileFormat, AsLogFileFormat>("GUISettings/LogFileFormat", LogFileFormat::Text),
         option<&V::terminalLocalEcho, AsOnOff>("GUISettings/TerminalLocalEcho", false),
         option<&V::terminalBackspace, AsBackspace>("GUISettings/TerminalBackspace", BackspaceCode::Del),
+        option<&V::framing, AsFraming>("GUISettings/Framing", Framing::Bursts),
+        option<&V::timestampFormat, AsTimestampFormat>("GUISettings/TimestampFormat", TimestampFormat::Time),
         plotOption<&PlotOptions::window, AsInteger>("GUISettings/Plot/Window"),
         plotOption<&PlotOptions::windowUnit, AsWindowUnit>("GUISettings/Plot/WindowUnit"),
         plotOption<&PlotOptions::xAxis, AsXAxis>("GUISettings/Plot/XAxis"),

@@ -2,6 +2,8 @@
 // missing key means, and how its text becomes a value and back. The reader and the writer both go through it.
 #pragma once
 
+#include "log/file/logfileformat.h"
+#include "log/pane/lineframer.h"
 #include "log/pane/logtext.h"
 #include "plot/plotoptions.h"
 #include "terminal/terminalkeys.h"
@@ -30,10 +32,14 @@ struct SettingsValues {
     std::optional<bool> sendAsHex;    // "on" or "off"; any other text is none
     std::optional<int> loopTime;      // milliseconds; none when the text is no decimal integer
     std::optional<LineEnding> lineEnding = LineEnding::None; // by lineEndingFromName
-    bool reconnect = false;         // reopen a vanished device when it returns; only "on" is on
-    QString logFile;                // the file the log is appended to; empty: not logging
+    bool enterSends = false; // Enter in the send text sends it; only "on" is on
+    bool reconnect = false;  // reopen a vanished device when it returns; only "on" is on
+    QString logFile;         // the file the log is appended to; empty: not logging
+    LogFileFormat logFileFormat = LogFileFormat::Text; // "raw": the bytes; any other text: the text
     bool terminalLocalEcho = false; // the Terminal view also shows what its keys send; only "on" is on
-    BackspaceCode terminalBackspace = BackspaceCode::Del; // "BS" sends ^H; any other text DEL
+    BackspaceCode terminalBackspace = BackspaceCode::Del;    // "BS" sends ^H; any other text DEL
+    Framing framing = Framing::Bursts;                       // "lines" splits; any other text is bursts
+    TimestampFormat timestampFormat = TimestampFormat::Time; // "delta", "both"; any other text is time
     PlotOptions plot; // the Plot panel's view; a text that names no value leaves its field as it was
     QString value;    // the send text
 };

@@ -112,6 +112,11 @@ void ReaderThread::setTimestampEnable(bool enabled)
     _ts_enabled = enabled;
 }
 
+void ReaderThread::setReadTimesKept(bool kept)
+{
+    _read_times = kept;
+}
+
 double ReaderThread::calcWaitTime() const
 {
     if (!_serialport)
@@ -175,6 +180,8 @@ void ReaderThread::run()
                     continue;
                 }
                 got = port.read(waiting);
+                if (chunk.tsUsec >= 0 && _read_times)
+                    chunk.laterReads.append(RxRead{int(chunk.data.size()), localTimeOfDayUsec()});
                 chunk.data += got;
                 if (chunk.data.size() > CHUNK_LIMIT)
                     break;

@@ -5,16 +5,31 @@
 #include <QByteArray>
 #include <QMetaType>
 #include <QThread>
+#include <QVector>
 
 #include <atomic>
+#include <utility>
 
 class SerialPort;
 
+// A read within a burst after its first: where its bytes begin in the burst's data, and its local time
+// of day in microseconds since midnight.
+struct RxRead {
+    int offset = 0;
+    qint64 tsUsec = -1;
+};
+
 // A received burst: the local time of day of its first read in microseconds since midnight
-// (-1 while timestamps were off), and at least one byte.
+// (-1 while timestamps were off), and at least one byte. While timestamps are on and read times are asked
+// for, the reads after the first are kept too: a device line that starts inside a long burst takes the
+// time of the read it came in.
 struct RxChunk {
+    RxChunk() = default;
+    RxChunk(qint64 ts, QByteArray bytes) : tsUsec(ts), data(std::move(bytes)) {}
+
     qint64 tsUsec = -1;
     QByteArray data;
+    QVector<RxRead> laterReads;
 };
 Q_DECLARE_METATYPE(RxChunk)
 
@@ -30,6 +45,8 @@ public:
 
     void setPort(SerialPort *port);
     void setTimestampEnable(bool enabled);
+    // Whether a chunk keeps the times of its later reads (while timestamps are on).
+    void setReadTimesKept(bool kept);
     double calcWaitTime() const;
     void start(Priority priority = InheritPriority);
     // Clears the run flag, cancels the pending read and waits for the loop to end (promptly).
@@ -49,6 +66,7 @@ private:
 
     std::atomic<bool> _alive{false};
     std::atomic<bool> _ts_enabled{false};
+    std::atomic<bool> _read_times{false};
     std::atomic<qint64> _unshown{0};
     SerialPort *_serialport = nullptr;
 };

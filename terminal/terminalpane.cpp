@@ -162,7 +162,7 @@ void MainWindow::showTerminalMark()
 void MainWindow::feedTerminal(const RxChunk *first, const RxChunk *end)
 {
     for (const RxChunk *chunk = first; chunk < end; ++chunk) {
-        _logSink.countReceived(chunk->data.size());
+        _logSink.receivedBytes(chunk->data);
         _terminal.receive(chunk->data);
     }
     writeTerminal(_terminal.takeReplies());

@@ -1,16 +1,19 @@
-// The log appended to a file as it is shown: the text of each line, refused paths, the menu, resuming
-// at the next start, and write failures that stop logging and nothing else.
+// The log appended to a file as it is shown, or the device's bytes as they came: the text of each line,
+// a capture through the window, refused paths, the menu, resuming at the next start, and write failures
+// that stop logging and nothing else.
 #include "ptypair.h"
 #include "windowfixture.h"
 
 #include "log/file/logfilewriter.h"
 #include "log/pane/savedlog.h"
 #include "persist/settingsdoc.h"
+#include "widgets/terminalview.h"
 #include "widgets/logfileindicator.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTextTable>
+#include <QToolButton>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -57,6 +60,12 @@ void storeLogFileSetting(const QString &path)
     values.logFile = path;
     QDir().mkpath(settingsFolder());
     writeFile(settingsFolder() + QStringLiteral("/Kolvane.xml"), buildSettingsDocument(values));
+}
+
+// More Settings' Log file format submenu.
+QMenu *logFileFormatMenu(const MainWindow &w)
+{
+    return part<QPushButton>(w, "btnMenu")->menu()->findChild<QMenu *>(QStringLiteral("menuLogFileFormat"));
 }
 
 QString errnoText(int error)
@@ -168,6 +177,8 @@ private slots:
     void everyShownLineGoesInAsSaveLogGivesIt();
     void linesTheFullLogLeavesOutAreWritten();
     void receivedStreamReachesTheFile();
+    void bytesAsReceivedCaptureTheDevice_data();
+    void bytesAsReceivedCaptureTheDevice();
     void menuStartsStopsAndLoggingResumesAtStart();
     void refusedAtChoice_data();
     void refusedAtChoice();
@@ -211,7 +222,7 @@ void TestLogFile::refusedPaths()
     QFETCH(QString, openError);
     QCOMPARE(logFileRefusal(path), refusal);
     QString error;
-    const std::unique_ptr<LogFileWriter> writer = LogFileWriter::open(path, &error);
+    const std::unique_ptr<LogFileWriter> writer = LogFileWriter::open(path, LogFileFormat::Text, &error);
     QCOMPARE(error, openError);
     QCOMPARE(bool(writer), openError.isEmpty());
 }
@@ -303,6 +314,81 @@ void TestLogFile::receivedStreamReachesTheFile()
     QCOMPARE(contentOf(path).size(),
              data.size() * 3 + part<LogEdit>(w, "txtEdtOutput")->document()->blockCount() - 1);
     w.closePort();
+}
+
+void TestLogFile::bytesAsReceivedCaptureTheDevice_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("ASCII") << int(VIEWMODE_ASCII);
+    QTest::newRow("HEX") << int(VIEWMODE_HEX_UPPERCASE);
+    QTest::newRow("HEX+ASCII") << int(VIEWMODE_HEX_ASCII);
+    QTest::newRow("Terminal") << int(VIEWMODE_TERMINAL);
+}
+
+// Chosen in the menu, the device on a pseudo-terminal, timestamps on, and text typed and sent between
+// the device's bytes (in the Terminal view keys typed on the screen, echoed there, too): the file is
+// the device's bytes, every value, and the choice is kept for the next start.
+void TestLogFile::bytesAsReceivedCaptureTheDevice()
+{
+    QFETCH(int, mode);
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    const QString path = _dir.filePath(QStringLiteral("capture-%1.bin").arg(mode));
+    const QString settings = settingsFolder() + QStringLiteral("/Kolvane.xml");
+    QByteArray data;
+    for (int i = 0; i < 100000; ++i)
+        data += char(i * 7 + i / 256);
+    data += QByteArray("\0\xff\r\n\x1b[2J\0", 9);
+    {
+        MainWindow w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        chooseView(w, mode);
+        w.setTimestampEnabled(true);
+        QVERIFY(part<QAction>(w, "actionLog_text_as_shown")->isChecked());
+        part<QAction>(w, "actionLog_bytes_as_received")->trigger();
+        QVERIFY(!part<QAction>(w, "actionLog_text_as_shown")->isChecked());
+        const FileDialogAnswer answer(path);
+        part<QAction>(w, "actionLog_to_file")->trigger();
+        QVERIFY(!answer.cancelled());
+        QVERIFY(w.logSink().file());
+        QVERIFY(!part<LogFileIndicator>(w, "lblLogFile")->isHidden());
+        QVERIFY(!logFileFormatMenu(w)->menuAction()->isEnabled()); // while the file lasts
+        part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("4000000"));
+        part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
+        w.onOpen(true);
+        QVERIFY(w.link().isOpen());
+        QVERIFY(pty.write(data.left(50000)));
+        part<QRadioButton>(w, "rdoASC")->setChecked(true);
+        QTest::keyClicks(part<QTextEdit>(w, "txtEdtInput"), QStringLiteral("AT\u00ff"));
+        part<QToolButton>(w, "btnSend")->click();
+        QCOMPARE(pty.readExactly(3, 2000), QByteArray("AT\xff"));
+        if (mode == VIEWMODE_TERMINAL) {
+            part<QAction>(w, "actionLocal_echo")->trigger();
+            QTest::keyClicks(part<TerminalView>(w, "terminalView"), QStringLiteral("ls"));
+            QCOMPARE(pty.readExactly(2, 2000), QByteArray("ls"));
+        }
+        QVERIFY(pty.write(data.mid(50000)));
+        QTRY_COMPARE(w.logSink().receivedCount(), quint64(data.size()));
+        QTRY_COMPARE(contentOf(path), data);
+        w.closePort();
+        QVERIFY(w.close());
+        QVERIFY(contentOf(settings).contains("    <LogFileFormat>raw</LogFileFormat>\n"));
+    }
+    {
+        MainWindow w; // resumes, in bytes
+        QVERIFY(part<QAction>(w, "actionLog_bytes_as_received")->isChecked());
+        QVERIFY(w.logSink().file());
+        QCOMPARE(w.logSink().file()->format(), LogFileFormat::Raw);
+        w.appendOutput(QString(), QStringLiteral("not a byte of the device"));
+        w.onReceive(RxChunk{STAMP, QByteArray("\xfe", 1)});
+        w.stopLogFile();
+        QVERIFY(logFileFormatMenu(w)->menuAction()->isEnabled());
+        QCOMPARE(contentOf(path), data + "\xfe");
+        part<QAction>(w, "actionLog_text_as_shown")->trigger();
+        QVERIFY(w.close());
+        QVERIFY(!contentOf(settings).contains("LogFileFormat")); // back at the default: as before
+    }
 }
 
 void TestLogFile::menuStartsStopsAndLoggingResumesAtStart()
@@ -438,11 +524,20 @@ void TestLogFile::writeFailureStopsLoggingAlone_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("file deleted") << "deleted"
-                                  << "The file was deleted";
-    QTest::newRow("disk full") << "full" << errnoText(ENOSPC);
-    QTest::newRow("disk behind") << "behind"
-                                 << "The disk did not keep up with the data";
+    QTest::addColumn<bool>("raw"); // the file holds the received bytes
+    const struct {
+        const char *fault;
+        QString reason;
+    } faults[] = {
+        {"deleted", QStringLiteral("The file was deleted")},
+        {"folder removed", QStringLiteral("The file was deleted")},
+        {"full", errnoText(ENOSPC)},
+        {"behind", QStringLiteral("The disk did not keep up with the data")},
+    };
+    for (const auto &f : faults) {
+        QTest::addRow("text, %s", f.fault) << f.fault << f.reason << false;
+        QTest::addRow("bytes, %s", f.fault) << f.fault << f.reason << true;
+    }
 }
 
 // One balloon and one line; the port stays open, the pane keeps every line, the data goes on.
@@ -450,11 +545,14 @@ void TestLogFile::writeFailureStopsLoggingAlone()
 {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
+    QFETCH(bool, raw);
     SmallDisk disk(_dir.filePath(QStringLiteral("small")));
     if (fault == QLatin1String("full") && !disk.isMounted())
         QSKIP("mounting a small tmpfs needs root");
-    const QString path = _dir.filePath(fault == QLatin1String("full") ? QStringLiteral("small/x.log")
-                                                                      : QStringLiteral("x.log"));
+    const QString folder =
+        _dir.filePath(fault == QLatin1String("full") ? QStringLiteral("small") : QStringLiteral("logs"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/x.log");
     QFile::remove(path);
     PtyPair pty;
     QVERIFY(pty.isValid());
@@ -463,25 +561,36 @@ void TestLogFile::writeFailureStopsLoggingAlone()
         part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
         w.onOpen(true);
         QVERIFY(w.link().isOpen());
+        if (raw)
+            part<QAction>(w, "actionLog_bytes_as_received")->trigger();
         QVERIFY(w.startLogFile(path));
-        w.appendOutput(QString(), QStringLiteral("before"));
-        QTRY_COMPARE(contentOf(path), QByteArray("before\n"));
+        // A line of the log; in a capture of bytes a received chunk, so that it reaches the file.
+        const auto add = [&w, raw](const QByteArray &text) {
+            if (raw)
+                w.onReceive(RxChunk{-1, text});
+            else
+                w.appendOutput(QString(), QString::fromLatin1(text));
+        };
+        add("before");
+        QTRY_COMPARE(contentOf(path), raw ? QByteArray("before") : QByteArray("before\n"));
 
         int lines = 1;
         if (fault == QLatin1String("deleted"))
             QVERIFY(QFile::remove(path));
+        if (fault == QLatin1String("folder removed"))
+            QVERIFY(QDir(folder).removeRecursively());
         if (fault == QLatin1String("full"))
             QVERIFY(disk.fill());
         if (fault == QLatin1String("behind")) {
             w.logSink().file()->pendingLimit = 1000;
             for (; lines < 101; ++lines) // within one turn: far quicker than a write
-                w.appendOutput(QString(), QString(99, QLatin1Char('L')));
+                add(QByteArray(99, 'L'));
         }
         QSignalSpy failed(&w.logSink(), &LogSink::fileFailed);
         QElapsedTimer clock;
         clock.start();
         while (failed.isEmpty() && clock.elapsed() < 5000) {
-            w.appendOutput(QString(), QString(999, QLatin1Char('M')));
+            add(QByteArray(999, 'M'));
             ++lines;
             failed.wait(5); // the writer's turn
         }
@@ -492,8 +601,9 @@ void TestLogFile::writeFailureStopsLoggingAlone()
         QVERIFY(part<LogFileIndicator>(w, "lblLogFile")->isHidden());
         QVERIFY(!part<QAction>(w, "actionLog_to_file")->isChecked());
 
+        const quint64 received = w.logSink().receivedCount();
         QVERIFY(pty.write("\x01\x02"));
-        QTRY_COMPARE(w.logSink().receivedCount(), quint64(2));
+        QTRY_COMPARE(w.logSink().receivedCount(), received + 2);
         QTest::qWait(100); // a second failure would have come by now
         QVERIFY(w.link().isOpen());
         QCOMPARE(linesOf(w, stopped), 1);

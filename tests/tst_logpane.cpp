@@ -1,5 +1,6 @@
 // The log pane: lines per chunk in the four views, their colours, the timestamp of the chunk itself,
-// the counters label, clearing and saving.
+// lines split at the device's line ends, the counters label, clearing and saving.
+#include "ptypair.h"
 #include "windowfixture.h"
 
 #include "log/engine/linechange.h"
@@ -46,9 +47,59 @@ private slots:
     void saveWritesUtf8WithLineFeeds();
     void hexAsciiRowsSavedAndCopiedWithLineFeeds();
     void timestampToggleFollowsTheButton();
+    void deviceLinesFromAPortSplitAtTheirEnds();
     void linesOpenedBeforeTheLastAreTakenAsAppended_data();
     void linesOpenedBeforeTheLastAreTakenAsAppended();
 };
+
+// Through the receiver from a pseudo-terminal, the options chosen in the View menu: a line whose first
+// burst stays quiet and a prompt, each shown and then gone on from, a CR LF split between bursts, a hex
+// view after 0A.
+void TestLogPane::deviceLinesFromAPortSplitAtTheirEnds()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    MainWindow w;
+    chooseView(w, VIEWMODE_ASCII);
+    part<QAction>(w, "actionSplit_lines")->trigger();
+    part<QAction>(w, "actionTimestamp_both")->trigger();
+    w.setTimestampEnabled(true);
+    part<QComboBox>(w, "cmbBaudRate")->setCurrentText(QStringLiteral("115200"));
+    part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
+    w.onOpen(true);
+    QVERIFY(w.link().isOpen());
+    auto *pane = part<LogEdit>(w, "txtEdtOutput");
+    QByteArray sent;
+    auto send = [&](const QByteArray &bytes) {
+        sent += bytes;
+        QVERIFY(pty.write(bytes));
+        QTRY_COMPARE(w.logSink().receivedCount(), quint64(sent.size()));
+        QTest::qWait(100); // a burst of its own
+    };
+    send("$GPGGA,1");
+    send("23*4F\r\n>>> ");
+    QTRY_COMPARE(pane->document()->blockCount(), 4); // the prompt, quiet, is shown
+    send("1+1\r\nX\r");
+    send("\nY\n");
+    chooseView(w, VIEWMODE_HEX_UPPERCASE);
+    send("A\rB\nC\n");
+    const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d{3} \\+(\\d+\\.\\d{3}):"));
+    QStringList lines = pane->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(lines.takeLast(), QString()); // the pane's empty last line
+    QList<double> deltas;
+    for (QString &line : lines) {
+        const QRegularExpressionMatch match = stamp.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(line));
+        deltas << match.captured(1).toDouble();
+        line.remove(0, match.capturedLength());
+    }
+    QCOMPARE(lines, (QStringList{"$GPGGA,1", "\u202623*4F", ">>> ", "\u20261+1", "X", "Y", "41 0D 42 0A ",
+                                 "43 0A "}));
+    // Each line has the time of its first byte: the rest of the quiet first line that of the burst after it.
+    QCOMPARE(deltas[0], 0.0);
+    QVERIFY2(deltas[1] >= 0.1, qPrintable(lines[1]));
+    w.closePort();
+}
 
 void TestLogPane::chunkLineByViewMode_data()
 {

@@ -1,5 +1,6 @@
 // The log sink without a window: the line each chunk or text becomes, the room the log has and the one
-// notice when it is full, the counters' label, and the log file refused, failing and stopped.
+// notice when it is full, the counters' label, the log file refused, failing and stopped, and a log file
+// of the received bytes alone.
 #include "log/pane/logsink.h"
 #include "tests/underwine.h"
 
@@ -26,8 +27,12 @@ private slots:
     void fullLogLeavesTheRestOutAndOwesOneNotice();
     void countersRefitOnlyWhenTheirLengthChanges();
     void timestampOnlyWhileOn();
+    void splitLinesStampedMarkedAndCounted();
     void logFileRefusedWrittenAndStopped();
     void logFileDeletedStopsOnce();
+    void rawLogFileHoldsTheReceivedBytesAlone_data();
+    void rawLogFileHoldsTheReceivedBytesAlone();
+    void logFileFormatTakenAtStart();
 };
 
 void TestLogSink::receivedLineByViewMode_data()
@@ -113,6 +118,45 @@ void TestLogSink::countersRefitOnlyWhenTheirLengthChanges()
     QVERIFY(view.refit);
 }
 
+// The receiver's bursts as device lines: each stamped with its first byte's burst and the time since the
+// line before, a held part shown once quiet and the rest marked, the bytes counted as they came.
+void TestLogSink::splitLinesStampedMarkedAndCounted()
+{
+    LogSink sink;
+    sink.setViewMode(VIEWMODE_ASCII);
+    sink.setFraming(Framing::Lines);
+    sink.setTimestampFormat(TimestampFormat::Both);
+    sink.setQuietWait(5);
+    QSignalSpy quiet(&sink, &LogSink::heldLineDue);
+    const auto shown = [](const QVector<LogLine> &lines) {
+        QStringList texts;
+        for (const LogLine &line : lines)
+            texts << line.ts + line.text;
+        return texts;
+    };
+    QCOMPARE(shown(sink.receivedLines(RxChunk{STAMP, "$GPGGA\r\n$GP"}, 1)),
+             QStringList{"14:03:27.123 +0.000:$GPGGA"});
+    QCOMPARE(shown(sink.receivedLines(RxChunk{STAMP + 50000, "RMC\r\n>"}, 1)),
+             QStringList{"14:03:27.123 +0.000:$GPRMC"});
+    QVERIFY(sink.holdsLine());
+    QVERIFY(quiet.wait());
+    const LogLine prompt = sink.heldLine(1);
+    QCOMPARE(prompt.ts + prompt.text, QStringLiteral("14:03:27.173 +0.050:>"));
+    QCOMPARE(shown(sink.receivedLines(RxChunk{STAMP + 153000, "ok\r\n"}, 1)),
+             QStringList{"14:03:27.276 +0.103:\u2026ok"});
+    QVERIFY(!sink.holdsLine());
+    QCOMPARE(sink.receivedCount(), quint64(21));
+    QCOMPARE(quiet.count(), 1);
+    // What the Terminal view took ends the line shown in part: the first line after it goes on from none.
+    sink.receivedLines(RxChunk{STAMP + 200000, "$GP"}, 1);
+    QVERIFY(quiet.wait());
+    sink.heldLine(1);
+    sink.setViewMode(VIEWMODE_TERMINAL);
+    sink.setViewMode(VIEWMODE_ASCII);
+    QCOMPARE(shown(sink.receivedLines(RxChunk{STAMP + 300000, "ok\n"}, 1)),
+             QStringList{"14:03:27.423 +0.100:ok"});
+}
+
 void TestLogSink::timestampOnlyWhileOn()
 {
     LogSink sink;
@@ -171,6 +215,85 @@ void TestLogSink::logFileDeletedStopsOnce()
     QCOMPARE(stop->balloon, path + QStringLiteral("\nThe file was deleted."));
     QVERIFY(!sink.file());
     QVERIFY(!sink.fileFailure()); // told once
+}
+
+void TestLogSink::rawLogFileHoldsTheReceivedBytesAlone_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("full");  // the pane shows no more lines
+    QTest::addColumn<bool>("split"); // lines split at their ends, some held at the chunk's end
+    QTest::newRow("ascii") << int(VIEWMODE_ASCII) << false << false;
+    QTest::newRow("HEX") << int(VIEWMODE_HEX_UPPERCASE) << false << false;
+    QTest::newRow("HEX+ASCII") << int(VIEWMODE_HEX_ASCII) << false << false;
+    QTest::newRow("Terminal: bytes with no line") << int(VIEWMODE_TERMINAL) << false << false;
+    QTest::newRow("full pane") << int(VIEWMODE_ASCII) << true << false;
+    QTest::newRow("ascii, lines split") << int(VIEWMODE_ASCII) << false << true;
+    QTest::newRow("HEX, lines split") << int(VIEWMODE_HEX_UPPERCASE) << false << true;
+}
+
+// Every byte value, 00 and FF among them, in chunks of odd sizes with timestamps and sent lines
+// between them: the file is the received bytes and nothing else.
+void TestLogSink::rawLogFileHoldsTheReceivedBytesAlone()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, full);
+    QFETCH(bool, split);
+    LogSink sink;
+    sink.setViewMode(mode);
+    sink.setFraming(split ? Framing::Lines : Framing::Bursts);
+    sink.setTimestamps(true);
+    sink.setFileFormat(LogFileFormat::Raw);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("capture.bin"));
+    QVERIFY(!sink.startFile(path));
+    if (full)
+        sink.setCapacity(0);
+    QByteArray bytes;
+    for (int round = 0; round < 3; ++round)
+        for (int b = 0; b < 256; ++b)
+            bytes += char(b);
+    const int sizes[] = {1, 3, 255, 7, 1, 513, 13};
+    int at = 0;
+    for (int i = 0; at < bytes.size(); ++i) {
+        const QByteArray chunk = bytes.mid(at, sizes[i % 7]);
+        at += chunk.size();
+        if (mode == VIEWMODE_TERMINAL)
+            sink.receivedBytes(chunk);
+        else if (split)
+            sink.receivedLines(RxChunk{STAMP, chunk}, 1);
+        else
+            QCOMPARE(sink.received(RxChunk{STAMP, chunk}, 1).shown, !full);
+        sink.line(sink.timestamp(), QStringLiteral("sent"), 1);
+    }
+    if (split)
+        QVERIFY(!sink.heldLine(1).text.isEmpty()); // the last bytes end no line
+    QCOMPARE(sink.receivedCount(), quint64(bytes.size()));
+    sink.stopFile();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+}
+
+// A file holds one format from its start to its end; the choice made meanwhile is for the next file.
+void TestLogSink::logFileFormatTakenAtStart()
+{
+    LogSink sink;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.log"));
+    QVERIFY(!sink.startFile(path));
+    sink.setFileFormat(LogFileFormat::Raw);
+    QCOMPARE(sink.file()->format(), LogFileFormat::Text);
+    sink.received(RxChunk{-1, QByteArray("\xff", 1)}, 1);
+    QVERIFY(!sink.startFile(path)); // appends, now in bytes
+    QCOMPARE(sink.file()->format(), LogFileFormat::Raw);
+    sink.received(RxChunk{-1, QByteArray("\xff", 1)}, 1);
+    sink.setFileFormat(LogFileFormat::Text);
+    sink.received(RxChunk{-1, QByteArray("A")}, 1);
+    sink.stopFile();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("FF \n\xff"
+                                        "A"));
 }
 
 QTEST_MAIN(TestLogSink)

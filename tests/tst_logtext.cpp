@@ -32,6 +32,8 @@ private slots:
     void timestampText_data();
     void timestampText();
     void timestampTextAnyInput();
+    void receivedStampText_data();
+    void receivedStampText();
     void localTimeIsWithinADay();
     void rxTxText();
 };
@@ -158,6 +160,33 @@ void TestLogText::timestampText()
     QFETCH(qint64, usec);
     QFETCH(QString, text);
     QCOMPARE(::timestampText(usec), text);
+}
+
+void TestLogText::receivedStampText_data()
+{
+    QTest::addColumn<qint64>("usec");
+    QTest::addColumn<qint64>("previous");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("text");
+    const qint64 t = ((14 * 60 + 3) * 60 + 27) * 1000000LL;
+    const int time = int(TimestampFormat::Time);
+    const int delta = int(TimestampFormat::Delta);
+    const int both = int(TimestampFormat::Both);
+    QTest::newRow("time of day alone") << t + 103000 << t << time << "14:03:27.103:";
+    QTest::newRow("delta, milliseconds cut") << t + 103999 << t << delta << "+0.103:";
+    QTest::newRow("no time since the first line") << t << t << delta << "+0.000:";
+    QTest::newRow("minutes as seconds") << t + 754321000 << t << delta << "+754.321:";
+    QTest::newRow("across midnight") << qint64(2000) << 86400LL * 1000000 - 1000 << delta << "+0.003:";
+    QTest::newRow("both") << t + 5000 << t - 98000 << both << "14:03:27.005 +0.103:";
+}
+
+void TestLogText::receivedStampText()
+{
+    QFETCH(qint64, usec);
+    QFETCH(qint64, previous);
+    QFETCH(int, format);
+    QFETCH(QString, text);
+    QCOMPARE(::receivedStampText(usec, previous, TimestampFormat(format)), text);
 }
 
 void TestLogText::timestampTextAnyInput()

@@ -1,4 +1,5 @@
-// tests/tst_readerthread.cpp — the receiver: wait time, chunking, stopping and a vanishing device.
+// tests/tst_readerthread.cpp — the receiver: wait time, chunking, the times of reads, stopping and a
+// vanishing device.
 #include "serial/readerthread.h"
 #include "serial/serialport.h"
 #include "tests/ptypair.h"
@@ -7,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -98,6 +100,7 @@ private slots:
     void steadyStreamIsCutPast4096();
     void saturatedLineIsCutPast4096();
     void timestamps();
+    void readTimesWithinABurst();
     void joinIsPrompt_data();
     void joinIsPrompt();
     void vanishingDevicePostsGatheredBytesFirst();
@@ -221,6 +224,35 @@ void TestReaderThread::timestamps()
     QTRY_COMPARE(link.received.chunks.size(), 2);
     QCOMPARE(link.received.chunks[1].tsUsec, qint64(-1));
     QCOMPARE(link.received.chunks[1].data, QByteArray("plain"));
+}
+
+// A slow steady stream is a burst of many reads: kept, their times follow their bytes through it.
+void TestReaderThread::readTimesWithinABurst()
+{
+    Link link(9600); // a wait of 44 ms: bytes 20 ms apart stay one burst
+    link.reader.setTimestampEnable(true);
+    link.reader.setReadTimesKept(true);
+    link.reader.start();
+    SteadySender kept(link.pty, 10, 20, 15);
+    QTRY_COMPARE(link.received.all().size(), 150);
+    int mostReads = 0;
+    for (const RxChunk &chunk : qAsConst(link.received.chunks)) {
+        RxRead previous{0, chunk.tsUsec};
+        for (const RxRead &read : chunk.laterReads) {
+            QVERIFY(read.offset > previous.offset && read.offset < chunk.data.size());
+            QVERIFY(read.tsUsec >= previous.tsUsec || read.tsUsec < chunk.tsUsec); // or past midnight
+            previous = read;
+        }
+        mostReads = std::max(mostReads, int(chunk.laterReads.size()));
+    }
+    QVERIFY2(mostReads >= 3, qPrintable(link.received.events.join(' ')));
+
+    link.reader.setReadTimesKept(false);
+    const int before = link.received.chunks.size();
+    SteadySender plain(link.pty, 10, 20, 15);
+    QTRY_COMPARE(link.received.all().size(), 300);
+    for (int i = before; i < link.received.chunks.size(); ++i)
+        QVERIFY(link.received.chunks[i].laterReads.isEmpty());
 }
 
 void TestReaderThread::joinIsPrompt_data()

@@ -1,6 +1,6 @@
 // The send panel through a pseudo-terminal: the bytes the device reads, the echo, the TX counter,
-// refusals that send nothing, loop mode's start, period, stop and failure, the line ending, and the
-// history of the texts sent.
+// refusals that send nothing, loop mode's start, period, stop and failure, the line ending, "Enter
+// sends", and the history of the texts sent.
 #include "ptypair.h"
 #include "windowfixture.h"
 
@@ -55,6 +55,11 @@ private slots:
     void lineEndingOnTypedSends_data();
     void lineEndingOnTypedSends();
     void loopSendsTheEndingEachTime();
+    void enterKey_data();
+    void enterKey();
+    void lineSentIsUndone();
+    void enterPressesTheLoopButton();
+    void enterWhileComposingSendsNothing();
     void historyWalkedWithKeysAndKept();
     void damagedHistoryIsNotedAndIgnored();
 };
@@ -331,6 +336,140 @@ void TestSendPanel::loopSendsTheEndingEachTime()
     const QByteArray sent = readWhileRunning(*pty, 15, 3000);
     w->onSend();
     QVERIFY2(sent.startsWith("ping\nping\nping\n"), sent.constData());
+}
+
+namespace
+{
+
+// Typed into the pane: a text, or one of the keys named.
+void typeInto(QWidget *pane, const QString &step)
+{
+    if (step == QLatin1String("<Enter>"))
+        QTest::keyClick(pane, Qt::Key_Return);
+    else if (step == QLatin1String("<Shift+Enter>"))
+        QTest::keyClick(pane, Qt::Key_Return, Qt::ShiftModifier);
+    else if (step == QLatin1String("<keypad Enter>"))
+        QTest::keyClick(pane, Qt::Key_Enter, Qt::KeypadModifier);
+    else if (step == QLatin1String("<Ctrl+Up>"))
+        QTest::keyClick(pane, Qt::Key_Up, Qt::ControlModifier);
+    else
+        QTest::keyClicks(pane, step);
+}
+
+} // namespace
+
+void TestSendPanel::enterKey_data()
+{
+    QTest::addColumn<bool>("enterSends");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("left"); // in the pane afterwards
+    QTest::addColumn<QStringList>("remembered");
+    QTest::newRow("a line to a REPL, CR LF") << true << false << "CRLF" << QStringList{"print(1)", "<Enter>"}
+                                             << QByteArray("print(1)\r\n") << "" << QStringList{"print(1)"};
+    QTest::newRow("keypad Enter") << true << false << "CR" << QStringList{"AT", "<keypad Enter>"}
+                                  << QByteArray("AT\r") << "" << QStringList{"AT"};
+    QTest::newRow("a block closed by an empty line")
+        << true << false << "CRLF" << QStringList{"for i in x:", "<Enter>", "  f(i)", "<Enter>", "<Enter>"}
+        << QByteArray("for i in x:\r\n  f(i)\r\n\r\n") << "" << QStringList{"for i in x:", "  f(i)"};
+    QTest::newRow("Shift+Enter adds a line")
+        << true << false << "CR" << QStringList{"for i in x:", "<Shift+Enter>", "  f(i)", "<Enter>"}
+        << QByteArray("for i in x:\r  f(i)\r") << "" << QStringList{"for i in x:\n  f(i)"};
+    QTest::newRow("Ctrl+Up brings the line back to send again")
+        << true << false << "LF" << QStringList{"print(1)", "<Enter>", "<Ctrl+Up>", "<Enter>"}
+        << QByteArray("print(1)\nprint(1)\n") << "" << QStringList{"print(1)"};
+    QTest::newRow("empty, no ending: nothing")
+        << true << false << "None" << QStringList{"<Enter>"} << QByteArray() << "" << QStringList();
+    QTest::newRow("HEX: the bytes, no ending") << true << true << "CRLF" << QStringList{"31 32", "<Enter>"}
+                                               << QByteArray("12") << "" << QStringList{"31 32"};
+    QTest::newRow("empty HEX: nothing")
+        << true << true << "CRLF" << QStringList{"<Enter>"} << QByteArray() << "" << QStringList();
+    QTest::newRow("refused HEX stays to be mended")
+        << true << true << "CRLF" << QStringList{"zz", "<Enter>"} << QByteArray() << "zz" << QStringList();
+    QTest::newRow("off: Enter adds a line, as before")
+        << false << false << "CR" << QStringList{"a", "<Enter>", "b"} << QByteArray() << "a\nb"
+        << QStringList();
+    QTest::newRow("off: keypad Enter too")
+        << false << false << "CR" << QStringList{"a", "<keypad Enter>", "b"} << QByteArray() << "a\nb"
+        << QStringList();
+}
+
+void TestSendPanel::enterKey()
+{
+    QFETCH(bool, enterSends);
+    QFETCH(bool, hex);
+    QFETCH(QString, ending);
+    QFETCH(QStringList, typed);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, left);
+    QFETCH(QStringList, remembered);
+    part<QAction>(*w, "actionEnter_sends")->setChecked(enterSends);
+    (hex ? part<QRadioButton>(*w, "rdoHEX") : part<QRadioButton>(*w, "rdoASC"))->setChecked(true);
+    part<QComboBox>(*w, "cmbLineEnding")->setCurrentText(ending);
+    QTextEdit *pane = part<QTextEdit>(*w, "txtEdtInput");
+    for (const QString &step : typed)
+        typeInto(pane, step);
+    QCOMPARE(pty->readExactly(bytes.size() + 1, bytes.isEmpty() ? 200 : 1000), bytes);
+    QCOMPARE(w->logSink().sentCount(), quint64(bytes.size()));
+    QCOMPARE(pane->toPlainText(), left);
+    QCOMPARE(w->sendPane().history().texts(), remembered);
+    QCOMPARE(pane->accessibleDescription().startsWith(QLatin1String("Enter sends, Shift+Enter")), enterSends);
+}
+
+// The pane emptied by a line is an edit: undo brings the line back.
+void TestSendPanel::lineSentIsUndone()
+{
+    part<QAction>(*w, "actionEnter_sends")->setChecked(true);
+    part<QRadioButton>(*w, "rdoASC")->setChecked(true);
+    QTextEdit *pane = part<QTextEdit>(*w, "txtEdtInput");
+    QTest::keyClicks(pane, QStringLiteral("help()"));
+    QTest::keyClick(pane, Qt::Key_Return);
+    QCOMPARE(pty->readExactly(6, 1000), QByteArray("help()"));
+    QCOMPARE(pane->toPlainText(), QString());
+    QTest::keyClick(pane, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(pane->toPlainText(), QStringLiteral("help()"));
+}
+
+// Enter does what the button says: Start, then Stop.
+void TestSendPanel::enterPressesTheLoopButton()
+{
+    part<QAction>(*w, "actionEnter_sends")->setChecked(true);
+    part<QRadioButton>(*w, "rdoASC")->setChecked(true);
+    w->setLineEnding(LineEnding::LF);
+    QTextEdit *pane = part<QTextEdit>(*w, "txtEdtInput");
+    pane->setPlainText(QStringLiteral("ping"));
+    part<QSpinBox>(*w, "spnPeriod")->setValue(10);
+    w->onLoopChanged();
+    QTest::keyClick(pane, Qt::Key_Return);
+    QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Stop"));
+    const QByteArray sent = readWhileRunning(*pty, 10, 3000);
+    QTest::keyClick(pane, Qt::Key_Return);
+    QCOMPARE(part<QToolButton>(*w, "btnSend")->text(), QStringLiteral("Start"));
+    QVERIFY2(sent.startsWith("ping\nping\n"), sent.constData());
+    QCOMPARE(pane->toPlainText(), QStringLiteral("ping"));
+}
+
+// The input method's Enter ends its composing: the text it commits stays, and nothing is sent.
+void TestSendPanel::enterWhileComposingSendsNothing()
+{
+    part<QAction>(*w, "actionEnter_sends")->setChecked(true);
+    part<QRadioButton>(*w, "rdoASC")->setChecked(true);
+    w->setLineEnding(LineEnding::CR);
+    QTextEdit *pane = part<QTextEdit>(*w, "txtEdtInput");
+    QInputMethodEvent composing(QStringLiteral("ka"), {});
+    QCoreApplication::sendEvent(pane, &composing);
+    QTest::keyClick(pane, Qt::Key_Return);
+    QCOMPARE(pty->readExactly(1, 200), QByteArray());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u00e9"));
+    QCoreApplication::sendEvent(pane, &commit);
+    QVERIFY(pane->toPlainText().endsWith(QStringLiteral("\u00e9")));
+    const int typed = pane->toPlainText().size();
+    QTest::keyClick(pane, Qt::Key_Return); // composing over, Enter sends again
+    const QByteArray sent = pty->readExactly(typed + 1, 1000);
+    QVERIFY2(sent.endsWith("\xe9\r"), sent.toHex().constData());
 }
 
 namespace

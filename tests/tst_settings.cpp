@@ -66,6 +66,7 @@ private slots:
     void hexAsciiViewSavedAndLoaded();
     void lineEndingSavedAndLoaded_data();
     void lineEndingSavedAndLoaded();
+    void enterSendsSavedAndLoaded();
 };
 
 void TestSettings::firstStartCreatesFolderAndEmptyErrorLog()
@@ -332,6 +333,20 @@ void TestSettings::lineEndingSavedAndLoaded()
     MainWindow again;
     QCOMPARE(part<QComboBox>(again, "cmbLineEnding")->currentText(), selected);
     QCOMPARE(int(again.sendPane().lineEnding()), part<QComboBox>(again, "cmbLineEnding")->currentIndex());
+}
+
+void TestSettings::enterSendsSavedAndLoaded()
+{
+    {
+        MainWindow w;
+        part<QAction>(w, "actionEnter_sends")->setChecked(true);
+        w.saveSettings();
+    }
+    const QByteArray saved = savedSettings();
+    QVERIFY2(saved.contains("</LoopTime>\n    <EnterSends>on</EnterSends>\n"), saved.constData());
+    MainWindow again;
+    QVERIFY(part<QAction>(again, "actionEnter_sends")->isChecked());
+    QVERIFY(again.sendPane().enterSends());
 }
 
 QTEST_MAIN(TestSettings)

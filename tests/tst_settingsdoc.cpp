@@ -142,7 +142,7 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
 {
     QTest::addColumn<SettingsValues>("v");
     // rtscts, xonxoff, ViewMode, Timestamp, SendAsHex, LoopTime, dtr, rts, break, Reconnect,
-    // TerminalLocalEcho, TerminalBackspace
+    // TerminalLocalEcho, TerminalBackspace, LogFileFormat
     QTest::addColumn<QStringList>("switches");
     QTest::addColumn<QStringList>("leftOut"); // newer keys at their defaults
     SettingsValues v;
@@ -164,12 +164,15 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.reconnect = true;
     v.terminalLocalEcho = true;
     v.terminalBackspace = BackspaceCode::Bs;
+    v.logFileFormat = LogFileFormat::Raw;
     QTest::newRow("one way") << v << QStringList{"on",  "off", "hex(lowercase)", "on", "",   "-5",
-                                                 "off", "",    "1200",           "on", "on", "BS"}
+                                                 "off", "",    "1200",           "on", "on", "BS",
+                                                 "raw"}
                              << QStringList();
     v.viewMode = VIEWMODE_TERMINAL;
     QTest::newRow("the Terminal view")
-        << v << QStringList{"on", "off", "Terminal", "on", "", "-5", "off", "", "1200", "on", "on", "BS"}
+        << v
+        << QStringList{"on", "off", "Terminal", "on", "", "-5", "off", "", "1200", "on", "on", "BS", "raw"}
         << QStringList();
     v.rtscts = false;
     v.xonxoff = true;
@@ -182,11 +185,13 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.reconnect = false;
     v.terminalLocalEcho = false;
     v.terminalBackspace = BackspaceCode::Del;
-    QTest::newRow("the other way") << v << QStringList{"off", "on",  "", "on",  "off", "2147483647",
-                                                       "on",  "off", "", "off", "off", "DEL"}
+    v.logFileFormat = LogFileFormat::Text;
+    QTest::newRow("the other way") << v << QStringList{"off", "on", "",    "on",  "off", "2147483647", "on",
+                                                       "off", "",   "off", "off", "DEL", "text"}
                                    << QStringList{"GUISettings/PortConfig/dtr", "GUISettings/Reconnect",
                                                   "GUISettings/TerminalLocalEcho",
-                                                  "GUISettings/TerminalBackspace"};
+                                                  "GUISettings/TerminalBackspace",
+                                                  "GUISettings/LogFileFormat"};
 }
 
 void TestSettingsDoc::everyFieldRoundTrips()
@@ -213,6 +218,7 @@ void TestSettingsDoc::everyFieldRoundTrips()
     expected["GUISettings/Reconnect"] = switches[9];
     expected["GUISettings/TerminalLocalEcho"] = switches[10];
     expected["GUISettings/TerminalBackspace"] = switches[11];
+    expected["GUISettings/LogFileFormat"] = switches[12];
     expected["Contents/Send/Value"] = v.value;
     for (const QString &path : leftOut)
         expected.remove(path);
@@ -238,10 +244,14 @@ void TestSettingsDoc::missingKeysTakeTheirDefaults()
     expected["GUISettings/SendAsHex"] = "off";
     expected["GUISettings/LoopTime"] = "1000";
     expected["GUISettings/LineEnding"] = "none";
+    expected["GUISettings/EnterSends"] = "off";
     expected["GUISettings/Reconnect"] = "off";
     expected["GUISettings/LogFile"] = "";
+    expected["GUISettings/LogFileFormat"] = "text";
     expected["GUISettings/TerminalLocalEcho"] = "off";
     expected["GUISettings/TerminalBackspace"] = "DEL";
+    expected["GUISettings/Framing"] = "bursts";
+    expected["GUISettings/TimestampFormat"] = "time";
     expected["GUISettings/Plot/Window"] = "20";
     expected["GUISettings/Plot/WindowUnit"] = "seconds";
     expected["GUISettings/Plot/XAxis"] = "index";
@@ -331,9 +341,32 @@ void TestSettingsDoc::textsBecomeValues_data()
                                             << "DEL";
     QTest::newRow("Backspace, another text") << backspace << "^H"
                                              << "DEL";
+    const QString logFormat = "GUISettings/LogFileFormat";
+    QTest::newRow("log file of bytes") << logFormat << "raw"
+                                       << "raw";
+    QTest::newRow("log file format, case counts") << logFormat << "RAW"
+                                                  << "text";
+    QTest::newRow("log file format, another text") << logFormat << "bytes"
+                                                   << "text";
+    QTest::newRow("lines split") << "GUISettings/Framing"
+                                 << "lines"
+                                 << "lines";
+    QTest::newRow("framing, another text") << "GUISettings/Framing"
+                                           << "Lines"
+                                           << "bursts";
+    const QString stamp = "GUISettings/TimestampFormat";
+    QTest::newRow("delta time") << stamp << "delta"
+                                << "delta";
+    QTest::newRow("time and delta") << stamp << "both"
+                                    << "both";
+    QTest::newRow("timestamp format, another text") << stamp << "+0.103"
+                                                    << "time";
     QTest::newRow("local echo, only exactly on") << "GUISettings/TerminalLocalEcho"
                                                  << "yes"
                                                  << "off";
+    QTest::newRow("Enter sends, only exactly on") << "GUISettings/EnterSends"
+                                                  << "On"
+                                                  << "off";
     // The plot's options: a text that names no value leaves the default.
     QTest::newRow("plot window") << "GUISettings/Plot/Window"
                                  << " 300 "
@@ -395,15 +428,23 @@ void TestSettingsDoc::optionWrittenOnlyWhenSet_data()
                                    << QByteArray("      <break>1200</break>\n");
     QTest::newRow("a line ending") << QStringList{"GUISettings/LineEnding=CRLF"} << gui
                                    << QByteArray("    <LineEnding>CRLF</LineEnding>\n");
+    QTest::newRow("Enter sends, after the line ending")
+        << QStringList{"GUISettings/EnterSends=on", "GUISettings/LineEnding=CR"} << gui
+        << QByteArray("    <LineEnding>CR</LineEnding>\n    <EnterSends>on</EnterSends>\n");
     QTest::newRow("reconnecting") << QStringList{"GUISettings/Reconnect=on"} << gui
                                   << QByteArray("    <Reconnect>on</Reconnect>\n");
     QTest::newRow("a log file") << QStringList{"GUISettings/LogFile=/tmp/rx.log"} << gui
                                 << QByteArray("    <LogFile>/tmp/rx.log</LogFile>\n");
+    QTest::newRow("a log file of bytes") << QStringList{"GUISettings/LogFileFormat=raw"} << gui
+                                         << QByteArray("    <LogFileFormat>raw</LogFileFormat>\n");
     QTest::newRow("terminal local echo") << QStringList{"GUISettings/TerminalLocalEcho=on"} << gui
                                          << QByteArray("    <TerminalLocalEcho>on</TerminalLocalEcho>\n");
     QTest::newRow("terminal Backspace as BS")
         << QStringList{"GUISettings/TerminalBackspace=BS"} << gui
         << QByteArray("    <TerminalBackspace>BS</TerminalBackspace>\n");
+    QTest::newRow("lines split, and delta time")
+        << QStringList{"GUISettings/TimestampFormat=delta", "GUISettings/Framing=lines"} << gui
+        << QByteArray("    <Framing>lines</Framing>\n    <TimestampFormat>delta</TimestampFormat>\n");
     QTest::newRow("the terminal's after the log file, in table order")
         << QStringList{"GUISettings/TerminalBackspace=BS", "GUISettings/TerminalLocalEcho=on",
                        "GUISettings/LogFile=/tmp/rx.log"}

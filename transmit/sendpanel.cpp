@@ -1,4 +1,5 @@
-// transmit/sendpanel.cpp — the send panel: one send, loop mode, and the line ending of text sends.
+// transmit/sendpanel.cpp — the send panel: one send, loop mode, the line ending of text sends, and
+// "Enter sends".
 #include "app/mainwindow.h"
 #include "app/theme.h"
 
@@ -32,7 +33,7 @@ bool MainWindow::send()
         if (rdoHEX->isChecked())
             transmitHex(text);
         else
-            transmitAsc(withLineEnding(text, _sendPane.lineEnding()));
+            transmitAsc(_sendPane.sentText(text));
     } catch (const Failure &e) {
         if (_sendPane.loopSending())
             stopLoopSend(); // one failure, one balloon: stop before showing it
@@ -59,6 +60,12 @@ void MainWindow::setLineEnding(LineEnding ending)
     cmbLineEnding->setCurrentIndex(cmbLineEnding->findData(int(ending)));
 }
 
+void MainWindow::onEnterSendsChanged(bool on)
+{
+    _sendPane.setEnterSends(on);
+    txtEdtInput->setAccessibleDescription(_sendPane.keys());
+}
+
 void MainWindow::showSendFailed(const QString &message)
 {
     BalloonTip::showBalloon(QStringLiteral("Send Failed"), message, txtEdtInput->mapToGlobal(QPoint(20, 20)));
@@ -81,6 +88,16 @@ void MainWindow::onSend()
         stopLoopSend();
         break;
     }
+}
+
+// Enter as a console's: the text goes, then the pane is empty for the next line. A text refused stays
+// to be mended.
+void MainWindow::onSendLine()
+{
+    if (!_link.isOpen() || !send())
+        return;
+    rememberSent();
+    showRecalled(QString());
 }
 
 void MainWindow::onLoopChanged()

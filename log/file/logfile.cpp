@@ -1,5 +1,5 @@
-// log/file/logfile.cpp — the log appended to a file as it is shown: choosing the file, starting and stopping,
-// and a failure that stops it.
+// log/file/logfile.cpp — the log appended to a file as it is shown, or the received bytes as they came:
+// choosing the file and what it holds, starting and stopping, and a failure that stops it.
 #include "app/mainwindow.h"
 
 #include "widgets/balloontip.h"
@@ -7,6 +7,7 @@
 
 #include <QFileDialog>
 #include <QLabel>
+#include <QMenu>
 
 void MainWindow::onLogToFile()
 {
@@ -40,6 +41,12 @@ void MainWindow::stopLogFile()
     showLogFileState();
 }
 
+void MainWindow::setLogFileFormat(LogFileFormat format)
+{
+    _logSink.setFileFormat(format);
+    (format == LogFileFormat::Raw ? actionLog_bytes_as_received : actionLog_text_as_shown)->setChecked(true);
+}
+
 void MainWindow::onLogFileFailed()
 {
     if (const std::optional<LogFileStop> stop = _logSink.fileFailure()) {
@@ -61,5 +68,7 @@ void MainWindow::showLogFileState()
     const LogFileWriter *file = _logSink.file();
     actionLog_to_file->setChecked(bool(file));
     actionStop_logging_to_file->setEnabled(bool(file));
+    // A file holds one format from start to end: the choice waits until logging stops.
+    menuLogFileFormat->menuAction()->setEnabled(!file);
     lblLogFile->showFile(file ? file->path() : QString());
 }

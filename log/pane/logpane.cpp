@@ -10,11 +10,14 @@
 #include "plot/plotclock.h"
 #include "log/pane/savedlog.h"
 
+#include <QActionGroup>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTimer>
+
+#include <cmath>
 
 namespace
 {
@@ -85,6 +88,31 @@ void openLineBeforeLast(QTextCursor &cursor, int indent = 0)
         setRowIndent(cursor, indent);
 }
 
+// Received lines into the pane, within an edit.
+class ReceivedLines
+{
+public:
+    explicit ReceivedLines(QTextCursor &cursor) : _cursor(cursor)
+    {
+        _tsFormat.setForeground(TS_COLOR);
+        _rxFormat.setForeground(RX_COLOR);
+    }
+    void insert(const LogLine &line)
+    {
+        if (!line.shown)
+            return;
+        openLineBeforeLast(_cursor, line.indent);
+        if (!line.ts.isEmpty())
+            _cursor.insertText(line.ts, _tsFormat);
+        _cursor.insertText(line.text, _rxFormat);
+    }
+
+private:
+    QTextCursor &_cursor;
+    QTextCharFormat _tsFormat;
+    QTextCharFormat _rxFormat;
+};
+
 } // namespace
 
 // Chunks in one edit block, with one scroll and one label refit for them all.
@@ -95,19 +123,16 @@ void MainWindow::showChunks(const RxChunk *first, const RxChunk *end)
     const LogViewHold hold(txtEdtOutput, findHoldsLogView());
     QTextCursor cursor(txtEdtOutput->document());
     cursor.beginEditBlock();
-    QTextCharFormat tsFormat;
-    tsFormat.setForeground(TS_COLOR);
-    QTextCharFormat rxFormat;
-    rxFormat.setForeground(RX_COLOR);
+    ReceivedLines lines(cursor);
     QTextDocument *doc = txtEdtOutput->document();
-    for (const RxChunk *chunk = first; chunk < end; ++chunk) {
-        const LogLine line = _logSink.received(*chunk, doc->characterCount());
-        if (!line.shown)
-            continue;
-        openLineBeforeLast(cursor, line.indent);
-        if (!line.ts.isEmpty())
-            cursor.insertText(line.ts, tsFormat);
-        cursor.insertText(line.text, rxFormat);
+    if (_logSink.framing() == Framing::Lines) {
+        _logSink.setQuietWait(int(std::ceil(_link.reader().calcWaitTime() * 1000)));
+        for (const RxChunk *chunk = first; chunk < end; ++chunk)
+            for (const LogLine &line : _logSink.receivedLines(*chunk, doc->characterCount()))
+                lines.insert(line);
+    } else {
+        for (const RxChunk *chunk = first; chunk < end; ++chunk)
+            lines.insert(_logSink.received(*chunk, doc->characterCount()));
     }
     cursor.endEditBlock();
     txtEdtOutput->moveCursor(QTextCursor::End);
@@ -121,9 +146,24 @@ void MainWindow::onReceive(const RxChunk &chunk)
     showChunks(&chunk, &chunk + 1);
 }
 
+// A line held for its end, shown once it has been quiet, or before a line that must come after it.
+void MainWindow::showHeldLine()
+{
+    if (!_logSink.holdsLine() || !_logSink.backlog().all().isEmpty())
+        return; // bytes wait to be shown: the line is not quiet, and they restart its wait
+    const LogViewHold hold(txtEdtOutput, findHoldsLogView());
+    QTextCursor cursor(txtEdtOutput->document());
+    cursor.beginEditBlock();
+    ReceivedLines(cursor).insert(_logSink.heldLine(txtEdtOutput->document()->characterCount()));
+    cursor.endEditBlock();
+    txtEdtOutput->moveCursor(QTextCursor::End);
+    showFullNotice();
+}
+
 void MainWindow::appendOutput(const QString &ts_text, const QString &data_text, QChar data_type)
 {
     showWholeBacklog(); // lines keep the order in which the GUI handled them
+    showHeldLine();
     const LogLine line = _logSink.line(ts_text, data_text, txtEdtOutput->document()->characterCount());
     if (line.shown)
         insertLine(line.ts, line.text, data_type == QLatin1Char('R') ? RX_COLOR : TX_COLOR);
@@ -190,6 +230,23 @@ void MainWindow::setTimestampEnabled(bool enabled)
         toggleLook(enabled ? QLatin1String(ThemeColor::TOGGLE_ON) : QLatin1String("transparent"),
                    QLatin1String(ThemeColor::HOVER)));
     _link.reader().setTimestampEnable(enabled);
+}
+
+void MainWindow::setFraming(Framing framing)
+{
+    showWholeBacklog(); // split or not, no byte stays behind
+    showHeldLine();
+    _logSink.setFraming(framing);
+    _link.reader().setReadTimesKept(framing == Framing::Lines);
+    actionSplit_lines->setChecked(framing == Framing::Lines);
+}
+
+void MainWindow::setTimestampFormat(TimestampFormat format)
+{
+    _logSink.setTimestampFormat(format);
+    for (QAction *action : _timestampFormatGroup->actions())
+        if (action->data().toInt() == int(format))
+            action->setChecked(true);
 }
 
 void MainWindow::onClear()

@@ -227,6 +227,32 @@ QString timestampText(qint64 usecOfDay)
     return text;
 }
 
+QString deltaText(qint64 usec)
+{
+    const qint64 msec = std::max<qint64>(0, usec) / 1000;
+    const int ms = int(msec % 1000);
+    QString text = QLatin1Char('+') + QString::number(msec / 1000) + QLatin1Char('.');
+    text += digit(ms / 100);
+    text += digit(ms / 10 % 10);
+    text += digit(ms % 10);
+    return text;
+}
+
+QString receivedStampText(qint64 usecOfDay, qint64 previousUsec, TimestampFormat format)
+{
+    if (format == TimestampFormat::Time)
+        return timestampText(usecOfDay);
+    qint64 since = usecOfDay - previousUsec;
+    if (since < 0)
+        since += USEC_PER_DAY; // the previous line came before midnight
+    const QString delta = deltaText(since) + QLatin1Char(':');
+    if (format == TimestampFormat::Delta)
+        return delta;
+    QString text = timestampText(usecOfDay);
+    text[text.size() - 1] = QLatin1Char(' ');
+    return text + delta;
+}
+
 qint64 localTimeOfDayUsec()
 {
     const qint64 usec = std::chrono::duration_cast<std::chrono::microseconds>(

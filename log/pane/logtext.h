@@ -4,6 +4,10 @@
 #include <QByteArray>
 #include <QString>
 
+// What a received line's timestamp shows: the time of day, the time since the previous received line,
+// or both.
+enum class TimestampFormat { Time, Delta, Both };
+
 enum ViewMode {
     VIEWMODE_ASCII = 0,
     VIEWMODE_HEX_LOWERCASE = 1,
@@ -31,6 +35,12 @@ void appendIndentedRows(QString &to, QStringView text, int indent);
 QString withLineSeparators(QString text);
 // "HH:MM:SS.mmm:" from microseconds since midnight; the milliseconds are cut, never rounded.
 QString timestampText(qint64 usecOfDay);
+// "+0.103" from microseconds; the milliseconds are cut, never rounded.
+QString deltaText(qint64 usec);
+// A received line's timestamp in `format`: "12:00:00.103:", "+0.103:" or "12:00:00.103 +0.103:". The
+// delta is from `previousUsec`, the previous received line's time (the line's own for none), across midnight
+// too.
+QString receivedStampText(qint64 usecOfDay, qint64 previousUsec, TimestampFormat format);
 // The local time of day now, in microseconds since midnight.
 qint64 localTimeOfDayUsec();
 // "R:1024 T:16"

@@ -1,4 +1,4 @@
-// Received bytes as log text in the four views, their line ends as separators, and the timestamp of any
+// Received bytes as log text in the views, their line ends as separators, and the timestamp of any
 // time value.
 #include "log/pane/logtext.h"
 
@@ -21,8 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (QByteArray::fromHex(hex.toLatin1()) != bytes)
             abort();
     }
-    // An unknown mode falls back to a hex view rather than failing.
-    if (chunkText(bytes, 4 + int(size % 5)) != chunkText(bytes, VIEWMODE_HEX_UPPERCASE) ||
+    // The Terminal view's log lines are plain text, as the text view's. An unknown mode falls back to a
+    // hex view rather than failing.
+    if (chunkText(bytes, VIEWMODE_TERMINAL) != ascii)
+        abort();
+    if (chunkText(bytes, VIEWMODE_TERMINAL + 1 + int(size % 5)) != chunkText(bytes, VIEWMODE_HEX_UPPERCASE) ||
         chunkText(bytes, -1) != chunkText(bytes, VIEWMODE_HEX_UPPERCASE))
         abort();
 
