@@ -84,6 +84,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
 
     connectSignals();
     setupLinesPanel();
+    setupPlot();
     setTabWidth(4);
     actionHEX_UPPERCASE->setChecked(true);
 

@@ -6,6 +6,7 @@
 #include "log/search/findcontrol.h"
 #include "log/pane/logsink.h"
 #include "log/pane/logtext.h"
+#include "plot/plotcontrol.h"
 #include "serial/linkcontrol.h"
 #include "terminal/terminalcontrol.h"
 #include "transmit/lineending.h"
@@ -31,7 +32,9 @@ class FindBar;
 class LogFileIndicator;
 class LoopSendThread;
 class MatchHighlight;
+class PlotPanel;
 class QActionGroup;
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -62,6 +65,8 @@ public:
     const FindControl &findControl() const;
     // The Terminal view's controller (terminal/terminalcontrol.h), for tests and benchmarks.
     const TerminalControl &terminal() const { return _terminal; }
+    // The Plot panel's controller (plot/plotcontrol.h), for tests and benchmarks.
+    const PlotControl &plot() const { return _plot; }
 
     // Sending's state, for tests and benchmarks to read.
     const SendQueue &sendQueue() const { return *_sendQueue; }
@@ -165,6 +170,13 @@ public slots:
     void showTerminalScreen();
     void showTerminalMark();
     bool terminalShown() const;
+    // the Plot panel (plot/plothandlers.cpp; its state in plot/plotcontrol.h)
+    void onPlotShown(bool open);
+    void onPlotOptionsChanged();
+    void onPlotClear();
+    void onPlotExport();
+    void onPlotCopy();
+    void showPlot();
     // text forms (transmit/textforms.cpp)
     int transmitHex(const QString &hexstring, bool echo = true);
     int transmitAsc(const QString &text, bool echo = true);
@@ -265,6 +277,8 @@ private:
     void appendTerminalHistory();
     void keepTerminalScreen();
     void writeTerminal(const QByteArray &bytes);
+    void setupPlot();
+    void setPlotOptions(const PlotOptions &options);
 
     // The serial link's state: the port, its readers, the Lines panel's lines and the reconnect.
     LinkControl _link;
@@ -275,6 +289,8 @@ private:
     std::unique_ptr<FindControl> _find; // made with the pane's document
     // The Terminal view's screen, what it answers and the lines that leave it, the keys' bytes.
     TerminalControl _terminal;
+    // The Plot panel's history of the received lines and its view.
+    PlotControl _plot;
     // Sending's state: the sends not yet done (a child, made with the writer), the send pane's, the
     // quick-send table's.
     SendQueue *_sendQueue = nullptr;
@@ -334,4 +350,8 @@ private:
     QAction *actionTerminal = nullptr;
     QAction *actionLocal_echo = nullptr;
     QAction *actionBackspace_sends_H = nullptr;
+    // the Plot panel, its dock and the timer that repaints it
+    QDockWidget *dockWidget_Plot = nullptr;
+    PlotPanel *plotPanel = nullptr;
+    QTimer *_plotTimer = nullptr;
 };

@@ -65,7 +65,14 @@ set(CORE_SOURCES
     terminal/vtparser.cpp
     terminal/terminalscreen.cpp
     terminal/terminalsequences.cpp
-    terminal/terminalkeys.cpp)
+    terminal/terminalkeys.cpp
+    plot/plotgrammar.cpp
+    plot/plotseries.cpp
+    plot/plotdata.cpp
+    plot/plotframe.cpp
+    plot/plotticks.cpp
+    plot/plotcontrol.cpp
+    plot/plotexport.cpp)
 set(CORE_WIN32_SOURCES serial/winportprobe.cpp log/file/winappendfile.cpp)
 set(CORE_POSIX_SOURCES serial/portprobe.cpp serial/locktable.cpp serial/permissionhint.cpp log/file/posixappendfile.cpp)
 
@@ -75,6 +82,7 @@ set(UI_SOURCES
     serial/seriallink.cpp serial/remotelink.cpp serial/portdiscovery.cpp serial/lineshandlers.cpp serial/reconnect.cpp
     log/pane/logpane.cpp log/engine/linechange.cpp log/engine/loglayout.cpp log/engine/rowindent.cpp log/pane/logedit.cpp log/pane/logannouncer.cpp log/pane/logaccessible.cpp log/search/documenttext.cpp log/search/matchhighlight.cpp log/search/find.cpp log/file/logfile.cpp
     terminal/terminalpane.cpp
+    plot/plothandlers.cpp widgets/plotview.cpp widgets/plotpanel.cpp
     transmit/textforms.cpp transmit/sendpanel.cpp transmit/sendrecall.cpp transmit/historykeys.cpp transmit/enterkey.cpp transmit/quicksend.cpp transmit/quicksendcells.cpp transmit/quicksendfile.cpp
     persist/settings.cpp persist/layout.cpp
     widgets/animationswitchbutton.cpp widgets/balloontip.cpp widgets/combo.cpp widgets/elidedlineedit.cpp

@@ -52,6 +52,7 @@ void MainWindow::saveSettings()
     values.terminalBackspace = _terminal.backspaceCtrlH() ? BackspaceCode::Bs : BackspaceCode::Del;
     values.framing = _logSink.framing();
     values.timestampFormat = _logSink.timestampFormat();
+    values.plot = _plot.options();
     values.value = txtEdtInput->toPlainText();
     // The user was told when the text grew past the limit. The panel then starts empty: an older text
     // brought back could be sent by mistake, and a cut one would be a different command.
@@ -128,6 +129,7 @@ void MainWindow::loadSettings()
     actionBackspace_sends_H->setChecked(values.terminalBackspace == BackspaceCode::Bs);
     setFraming(values.framing);
     setTimestampFormat(values.timestampFormat);
+    setPlotOptions(values.plot);
     txtEdtInput->setPlainText(values.value);
     setLogFileFormat(values.logFileFormat);
     if (!values.logFile.isEmpty()) // resumes, appending

@@ -2,6 +2,7 @@
 #include "persist/settingstable.h"
 
 #include <climits>
+#include <cmath>
 
 namespace
 {
@@ -111,6 +112,47 @@ struct AsTimestampFormat {
         return QStringLiteral("time");
     }
 };
+// The plot's x axis and the unit of its window, by name.
+struct AsXAxis {
+    static std::optional<PlotXAxis> parse(const QString &text)
+    {
+        if (text == QLatin1String("index"))
+            return PlotXAxis::Index;
+        if (text == QLatin1String("time"))
+            return PlotXAxis::Time;
+        return std::nullopt;
+    }
+    static QString print(PlotXAxis value)
+    {
+        return value == PlotXAxis::Time ? QStringLiteral("time") : QStringLiteral("index");
+    }
+};
+struct AsWindowUnit {
+    static std::optional<PlotWindowUnit> parse(const QString &text)
+    {
+        if (text == QLatin1String("seconds"))
+            return PlotWindowUnit::Seconds;
+        if (text == QLatin1String("points"))
+            return PlotWindowUnit::Points;
+        return std::nullopt;
+    }
+    static QString print(PlotWindowUnit value)
+    {
+        return value == PlotWindowUnit::Points ? QStringLiteral("points") : QStringLiteral("seconds");
+    }
+};
+// A finite number in the C locale's form, blanks around it allowed.
+struct AsNumber {
+    static std::optional<double> parse(const QString &text)
+    {
+        bool ok = false;
+        const double number = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(number))
+            return std::nullopt;
+        return number;
+    }
+    static QString print(double value) { return QString::number(value, 'g', 15); }
+};
 
 template <typename Member> struct FieldOf;
 template <typename T> struct FieldOf<T SettingsValues::*> {
@@ -125,6 +167,17 @@ SettingRow row(const char *path, const typename FieldOf<decltype(Field)>::type &
     return {path, Kind::print(missing),
             [](SettingsValues &values, const QString &text) { values.*Field = Kind::parse(text); },
             [](const SettingsValues &values) { return Kind::print(values.*Field); }, onlyWhenSet};
+}
+
+// A field of the Plot panel's options, an option too: a text its kind reads as none leaves the field.
+template <auto Field, typename Kind> SettingRow plotOption(const char *path)
+{
+    return {path, Kind::print(PlotOptions().*Field),
+            [](SettingsValues &values, const QString &text) {
+                if (const auto value = Kind::parse(text))
+                    values.plot.*Field = *value;
+            },
+            [](const SettingsValues &values) { return Kind::print(values.plot.*Field); }, true};
 }
 
 // An option newer than the file's first layout.
@@ -166,6 +219,12 @@ const std::vector<SettingRow> &settingRows()
         option<&V::terminalBackspace, AsBackspace>("GUISettings/TerminalBackspace", BackspaceCode::Del),
         option<&V::framing, AsFraming>("GUISettings/Framing", Framing::Bursts),
         option<&V::timestampFormat, AsTimestampFormat>("GUISettings/TimestampFormat", TimestampFormat::Time),
+        plotOption<&PlotOptions::window, AsInteger>("GUISettings/Plot/Window"),
+        plotOption<&PlotOptions::windowUnit, AsWindowUnit>("GUISettings/Plot/WindowUnit"),
+        plotOption<&PlotOptions::xAxis, AsXAxis>("GUISettings/Plot/XAxis"),
+        plotOption<&PlotOptions::yAuto, AsOnOrOff>("GUISettings/Plot/YAuto"),
+        plotOption<&PlotOptions::yMin, AsNumber>("GUISettings/Plot/YMin"),
+        plotOption<&PlotOptions::yMax, AsNumber>("GUISettings/Plot/YMax"),
         row<&V::value, AsText>("Contents/Send/Value", QString()),
     };
     return rows;

@@ -5,6 +5,7 @@
 #include "log/file/logfileformat.h"
 #include "log/pane/lineframer.h"
 #include "log/pane/logtext.h"
+#include "plot/plotoptions.h"
 #include "terminal/terminalkeys.h"
 #include "transmit/lineending.h"
 
@@ -40,7 +41,8 @@ struct SettingsValues {
     BackspaceCode terminalBackspace = BackspaceCode::Del;    // "BS" sends ^H; any other text DEL
     Framing framing = Framing::Bursts;                       // "lines" splits; any other text is bursts
     TimestampFormat timestampFormat = TimestampFormat::Time; // "delta", "both"; any other text is time
-    QString value;                                           // the send text
+    PlotOptions plot; // the Plot panel's view; a text that names no value leaves its field as it was
+    QString value;    // the send text
 };
 
 // One key of the file.

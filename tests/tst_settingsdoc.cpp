@@ -255,6 +255,12 @@ void TestSettingsDoc::missingKeysTakeTheirDefaults()
     expected["GUISettings/TerminalBackspace"] = "DEL";
     expected["GUISettings/Framing"] = "bursts";
     expected["GUISettings/TimestampFormat"] = "time";
+    expected["GUISettings/Plot/Window"] = "20";
+    expected["GUISettings/Plot/WindowUnit"] = "seconds";
+    expected["GUISettings/Plot/XAxis"] = "index";
+    expected["GUISettings/Plot/YAuto"] = "on";
+    expected["GUISettings/Plot/YMin"] = "0";
+    expected["GUISettings/Plot/YMax"] = "100";
     expected["Contents/Send/Value"] = "";
     QCOMPARE(printed(parseSettingsDocument("<Kolvane/>")), expected);
 }
@@ -364,6 +370,40 @@ void TestSettingsDoc::textsBecomeValues_data()
     QTest::newRow("Enter sends, only exactly on") << "GUISettings/EnterSends"
                                                   << "On"
                                                   << "off";
+    // The plot's options: a text that names no value leaves the default.
+    QTest::newRow("plot window") << "GUISettings/Plot/Window"
+                                 << " 300 "
+                                 << "300";
+    QTest::newRow("plot window, no number") << "GUISettings/Plot/Window"
+                                            << "5s"
+                                            << "20";
+    QTest::newRow("plot window in points") << "GUISettings/Plot/WindowUnit"
+                                           << "points"
+                                           << "points";
+    QTest::newRow("plot window unit, another text") << "GUISettings/Plot/WindowUnit"
+                                                    << "Points"
+                                                    << "seconds";
+    QTest::newRow("plot x by time") << "GUISettings/Plot/XAxis"
+                                    << "time"
+                                    << "time";
+    QTest::newRow("plot x, another text") << "GUISettings/Plot/XAxis"
+                                          << "clock"
+                                          << "index";
+    QTest::newRow("plot y limits") << "GUISettings/Plot/YAuto"
+                                   << "off"
+                                   << "off";
+    QTest::newRow("plot y, neither") << "GUISettings/Plot/YAuto"
+                                     << "no"
+                                     << "on";
+    QTest::newRow("plot y lowest") << "GUISettings/Plot/YMin"
+                                   << "-2.5e3"
+                                   << "-2500";
+    QTest::newRow("plot y, C form only") << "GUISettings/Plot/YMax"
+                                         << "2,5"
+                                         << "100";
+    QTest::newRow("plot y, finite only") << "GUISettings/Plot/YMax"
+                                         << "inf"
+                                         << "100";
 }
 
 void TestSettingsDoc::textsBecomeValues()
@@ -414,6 +454,13 @@ void TestSettingsDoc::optionWrittenOnlyWhenSet_data()
         << gui
         << QByteArray("    <LogFile>/tmp/rx.log</LogFile>\n    <TerminalLocalEcho>on</TerminalLocalEcho>\n"
                       "    <TerminalBackspace>BS</TerminalBackspace>\n");
+    QTest::newRow("the plot's, in a container of their own")
+        << QStringList{"GUISettings/Plot/YMax=5.25", "GUISettings/Plot/YAuto=off",
+                       "GUISettings/Plot/XAxis=time"}
+        << gui
+        << QByteArray(
+               "    <Plot>\n      <XAxis>time</XAxis>\n      <YAuto>off</YAuto>\n      <YMax>5.25</YMax>\n"
+               "    </Plot>\n");
     QTest::newRow("all of one container, in table order")
         << QStringList{"GUISettings/PortConfig/break=10", "GUISettings/PortConfig/rts=off",
                        "GUISettings/PortConfig/dtr=off"}

@@ -7,6 +7,7 @@
 #include "log/engine/loglayout.h"
 #include "log/pane/logviewhold.h"
 #include "log/engine/rowindent.h"
+#include "plot/plotclock.h"
 #include "log/pane/savedlog.h"
 
 #include <QActionGroup>
@@ -34,6 +35,7 @@ LogSink &MainWindow::logSink()
 
 void MainWindow::queueReceived(const RxChunk &chunk)
 {
+    _plot.receive(chunk.data, plotClock()); // whatever the view, and paused or not: it reads the bytes
     if (const std::optional<qint64> delay = _logSink.backlog().append(chunk))
         QTimer::singleShot(int(*delay), Qt::PreciseTimer, this, &MainWindow::flushReceived);
 }
