@@ -62,7 +62,13 @@ set(CORE_SOURCES
     terminal/vtparser.cpp
     terminal/terminalscreen.cpp
     terminal/terminalsequences.cpp
-    terminal/terminalkeys.cpp)
+    terminal/terminalkeys.cpp
+    transfer/transferengine.cpp
+    transfer/xmodemframe.cpp
+    transfer/xmodemsender.cpp
+    transfer/xmodemreceiver.cpp
+    transfer/receivedname.cpp
+    transfer/transfersession.cpp)
 set(CORE_WIN32_SOURCES serial/winportprobe.cpp log/file/winappendfile.cpp)
 set(CORE_POSIX_SOURCES serial/portprobe.cpp serial/locktable.cpp serial/permissionhint.cpp log/file/posixappendfile.cpp)
 

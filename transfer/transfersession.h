@@ -1,0 +1,98 @@
+// transfer/transfersession.h — a file transfer over the open link, without a widget: while it runs, the
+// device's bytes go to its engine instead of the log, a timer ticks it, what it writes goes out through
+// the program's one writer, and received files land in the chosen folder under names of their own. The
+// window shows what it reports: a line for the log at the start and at the end, and the progress.
+#pragma once
+
+#include "transfer/transferengine.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+// The protocol as the log and the menus name it: "XMODEM (CRC)", "YMODEM".
+QString transferProtocolName(TransferProtocol protocol);
+// "Sending a.bin: 81,920 of 200,000 bytes", "Receiving a.bin: 1,024 bytes" (size unknown).
+QString transferProgressText(bool sending, const QString &name, qint64 done, qint64 total);
+
+struct TransferProgress {
+    QString text;
+    qint64 done = 0;
+    qint64 total = -1; // unknown
+};
+
+class TransferSession : public QObject, private TransferHost
+{
+    Q_OBJECT
+public:
+    // Hands bytes to the program's writer; throws Failure when the port refuses them.
+    using Writer = std::function<void(const QByteArray &)>;
+    using EngineMaker = std::function<std::unique_ptr<TransferEngine>(TransferHost &)>;
+
+    explicit TransferSession(Writer writer, QObject *parent = nullptr);
+    ~TransferSession() override;
+
+    // Sends the files at `paths` (throws Failure when one cannot be opened).
+    void startSend(TransferProtocol protocol, const QStringList &paths);
+    // Receives into `folder`.
+    void startReceive(TransferProtocol protocol, const QString &folder);
+    // Either, with an engine of the caller's making (tests give theirs shorter timeouts). `files` is what
+    // is sent (empty for a receive) as name and size.
+    void start(const QString &protocolName, bool sending, const QString &folder, const EngineMaker &maker,
+               const QList<QPair<QString, qint64>> &files = {});
+
+    bool running() const { return _engine != nullptr; }
+    TransferProgress progressView() const { return _progress; }
+
+    // The device's bytes while running.
+    void received(const QByteArray &bytes);
+    // Bytes the writer put on the line (all sends), so that the engine knows what still waits.
+    void wentOut(qint64 bytes);
+    // The user's cancel: the protocol's abort goes out and the transfer ends.
+    void cancel();
+    // The port closed under the transfer: it ends, and nothing more is written.
+    void linkClosed();
+
+signals:
+    void logLine(const QString &text);      // at the start and the end
+    void progressChanged();                 // progressView() changed
+    void finished();                        // the end's line was given
+    void leftover(const QByteArray &bytes); // the device's bytes after the end, for the log
+
+private:
+    // TransferHost
+    void write(const QByteArray &bytes) override;
+    qint64 queued() const override { return _queued; }
+    std::unique_ptr<QIODevice> createFile(const QString &name, qint64 size) override;
+    QString refusal() const override { return _refusal; }
+    void progress(const QString &name, qint64 done, qint64 total) override;
+    void fileDone(const QString &name, qint64 size) override;
+
+    void afterEngine(); // ends the transfer once the engine has
+    void finish(const QString &result);
+    // Each file with its size; `whole` false: a file cut short with how far it came.
+    QString filesText(bool whole) const;
+    void tick();
+
+    struct FileEntry {
+        QString name;
+        qint64 size = -1;
+        qint64 done = 0;
+    };
+
+    Writer _writer;
+    std::unique_ptr<TransferEngine> _engine;
+    QTimer _timer;
+    QElapsedTimer _clock;
+    QString _protocol;
+    bool _sending = false;
+    QString _folder;
+    QList<FileEntry> _files; // sent, or received so far
+    TransferProgress _progress;
+    qint64 _queued = 0;
+    QString _refusal;
+    QString _writeError; // the port refused a write: the transfer ends with it
+};
