@@ -5,6 +5,7 @@
 #include "log/pane/logannouncer.h"
 #include "log/pane/logaccessible.h"
 #include "log/engine/loglayout.h"
+#include "transfer/transfersession.h"
 
 #include "transmit/historykeys.h"
 #include "transmit/loopsendthread.h"
@@ -81,6 +82,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     setupTerminal();
 
     connectSignals();
+    setupTransfer();
     setupLinesPanel();
     setTabWidth(4);
     actionHEX_UPPERCASE->setChecked(true);

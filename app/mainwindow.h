@@ -41,6 +41,8 @@ class SendProgress;
 class SendQueue;
 class SendWriter;
 class TerminalView;
+class TransferSession;
+enum class TransferProtocol;
 
 extern const QString UI_FONT;
 extern const QString CODE_FONT;
@@ -67,6 +69,8 @@ public:
     const SendQueue &sendQueue() const { return *_sendQueue; }
     const SendPane &sendPane() const { return _sendPane; }
     const QuickSendControl &quickSend() const { return _quickSend; }
+    // The file transfer's state (transfer/transfersession.h), for tests to read.
+    const TransferSession &transfer() const;
     // A quick-send row's data cell and file button, its widgets opened if it has none.
     ElidedLineEdit *quickSendEdit(int row);
     QPushButton *quickSendPathButton(int row);
@@ -197,6 +201,12 @@ public slots:
     void loadStoredQuickSend();
     void saveQuickSend();
     bool loadQuickSend(const QString &path, bool notifyExcept = false);
+    // file transfers (transfer/transferpane.cpp; its state in transfer/transfersession.h)
+    void onSendWith(TransferProtocol protocol);
+    void onReceiveWith(TransferProtocol protocol);
+    void onTransferProgress();
+    void onTransferFinished();
+    bool feedTransfer(const RxChunk &chunk);
     // stored state (persist/)
     void saveSettings();
     void loadSettings();
@@ -251,6 +261,9 @@ private:
     void appendTerminalHistory();
     void keepTerminalScreen();
     void writeTerminal(const QByteArray &bytes);
+    void addTransferMenus(QMenu *menu);
+    void setupTransfer();
+    void beginTransfer();
 
     // The serial link's state: the port, its readers, the Lines panel's lines and the reconnect.
     LinkControl _link;
@@ -266,6 +279,8 @@ private:
     SendQueue *_sendQueue = nullptr;
     SendPane _sendPane;
     QuickSendControl _quickSend;
+    // A file transfer over the link: its engine, files and progress.
+    std::unique_ptr<TransferSession> _transfer;
 
     // The threads that time periodic sends and write every send, children of the window.
     LoopSendThread *loopSendThread = nullptr;
@@ -277,6 +292,7 @@ private:
     QString chkbtn_SSTemplate;
     QActionGroup *_viewGroup = nullptr; // the View entries, one checked
     SendProgress *sendProgress = nullptr;
+    SendProgress *transferProgress = nullptr;
     // title buttons
     QPushButton *btnMenu = nullptr;
     QPushButton *btnPin = nullptr;
@@ -306,6 +322,8 @@ private:
     QAction *actionReconnect = nullptr;
     QAction *actionLog_to_file = nullptr;
     QAction *actionStop_logging_to_file = nullptr;
+    QMenu *menuSendWith = nullptr;    // an entry per protocol
+    QMenu *menuReceiveWith = nullptr; // an entry per protocol
     // the Terminal view: the screen, the mark above it, the View menu's entries
     TerminalView *terminalView = nullptr;
     QLabel *lblTerminalMark = nullptr;

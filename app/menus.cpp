@@ -57,6 +57,7 @@ void MainWindow::setupMenu()
     actionStop_logging_to_file->setEnabled(false);
     connect(actionLog_to_file, &QAction::triggered, this, &MainWindow::onLogToFile);
     connect(actionStop_logging_to_file, &QAction::triggered, this, &MainWindow::stopLogFile);
+    addTransferMenus(menuMoreSettings);
     menuMoreSettings->addSeparator();
     menuMoreSettings->addAction(actionQuick_Send_Panel);
     menuMoreSettings->addAction(actionSend_Panel);

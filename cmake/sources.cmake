@@ -80,6 +80,7 @@ set(UI_SOURCES
     terminal/terminalpane.cpp
     transmit/textforms.cpp transmit/sendpanel.cpp transmit/sendrecall.cpp transmit/historykeys.cpp transmit/quicksend.cpp transmit/quicksendcells.cpp transmit/quicksendfile.cpp
     persist/settings.cpp persist/layout.cpp
+    transfer/transferpane.cpp
     widgets/animationswitchbutton.cpp widgets/balloontip.cpp widgets/combo.cpp widgets/elidedlineedit.cpp
     widgets/findbar.cpp widgets/rename_dailog.cpp widgets/sendprogress.cpp widgets/tablewidget.cpp widgets/toolbutton.cpp
     widgets/linelamp.cpp widgets/linespanel.cpp widgets/logfileindicator.cpp widgets/terminalview.cpp widgets/terminalaccessible.cpp

@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "serial/core/lineconfig.h"
+#include "transfer/transfersession.h"
 #include "transmit/loopsendthread.h"
 #include "widgets/animationswitchbutton.h"
 #include "widgets/balloontip.h"
@@ -116,6 +117,7 @@ void MainWindow::closePort()
         return;
     if (_sendPane.loopSending())
         stopLoopSend();
+    _transfer->linkClosed();
     cancelSends(); // the writer lets go of the port before it closes
     _link.close();
     showLines();

@@ -56,7 +56,9 @@ public:
     // Called at least every 20 ms while running, and when the host's queue has drained: timeouts,
     // retries, and a streaming sender's next pieces.
     virtual void tick(qint64 nowMs) = 0;
-    // The user's cancel: writes the protocol's abort, so the device side ends too. State Cancelled.
+    // The user's cancel: writes the protocol's abort, so the device side ends too. State Cancelled, at
+    // once or, when the device may not hear the abort yet (an XMODEM receiver drops what follows a block
+    // until it has answered it), after its next answer or a short wait; a second cancel ends it at once.
     virtual void cancel() = 0;
 
     virtual State state() const = 0;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QStandardPaths>
 
 #include <utility>
 
@@ -58,6 +59,19 @@ TransferSession::TransferSession(Writer writer, QObject *parent) : QObject(paren
 
 TransferSession::~TransferSession() = default;
 
+QString TransferSession::sendFolder() const
+{
+    return _lastSendFolder.isEmpty() ? QDir::homePath() : _lastSendFolder;
+}
+
+QString TransferSession::receiveFolder() const
+{
+    if (!_lastReceiveFolder.isEmpty())
+        return _lastReceiveFolder;
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return downloads.isEmpty() ? QDir::homePath() : downloads;
+}
+
 void TransferSession::startSend(TransferProtocol protocol, const QStringList &paths)
 {
     std::vector<TransferSource> sources;
@@ -67,6 +81,7 @@ void TransferSession::startSend(TransferProtocol protocol, const QStringList &pa
         if (!file->open(QIODevice::ReadOnly))
             throw Failure(QStringLiteral("%1: '%2'").arg(file->errorString(), path));
         const QString name = QFileInfo(path).fileName();
+        _lastSendFolder = QFileInfo(path).absolutePath();
         files.append({name, file->size()});
         sources.push_back({name, file, file->size()});
     }
@@ -80,6 +95,7 @@ void TransferSession::startSend(TransferProtocol protocol, const QStringList &pa
 
 void TransferSession::startReceive(TransferProtocol protocol, const QString &folder)
 {
+    _lastReceiveFolder = folder;
     start(transferProtocolName(protocol), false, folder,
           [protocol](TransferHost &host) { return makeTransferReceiver(protocol, host); });
 }

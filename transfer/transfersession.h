@@ -45,6 +45,9 @@ public:
                const QList<QPair<QString, qint64>> &files = {});
 
     bool running() const { return _engine != nullptr; }
+    // Where the file dialogs open: the folder of the last file sent, the last folder received into.
+    QString sendFolder() const;
+    QString receiveFolder() const;
     TransferProgress progressView() const { return _progress; }
 
     // The device's bytes while running.
@@ -90,6 +93,8 @@ private:
     QString _protocol;
     bool _sending = false;
     QString _folder;
+    QString _lastSendFolder;
+    QString _lastReceiveFolder;
     QList<FileEntry> _files; // sent, or received so far
     TransferProgress _progress;
     qint64 _queued = 0;

@@ -48,6 +48,11 @@ public:
             _lastSendMs = nowMs; // the wait for an answer begins once the block is out
             return;
         }
+        if (_cancelling) {
+            if (nowMs - _lastSendMs >= _timeouts.charMs)
+                cancelled();
+            return;
+        }
         if (_phase == Phase::WaitStart) {
             if (nowMs - _phaseMs >= _timeouts.startMs)
                 fail(QStringLiteral("the device stopped answering"));
@@ -62,13 +67,18 @@ public:
         resend(nowMs);
     }
 
+    // A receiver drops what follows a block until it has answered the block, so while a block awaits its
+    // answer the abort goes out again after it.
     void cancel() override
     {
         if (_state != State::Running)
             return;
-        _host.write(abortBytes());
-        _state = State::Cancelled;
-        _message = QStringLiteral("cancelled");
+        if (!_cancelling)
+            _host.write(abortBytes());
+        _cancelling = !_cancelling && _phase != Phase::WaitStart && _phase != Phase::WaitDataStart &&
+                      _phase != Phase::WaitNextStart;
+        if (!_cancelling)
+            cancelled();
     }
 
     State state() const override { return _state; }
@@ -98,6 +108,13 @@ private:
         }
         _cans = 0;
         const bool request = c == CRC_REQUEST || c == NAK;
+        if (_cancelling) {
+            if (request || c == ACK) {
+                _host.write(abortBytes());
+                cancelled();
+            }
+            return;
+        }
         switch (_phase) {
         case Phase::WaitStart:
             if (!request)
@@ -220,6 +237,12 @@ private:
         write(nowMs);
     }
 
+    void cancelled()
+    {
+        _state = State::Cancelled;
+        _message = QStringLiteral("cancelled");
+    }
+
     void fail(const QString &message, bool abort = true)
     {
         if (abort)
@@ -244,6 +267,7 @@ private:
     qint64 _done = 0;          // bytes of the file acknowledged
     int _retries = 0;
     int _cans = 0;
+    bool _cancelling = false; // the abort went out while a block awaited its answer
     qint64 _phaseMs = 0;
     qint64 _lastSendMs = 0;
 };

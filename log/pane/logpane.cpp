@@ -31,6 +31,8 @@ LogSink &MainWindow::logSink()
 
 void MainWindow::queueReceived(const RxChunk &chunk)
 {
+    if (feedTransfer(chunk))
+        return;
     if (const std::optional<qint64> delay = _logSink.backlog().append(chunk))
         QTimer::singleShot(int(*delay), Qt::PreciseTimer, this, &MainWindow::flushReceived);
 }
