@@ -152,7 +152,7 @@ void MainWindow::onTransferFinished()
 
 bool MainWindow::feedTransfer(const RxChunk &chunk)
 {
-    if (!_transfer->running())
+    if (!_transfer->takesBytes())
         return false;
     _logSink.countReceived(chunk.data.size());
     updateRxTxCnt();

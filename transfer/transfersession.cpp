@@ -18,6 +18,10 @@ namespace
 
 // Ticks while running: the engines' timeouts and a streaming sender's next pieces.
 const int TICK_MS = 20;
+// After a transfer ended short, the device's blocks still under way are the transfer's, not the log's,
+// until the line is this quiet, or this long at most.
+const qint64 DRAIN_QUIET_MS = 500;
+const qint64 DRAIN_MAX_MS = 5000;
 
 QString bytesText(qint64 n)
 {
@@ -111,6 +115,7 @@ void TransferSession::start(const QString &protocolName, bool sending, const QSt
         _files.append({file.first, file.second, 0});
     _queued = 0;
     _writeError.clear();
+    _draining = false;
     _engine = maker(*this);
     _progress = {QStringLiteral("%1: waiting for the device").arg(_protocol), 0, -1};
     emit logLine(
@@ -126,6 +131,7 @@ void TransferSession::start(const QString &protocolName, bool sending, const QSt
 
 void TransferSession::received(const QByteArray &bytes)
 {
+    _lastByteMs = _clock.elapsed();
     if (!_engine)
         return;
     _engine->received(bytes.constData(), bytes.size(), _clock.elapsed());
@@ -139,6 +145,14 @@ void TransferSession::wentOut(qint64 bytes)
 
 void TransferSession::tick()
 {
+    if (_draining) {
+        const qint64 now = _clock.elapsed();
+        if (now - _lastByteMs >= DRAIN_QUIET_MS || now - _drainStartMs >= DRAIN_MAX_MS) {
+            _draining = false;
+            _timer.stop();
+        }
+        return;
+    }
     if (!_engine)
         return;
     _engine->tick(_clock.elapsed());
@@ -179,9 +193,13 @@ void TransferSession::afterEngine()
 // The end's line: "YMODEM send of a.bin (1,024 bytes): done in 1.2 s", or what ended it and when.
 void TransferSession::finish(const QString &result)
 {
-    _timer.stop();
     const QByteArray rest = _engine->takeLeftover();
     _engine.reset();
+    _draining = !result.isEmpty();
+    if (_draining)
+        _drainStartMs = _lastByteMs = _clock.elapsed();
+    else
+        _timer.stop();
     const double seconds = _clock.elapsed() / 1000.0;
     const QString what = _sending ? QStringLiteral("send") : QStringLiteral("receive");
     const QString time = QString::number(seconds, 'f', 1);
@@ -191,7 +209,7 @@ void TransferSession::finish(const QString &result)
             : QStringLiteral("%1 %2 of %3: %4 after %5 s")
                   .arg(_protocol, what, filesText(false), result, time));
     emit finished();
-    if (!rest.isEmpty())
+    if (!rest.isEmpty() && !_draining)
         emit leftover(rest);
 }
 

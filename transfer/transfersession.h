@@ -45,12 +45,15 @@ public:
                const QList<QPair<QString, qint64>> &files = {});
 
     bool running() const { return _engine != nullptr; }
+    // Running, or ended short a moment ago while the device's rest of it still comes: the device's bytes
+    // are the session's until the line has been quiet a while.
+    bool takesBytes() const { return running() || _draining; }
     // Where the file dialogs open: the folder of the last file sent, the last folder received into.
     QString sendFolder() const;
     QString receiveFolder() const;
     TransferProgress progressView() const { return _progress; }
 
-    // The device's bytes while running.
+    // The device's bytes while it takes them.
     void received(const QByteArray &bytes);
     // Bytes the writer put on the line (all sends), so that the engine knows what still waits.
     void wentOut(qint64 bytes);
@@ -100,4 +103,7 @@ private:
     qint64 _queued = 0;
     QString _refusal;
     QString _writeError; // the port refused a write: the transfer ends with it
+    bool _draining = false;
+    qint64 _lastByteMs = 0;
+    qint64 _drainStartMs = 0;
 };
