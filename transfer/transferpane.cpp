@@ -142,6 +142,8 @@ void MainWindow::onTransferProgress()
 {
     const TransferProgress view = _transfer->progressView();
     transferProgress->setProgress(view.text, view.done, view.total);
+    if (transferProgress->sizeHint().width() > transferProgress->width())
+        transferProgress->showBeside(lblRxTxCnt); // wider for a longer text, its whole text shown
 }
 
 void MainWindow::onTransferFinished()
