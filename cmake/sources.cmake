@@ -62,7 +62,14 @@ set(CORE_SOURCES
     terminal/vtparser.cpp
     terminal/terminalscreen.cpp
     terminal/terminalsequences.cpp
-    terminal/terminalkeys.cpp)
+    terminal/terminalkeys.cpp
+    transfer/transfercrc.cpp
+    transfer/zmodemframe.cpp
+    transfer/zmodemreader.cpp
+    transfer/zmodemsession.cpp
+    transfer/zmodemsender.cpp
+    transfer/zmodemreceiver.cpp
+    transfer/zmodemsniffer.cpp)
 set(CORE_WIN32_SOURCES serial/winportprobe.cpp log/file/winappendfile.cpp)
 set(CORE_POSIX_SOURCES serial/portprobe.cpp serial/locktable.cpp serial/permissionhint.cpp log/file/posixappendfile.cpp)
 
