@@ -123,7 +123,7 @@ void ZmodemReceiver::onHeader(const Header &header)
         _step = Step::Closing;
         _closingSince = now();
         stopExpecting();
-        closing();
+        setClosing(true);
         break;
     case ZABORT:
     case ZCAN:
@@ -209,9 +209,17 @@ void ZmodemReceiver::closeFile()
 qsizetype ZmodemReceiver::onClosing(const char *data, qsizetype n)
 {
     qsizetype used = 0;
+    // The rest of the sender's ZFIN line, then its "OO".
+    while (used < n && _closingOs == 0 && QByteArrayLiteral("\r\n\x8d\x8a\x11").contains(data[used]))
+        ++used;
     while (used < n && _closingOs < 2 && data[used] == 'O') {
         ++_closingOs;
         ++used;
+    }
+    // A header: the sender's ZFIN again, our answer lost. The frame reader takes it, and it is answered.
+    if (used < n && _closingOs == 0 && data[used] == ZPAD) {
+        setClosing(false);
+        return used;
     }
     if (_closingOs == 2 || used < n)
         finish(State::Done);

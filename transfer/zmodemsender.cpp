@@ -14,6 +14,9 @@ constexpr qint64 SubpacketSize = 1024;
 // The queue is refilled below this, so it holds at most about two subpackets: a cancel goes out after
 // them, and a slow line never holds much of a file in memory.
 constexpr qint64 QueueTarget = 1024;
+// While streaming, a subpacket this often ends with ZCRCQ, which asks the receiver for a ZACK without
+// pausing: a receiver that has gone is found without sending it the whole file.
+constexpr qint64 QueryEvery = 32768;
 
 // ZFILE's subpacket: the name, NUL, then size, modification time and mode (both octal), serial number,
 // files left and bytes left, NUL.
@@ -59,12 +62,19 @@ void ZmodemSender::tick(qint64 nowMs)
         if (queued < _queuedAfterWrite || queued == 0)
             _drainedAt = nowMs;
         _queuedAfterWrite = queued;
-        // A line that takes nothing for as long as the receiver may stay silent has lost its receiver.
-        if (queued > 0 && nowMs - _drainedAt >= _timeouts.replyMs * _timeouts.tries) {
+        // A line that takes nothing, or a receiver that answers no query, for as long as the receiver may
+        // stay silent: the receiver has gone.
+        const qint64 patience = _timeouts.replyMs * _timeouts.tries;
+        if ((queued > 0 && nowMs - _drainedAt >= patience) || (_queried && nowMs - _queriedAt >= patience)) {
             fail(QStringLiteral("the device stopped answering"));
             return;
         }
         stream();
+        return;
+    }
+    // Every file was confirmed by the ZRINIT after its ZEOF: a lost answer to ZFIN loses nothing.
+    if (_step == Step::Closing && nowMs - _finSentAt >= _timeouts.replyMs) {
+        finish(State::Done);
         return;
     }
     if (timedOut())
@@ -81,6 +91,7 @@ void ZmodemSender::onFrame(FrameReader::Event event)
 void ZmodemSender::onHeader(const Header &header)
 {
     heard();
+    _queried = false;
     switch (header.type) {
     case ZRINIT:
         if (_step == Step::Greeting) {
@@ -153,7 +164,8 @@ void ZmodemSender::nextFile()
     }
     _step = Step::Closing;
     writeHex(Header::at(ZFIN, 0));
-    expect();
+    _finSentAt = now();
+    stopExpecting();
 }
 
 void ZmodemSender::offerFile()
@@ -184,6 +196,7 @@ void ZmodemSender::sendFrom(quint32 position)
     _host.write(_out);
     _step = Step::Streaming;
     _sinceAck = 0;
+    _queriedFrom = _position;
     _queuedAfterWrite = _host.queued();
     _drainedAt = now();
     stopExpecting();
@@ -215,10 +228,17 @@ void ZmodemSender::stream()
         _position += n;
         _sinceAck += n;
         char end = ZCRCG;
-        if (_position >= source.size)
+        if (_position >= source.size) {
             end = ZCRCE;
-        else if (_window > 0 && _sinceAck >= _window)
+        } else if (_window > 0 && _sinceAck >= _window) {
             end = ZCRCW;
+        } else if (_position - _queriedFrom >= QueryEvery) {
+            end = ZCRCQ;
+            _queriedFrom = _position;
+            if (!_queried)
+                _queriedAt = now();
+            _queried = true;
+        }
         _out.clear();
         _writer.appendSubpacket(_out, _piece.constData(), n, end);
         if (end == ZCRCE)

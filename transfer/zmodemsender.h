@@ -44,4 +44,8 @@ private:
     QByteArray _out;
     qint64 _queuedAfterWrite = 0;
     qint64 _drainedAt = 0;
+    qint64 _queriedFrom = 0; // where the last ZCRCQ went out
+    bool _queried = false;   // and no header came since the first unanswered one
+    qint64 _queriedAt = 0;
+    qint64 _finSentAt = 0;
 };

@@ -20,9 +20,9 @@ public:
 protected:
     // A header, a subpacket or a bad one (the reader's Header, Data, BadHeader, BadData).
     virtual void onFrame(zmodem::FrameReader::Event event) = 0;
-    // Once closing() is called, the bytes the device sends go here instead of to the frame reader, until
-    // the session ends; returns how many it used.
-    void closing() { _closing = true; }
+    // While closing, the bytes the device sends go to onClosing() instead of to the frame reader, until
+    // the session ends; it returns how many it used.
+    void setClosing(bool on) { _closing = on; }
     virtual qsizetype onClosing(const char *data, qsizetype n);
 
     void writeHex(const zmodem::Header &header) { _host.write(zmodem::hexHeader(header)); }
