@@ -3,6 +3,7 @@
 // cancel from either side, a refused file, and what follows the session given back.
 #include "tests/transferhost.h"
 #include "transfer/zmodem.h"
+#include "transfer/zmodemframe.h"
 
 #include <QtTest>
 
@@ -130,31 +131,72 @@ void TestZmodemSession::batchesArriveWhole()
 
 void TestZmodemSession::garbledByteIsMended_data()
 {
+    using namespace zmodem;
     QTest::addColumn<bool>("toReceiver");
-    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<QByteArray>("marker"); // where in a clean session's bytes
+    QTest::addColumn<bool>("last");         // its last occurrence, else its first
+    QTest::addColumn<int>("after");         // and how far after it
     QTest::addColumn<bool>("drop");
-    QTest::newRow("ZRQINIT") << true << qint64(8) << false;
-    QTest::newRow("ZFILE") << true << qint64(30) << false;
-    QTest::newRow("file's name and size") << true << qint64(40) << false;
-    QTest::newRow("first data") << true << qint64(200) << false;
-    QTest::newRow("data far in") << true << qint64(150000) << false;
-    QTest::newRow("data lost far in") << true << qint64(150000) << true;
-    QTest::newRow("ZEOF") << true << qint64(209718) << false;
-    QTest::newRow("ZFIN") << true << qint64(209735) << false;
-    QTest::newRow("ZRINIT") << false << qint64(8) << false;
-    QTest::newRow("ZRPOS") << false << qint64(50) << false;
-    QTest::newRow("ZACK") << false << qint64(80) << false;
-    QTest::newRow("ZRINIT after ZEOF") << false << qint64(235) << false;
-    QTest::newRow("answering ZFIN") << false << qint64(255) << false;
+    const QByteArray zrinit = hexHeader(Header::flags(ZRINIT, CANFDX | CANOVIO | CANFC32));
+    QTest::newRow("ZRQINIT") << true << hexHeader(Header::at(ZRQINIT, 0)) << false << 6 << false;
+    QTest::newRow("ZFILE") << true
+                           << QByteArray("*\x18"
+                                         "C\x04")
+                           << false << 3 << false;
+    QTest::newRow("file's name and size") << true << QByteArray("file") << false << 6 << false;
+    QTest::newRow("first data") << true
+                                << QByteArray("*\x18"
+                                              "C\x0a")
+                                << false << 40 << false;
+    QTest::newRow("data far in") << true
+                                 << QByteArray("*\x18"
+                                               "C\x0a")
+                                 << false << 150000 << false;
+    QTest::newRow("data lost far in") << true
+                                      << QByteArray("*\x18"
+                                                    "C\x0a")
+                                      << false << 150000 << true;
+    QTest::newRow("ZEOF") << true
+                          << QByteArray("*\x18"
+                                        "C\x0b")
+                          << true << 3 << false;
+    QTest::newRow("ZFIN") << true << hexHeader(Header::at(ZFIN, 0)) << true << 6 << false;
+    QTest::newRow("ZRINIT") << false << zrinit << false << 6 << false;
+    QTest::newRow("ZRPOS") << false
+                           << QByteArray("**\x18"
+                                         "B09")
+                           << false << 8 << false;
+    QTest::newRow("ZACK") << false
+                          << QByteArray("**\x18"
+                                        "B03")
+                          << false << 8 << false;
+    QTest::newRow("ZRINIT after ZEOF") << false << zrinit << true << 8 << false;
+    QTest::newRow("answering ZFIN") << false << hexHeader(Header::at(ZFIN, 0)) << true << 8 << false;
 }
 
 // One byte garbled or lost in either direction, wherever it is: the file still arrives whole.
 void TestZmodemSession::garbledByteIsMended()
 {
     QFETCH(bool, toReceiver);
-    QFETCH(qint64, offset);
+    QFETCH(QByteArray, marker);
+    QFETCH(bool, last);
+    QFETCH(int, after);
     QFETCH(bool, drop);
     const QByteArray bytes = testBytes(200000);
+    QByteArray clean;
+    {
+        Session session({memorySource(QStringLiteral("file"), bytes)}, shortWaits);
+        session.fault = [&](bool direction, qint64, char &c) {
+            if (direction == toReceiver)
+                clean += c;
+            return true;
+        };
+        session.run(60000);
+    }
+    const int found = last ? clean.lastIndexOf(marker) : clean.indexOf(marker);
+    QVERIFY(found >= 0);
+    const qint64 offset = found + after;
+
     Session session({memorySource(QStringLiteral("file"), bytes)}, shortWaits);
     bool hit = false;
     session.fault = [&](bool direction, qint64 at, char &c) {

@@ -9,8 +9,9 @@ struct ZmodemTimeouts {
     // before it gives up: ZMODEM's ten seconds, ten times.
     qint64 replyMs = 10000;
     int tries = 10;
-    // How long the receiver waits after the session's last header for the sender's "OO".
-    qint64 closeMs = 1000;
+    // How long the receiver waits after the session's last header for the sender's "OO" (sz leaves it
+    // out now and then).
+    qint64 closeMs = 500;
 };
 
 std::unique_ptr<TransferEngine> makeZmodemSender(TransferHost &host, std::vector<TransferSource> files,

@@ -101,9 +101,9 @@ void ZmodemSender::onHeader(const Header &header)
             _host.fileDone(file().name, file().size);
             ++_index;
             nextFile();
-        } else if (_step == Step::Offering) {
-            offerFile();
         }
+        // A ZRINIT while a file is offered answers our ZRQINIT a second time (the receiver was already
+        // inviting when the session began); a lost ZFILE is offered again by the wait.
         break;
     case ZRPOS:
         if (_step == Step::Offering || _step == Step::Streaming || _step == Step::Acking ||
