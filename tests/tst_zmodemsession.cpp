@@ -19,6 +19,7 @@ private slots:
     void batchesArriveWhole();
     void garbledByteIsMended_data();
     void garbledByteIsMended();
+    void noisyLineStillDeliversWhole();
     void deadLineEndsBothSides();
     void cancelEndsTheOtherSide_data();
     void cancelEndsTheOtherSide();
@@ -212,6 +213,32 @@ void TestZmodemSession::garbledByteIsMended()
     QCOMPARE(session.receiver->state(), State::Done);
     QCOMPARE(session.sender->state(), State::Done);
     QVERIFY(session.received(QStringLiteral("file")) == bytes);
+}
+
+// A byte in 20000 garbled, either way: many resends, each from where the data went wrong.
+void TestZmodemSession::noisyLineStillDeliversWhole()
+{
+    const QByteArray one = testBytes(1 << 20, 5);
+    const QByteArray two = testBytes(100000, 6);
+    Session session({memorySource(QStringLiteral("one"), one), memorySource(QStringLiteral("two"), two)},
+                    shortWaits);
+    quint32 seed = 99;
+    int garbled = 0;
+    session.fault = [&](bool, qint64, char &c) {
+        seed = seed * 1103515245u + 12345u;
+        if ((seed >> 8) % 20000 == 0) {
+            c = char(c ^ 0x10);
+            ++garbled;
+        }
+        return true;
+    };
+    session.run(600000);
+
+    QVERIFY2(garbled > 30, qPrintable(QString::number(garbled)));
+    QCOMPARE(session.receiver->state(), State::Done);
+    QCOMPARE(session.sender->state(), State::Done);
+    QVERIFY(session.received(QStringLiteral("one")) == one);
+    QVERIFY(session.received(QStringLiteral("two")) == two);
 }
 
 // A line that carries nothing from some point on: each side ends by its waits.
