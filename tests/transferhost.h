@@ -21,6 +21,7 @@ public:
     void write(const QByteArray &bytes) override
     {
         out += bytes;
+        written += bytes.size();
         mostQueued = std::max(mostQueued, qint64(out.size()));
     }
     qint64 queued() const override { return out.size(); }
@@ -47,6 +48,7 @@ public:
     }
 
     QByteArray out;
+    qint64 written = 0;
     qint64 mostQueued = 0;
     bool refuse = false;
     std::vector<std::pair<QString, qint64>> offered;

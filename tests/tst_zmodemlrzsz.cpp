@@ -1,5 +1,7 @@
 // tests/tst_zmodemlrzsz.cpp — Kolvane's ZMODEM against lrzsz's sz and rz on a pseudo-terminal: files of
-// every size that matters both ways and a batch, a cancel from either side, and a device that stops.
+// every size that matters both ways and a batch, lrzsz's options that take other paths of the protocol
+// (escaped controls, CRC errors, windows, 8 KiB subpackets), a cancel from either side, and a device
+// that stops.
 #include "tests/lrzszpeer.h"
 #include "tests/pacedline.h"
 #include "transfer/zmodem.h"
@@ -17,6 +19,8 @@ private slots:
     void sendsToRz();
     void receivesFromSz_data();
     void receivesFromSz();
+    void lrzszOptions_data();
+    void lrzszOptions();
     void cancelEndsTheDeviceToo_data();
     void cancelEndsTheDeviceToo();
     void deviceCancels_data();
@@ -134,6 +138,54 @@ void TestZmodemLrzsz::receivesFromSz()
         QCOMPARE(host.done[size_t(i)], std::make_pair(folder.filePath(name), qint64(sizes[i])));
         QVERIFY(readFile(folder.filePath(name)) == testBytes(sizes[i], quint32(i + 3)));
     }
+}
+
+void TestZmodemLrzsz::lrzszOptions_data()
+{
+    QTest::addColumn<bool>("send");
+    QTest::addColumn<QStringList>("options");
+    // What the engine writes shows the path taken: about 317 KB for the data alone, about 100 bytes
+    // to receive it without ZACKs.
+    QTest::addColumn<qint64>("leastWritten");
+    QTest::newRow("rz asks for controls escaped")
+        << true << QStringList{QStringLiteral("-e")} << qint64(370000);
+    QTest::newRow("rz makes CRC errors: resent from ZRPOS")
+        << true << QStringList{QStringLiteral("--errors"), QStringLiteral("40000")} << qint64(330000);
+    QTest::newRow("sz with a window: ZACKs")
+        << false << QStringList{QStringLiteral("-w"), QStringLiteral("4096")} << qint64(5000);
+    QTest::newRow("sz with 8 KiB subpackets")
+        << false << QStringList{QStringLiteral("--start-8k")} << qint64(0);
+    QTest::newRow("sz escaping controls") << false << QStringList{QStringLiteral("-e")} << qint64(0);
+}
+
+// The ways lrzsz can be told to work, each a path of the protocol: 300 KiB arrive whole.
+void TestZmodemLrzsz::lrzszOptions()
+{
+    QFETCH(bool, send);
+    QFETCH(QStringList, options);
+    QFETCH(qint64, leastWritten);
+    QTemporaryDir device;
+    QTemporaryDir folder;
+    PtyPair pty;
+    const QByteArray bytes = testBytes(300 * 1024, 11);
+    writeFile(device.filePath(QStringLiteral("file.bin")), bytes);
+    LrzszPeer peer(pty, send ? QStringLiteral("rz") : QStringLiteral("sz"),
+                   QStringList{QStringLiteral("-b")} + options +
+                       (send ? QStringList{QStringLiteral("-y")} : QStringList{QStringLiteral("file.bin")}),
+                   send ? folder.path() : device.path());
+    QVERIFY(peer.started());
+    TestTransferHost host(folder.path());
+    auto engine = send ? makeZmodemSender(host, {memorySource(QStringLiteral("file.bin"), bytes)})
+                       : makeZmodemReceiver(host);
+    PtyLine line{pty.masterFd()};
+    driveTransfer(line, *engine, host, 60000);
+
+    QCOMPARE(engine->message(), QString());
+    QCOMPARE(engine->state(), TransferEngine::State::Done);
+    QVERIFY(peer.ended(pty, 5000));
+    QCOMPARE(peer.exitCode(), 0);
+    QVERIFY(readFile(folder.filePath(QStringLiteral("file.bin"))) == bytes);
+    QVERIFY2(host.written >= leastWritten, qPrintable(QString::number(host.written)));
 }
 
 void TestZmodemLrzsz::cancelEndsTheDeviceToo_data()
