@@ -50,7 +50,8 @@ Run receiveFromSz(const QByteArray &bytes, qint64 rate)
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return {false, 0};
     }
-    LrzszPeer sz(pty, QStringLiteral("sz"), {QStringLiteral("-b"), QStringLiteral("bench.bin")}, device.path());
+    LrzszPeer sz(pty, QStringLiteral("sz"), {QStringLiteral("-b"), QStringLiteral("bench.bin")},
+                 device.path());
     TestTransferHost host(folder.path());
     auto engine = makeZmodemReceiver(host);
     PacedLine line(pty.masterFd(), rate);
@@ -68,8 +69,9 @@ Run receiveFromSz(const QByteArray &bytes, qint64 rate)
 void print(const char *direction, const Run &run, qint64 size, qint64 rate)
 {
     const double throughput = run.seconds > 0 ? size / run.seconds : 0;
-    std::printf("%-22s %9lld %8.2f %10.0f %7.1f %%  %s\n", direction, static_cast<long long>(size), run.seconds,
-                throughput, 100.0 * throughput / double(rate), run.whole ? "whole" : "NOT WHOLE");
+    std::printf("%-22s %9lld %8.2f %10.0f %7.1f %%  %s\n", direction, static_cast<long long>(size),
+                run.seconds, throughput, 100.0 * throughput / double(rate),
+                run.whole ? "whole" : "NOT WHOLE");
 }
 
 } // namespace
