@@ -32,9 +32,9 @@ void ZmodemSession::received(const char *data, qsizetype n, qint64 nowMs)
     }
 }
 
-qsizetype ZmodemSession::onClosing(const char *, qsizetype)
+qsizetype ZmodemSession::onClosing(const char *, qsizetype n)
 {
-    return 0;
+    return n;
 }
 
 void ZmodemSession::cancel()
