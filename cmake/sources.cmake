@@ -64,9 +64,16 @@ set(CORE_SOURCES
     terminal/terminalsequences.cpp
     terminal/terminalkeys.cpp
     transfer/transferengine.cpp
+    transfer/transfercrc.cpp
     transfer/xmodemframe.cpp
     transfer/xmodemsender.cpp
     transfer/xmodemreceiver.cpp
+    transfer/zmodemframe.cpp
+    transfer/zmodemreader.cpp
+    transfer/zmodemsession.cpp
+    transfer/zmodemsender.cpp
+    transfer/zmodemreceiver.cpp
+    transfer/zmodemsniffer.cpp
     transfer/receivedname.cpp
     transfer/transfersession.cpp)
 set(CORE_WIN32_SOURCES serial/winportprobe.cpp log/file/winappendfile.cpp)
