@@ -207,6 +207,7 @@ public slots:
     void onTransferProgress();
     void onTransferFinished();
     bool feedTransfer(const RxChunk &chunk);
+    void onZmodemStart(bool deviceSends);
     // stored state (persist/)
     void saveSettings();
     void loadSettings();
@@ -324,6 +325,7 @@ private:
     QAction *actionStop_logging_to_file = nullptr;
     QMenu *menuSendWith = nullptr;    // an entry per protocol
     QMenu *menuReceiveWith = nullptr; // an entry per protocol
+    QAction *actionReceive_ZMODEM_at_once = nullptr;
     // the Terminal view: the screen, the mark above it, the View menu's entries
     TerminalView *terminalView = nullptr;
     QLabel *lblTerminalMark = nullptr;

@@ -47,6 +47,7 @@ void MainWindow::saveSettings()
     values.logFile = _logSink.file() ? _logSink.file()->path() : QString();
     values.terminalLocalEcho = _terminal.localEcho();
     values.terminalBackspace = _terminal.backspaceCtrlH() ? BackspaceCode::Bs : BackspaceCode::Del;
+    values.zmodemAutoReceive = actionReceive_ZMODEM_at_once->isChecked();
     values.value = txtEdtInput->toPlainText();
     // The user was told when the text grew past the limit. The panel then starts empty: an older text
     // brought back could be sent by mistake, and a cut one would be a different command.
@@ -118,6 +119,7 @@ void MainWindow::loadSettings()
     actionReconnect->setChecked(values.reconnect);
     actionLocal_echo->setChecked(values.terminalLocalEcho);
     actionBackspace_sends_H->setChecked(values.terminalBackspace == BackspaceCode::Bs);
+    actionReceive_ZMODEM_at_once->setChecked(values.zmodemAutoReceive);
     txtEdtInput->setPlainText(values.value);
     if (!values.logFile.isEmpty()) // resumes, appending
         startLogFile(values.logFile);

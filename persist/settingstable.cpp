@@ -117,6 +117,7 @@ const std::vector<SettingRow> &settingRows()
         option<&V::logFile, AsText>("GUISettings/LogFile", QString()),
         option<&V::terminalLocalEcho, AsOnOff>("GUISettings/TerminalLocalEcho", false),
         option<&V::terminalBackspace, AsBackspace>("GUISettings/TerminalBackspace", BackspaceCode::Del),
+        option<&V::zmodemAutoReceive, AsOnOff>("GUISettings/ZmodemAutoReceive", false),
         row<&V::value, AsText>("Contents/Send/Value", QString()),
     };
     return rows;

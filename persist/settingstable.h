@@ -33,7 +33,8 @@ struct SettingsValues {
     QString logFile;                // the file the log is appended to; empty: not logging
     bool terminalLocalEcho = false; // the Terminal view also shows what its keys send; only "on" is on
     BackspaceCode terminalBackspace = BackspaceCode::Del; // "BS" sends ^H; any other text DEL
-    QString value;                                        // the send text
+    bool zmodemAutoReceive = false; // a device's ZMODEM send is received without asking; only "on" is on
+    QString value;                  // the send text
 };
 
 // One key of the file.

@@ -10,6 +10,7 @@
 #include "transfer/receivedname.h"
 #include "transfer/transfersession.h"
 #include "transfer/xmodem.h"
+#include "transfer/zmodem.h"
 #include "transmit/sendqueue.h"
 #include "transmit/sendwriter.h"
 
@@ -23,6 +24,7 @@ namespace
 {
 
 const XmodemTimeouts FAST{3000, 500, 1000, 500, 2};
+const ZmodemTimeouts ZFAST{1000, 2, 500};
 
 QByteArray randomBytes(int n)
 {
@@ -114,7 +116,7 @@ private:
     std::unique_ptr<QTemporaryDir> theirs; // the device's folder
     QStringList lines;
 
-    void protocols(bool withSizes);
+    void protocols();
     bool waitEnd(int ms = 120000)
     {
         return runUntil([this] { return !session->running(); }, ms);
@@ -124,9 +126,9 @@ private slots:
     void init();
     void cleanup();
 
-    void sendsToLrzsz_data() { protocols(true); }
+    void sendsToLrzsz_data() { protocols(); }
     void sendsToLrzsz();
-    void receivesFromLrzsz_data() { protocols(true); }
+    void receivesFromLrzsz_data() { protocols(); }
     void receivesFromLrzsz();
     void cancelFromEitherSideEndsBoth_data();
     void cancelFromEitherSideEndsBoth();
@@ -135,7 +137,7 @@ private slots:
     void receivedFilesNeverOverwrite();
 };
 
-void TestTransfer::protocols(bool withSizes)
+void TestTransfer::protocols()
 {
     QTest::addColumn<int>("protocol");
     QTest::addColumn<int>("size");
@@ -143,9 +145,10 @@ void TestTransfer::protocols(bool withSizes)
         {TransferProtocol::XmodemChecksum, "xmodem checksum"},
         {TransferProtocol::XmodemCrc, "xmodem crc"},
         {TransferProtocol::Xmodem1k, "xmodem 1k"},
-        {TransferProtocol::Ymodem, "ymodem"}};
+        {TransferProtocol::Ymodem, "ymodem"},
+        {TransferProtocol::Zmodem, "zmodem"}};
     for (const auto &protocol : all)
-        for (const int size : withSizes ? QList<int>{0, 1, 128, 1024, 1024 * 1024} : QList<int>{200000})
+        for (const int size : {0, 1, 128, 1024, 1024 * 1024})
             QTest::addRow("%s %d B", protocol.second, size) << int(protocol.first) << size;
 }
 
@@ -235,7 +238,8 @@ void TestTransfer::cancelFromEitherSideEndsBoth_data()
     QTest::addColumn<int>("protocol");
     QTest::addColumn<bool>("sending");
     QTest::addColumn<bool>("weCancel");
-    for (const auto protocol : {TransferProtocol::Xmodem1k, TransferProtocol::Ymodem})
+    for (const auto protocol :
+         {TransferProtocol::Xmodem1k, TransferProtocol::Ymodem, TransferProtocol::Zmodem})
         for (const bool sending : {true, false})
             for (const bool weCancel : {true, false})
                 QTest::addRow("%s, %s, cancelled by %s", qPrintable(transferProtocolName(protocol)),
@@ -262,7 +266,7 @@ void TestTransfer::cancelFromEitherSideEndsBoth()
     if (weCancel)
         session->cancel();
     else
-        peer.interrupt();
+        peer.cancel();
     QVERIFY(waitEnd(20000));
     QVERIFY2(lines.last().contains(weCancel ? QStringLiteral(": cancelled after ")
                                             : QStringLiteral(": cancelled by the device after ")),
@@ -275,7 +279,8 @@ void TestTransfer::deviceThatStopsAnsweringEndsIt_data()
 {
     QTest::addColumn<int>("protocol");
     QTest::addColumn<bool>("sending");
-    for (const auto protocol : {TransferProtocol::XmodemCrc, TransferProtocol::Ymodem})
+    for (const auto protocol :
+         {TransferProtocol::XmodemCrc, TransferProtocol::Ymodem, TransferProtocol::Zmodem})
         for (const bool sending : {true, false})
             QTest::addRow("%s, %s", qPrintable(transferProtocolName(protocol)),
                           sending ? "sending" : "receiving")
@@ -298,13 +303,17 @@ void TestTransfer::deviceThatStopsAnsweringEndsIt()
         QVERIFY(file->open(QIODevice::ReadOnly));
         std::vector<TransferSource> files{{QStringLiteral("data.bin"), file, file->size()}};
         session->start(transferProtocolName(p), true, QString(),
-                       [&files, variant](TransferHost &host) {
-                           return makeXmodemSender(host, std::move(files), variant, FAST);
+                       [&files, variant, p](TransferHost &host) {
+                           return p == TransferProtocol::Zmodem
+                                      ? makeZmodemSender(host, std::move(files), ZFAST)
+                                      : makeXmodemSender(host, std::move(files), variant, FAST);
                        },
                        {{QStringLiteral("data.bin"), content.size()}});
     } else {
-        session->start(transferProtocolName(p), false, ours->path(),
-                       [variant](TransferHost &host) { return makeXmodemReceiver(host, variant, FAST); });
+        session->start(transferProtocolName(p), false, ours->path(), [variant, p](TransferHost &host) {
+            return p == TransferProtocol::Zmodem ? makeZmodemReceiver(host, ZFAST)
+                                                 : makeXmodemReceiver(host, variant, FAST);
+        });
     }
     QVERIFY(runUntil([this] { return session->progressView().done > 20000; }, 20000));
     peer.stopAnswering();
@@ -313,8 +322,10 @@ void TestTransfer::deviceThatStopsAnsweringEndsIt()
     QVERIFY(waitEnd(20000));
     QVERIFY2(lines.last().contains(QStringLiteral(": the device stopped answering after ")),
              qPrintable(lines.last()));
-    // Each try waits for the block timeout, and the tries end it.
-    QVERIFY2(clock.elapsed() >= FAST.blockMs * FAST.retries, qPrintable(QString::number(clock.elapsed())));
+    // Each try waits for the answer's timeout, and the tries end it.
+    const qint64 least =
+        p == TransferProtocol::Zmodem ? ZFAST.replyMs * ZFAST.tries : FAST.blockMs * FAST.retries;
+    QVERIFY2(clock.elapsed() >= least, qPrintable(QString::number(clock.elapsed())));
     peer.stop();
 }
 

@@ -13,42 +13,55 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTextEdit>
 
 namespace
 {
 
-// Answers the next file dialog with `path` (a file, or a folder for a folder dialog) as a user typing it
-// and pressing Open; one still open seconds later is cancelled, so a fault fails the case.
-class DialogAnswer
+// Answers the window's dialogs in turn, as a user does: a question with its Yes or No, a file dialog
+// with a path (a file, or a folder for a folder dialog) typed and accepted. A dialog still open seconds
+// after its answer is cancelled, so that a fault fails the case instead of holding the test.
+class DialogAnswers
 {
 public:
-    explicit DialogAnswer(const QString &path) : _path(path)
+    // Each answer: "yes", "no", or a path.
+    explicit DialogAnswers(const QStringList &answers) : _answers(answers)
     {
         QObject::connect(&_timer, &QTimer::timeout, &_timer, [this] { look(); });
         _timer.start(10);
     }
+    bool allGiven() const { return _answers.isEmpty(); }
 
 private:
     void look()
     {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == _answered) {
+            if (modal && _clock.elapsed() > 5000)
+                static_cast<QDialog *>(modal)->reject();
             return;
-        if (!_clock.isValid()) {
-            _clock.start();
+        }
+        if (_answers.isEmpty())
+            return;
+        const QString answer = _answers.takeFirst();
+        _answered = modal;
+        _clock.start();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            box->button(answer == "yes" ? QMessageBox::Yes : QMessageBox::No)->click();
+        } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
             if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                name->setText(_path);
+                name->setText(answer);
             else
-                dialog->selectFile(_path);
+                dialog->selectFile(answer);
             static_cast<QDialog *>(dialog)->accept();
-        } else if (_clock.elapsed() > 5000) {
-            dialog->reject();
         }
     }
 
-    const QString _path;
+    QStringList _answers;
+    QPointer<QWidget> _answered;
     QTimer _timer;
     QElapsedTimer _clock;
 };
@@ -87,6 +100,7 @@ const Case CASES[] = {
     {"XmodemCrc", {"rx", "-b", "-c", "data.bin"}, {"sx", "-b", "data.bin"}, "received.bin", true},
     {"Xmodem1k", {"rx", "-b", "-c", "data.bin"}, {"sx", "-b", "-k", "data.bin"}, "received.bin", true},
     {"Ymodem", {"rb", "-b"}, {"sb", "-b", "data.bin"}, "data.bin", false},
+    {"Zmodem", {"rz", "-b"}, {"sz", "-b", "data.bin"}, "data.bin", false},
 };
 
 } // namespace
@@ -119,6 +133,8 @@ private slots:
     void eachProtocolBothWays_data();
     void eachProtocolBothWays();
     void cancelInTheProgressEndsBothSides();
+    void zmodemStartsFromTheDevice_data();
+    void zmodemStartsFromTheDevice();
 };
 
 void TestX11Transfer::initTestCase()
@@ -170,7 +186,7 @@ void TestX11Transfer::eachProtocolBothWays()
                        (sending ? c.receiving : c.sending).mid(1), theirs->path());
     const QString received = ours->filePath("in");
     QDir().mkpath(received);
-    DialogAnswer answer(sending ? ours->filePath("data.bin") : received);
+    DialogAnswers answers({sending ? ours->filePath("data.bin") : received});
     const quint64 rxBefore = w->logSink().receivedCount();
     entry(sending ? "Send" : "Receive", c.entry)->trigger();
     QVERIFY(w->transfer().running());
@@ -208,7 +224,7 @@ void TestX11Transfer::cancelInTheProgressEndsBothSides()
 {
     writeFile(theirs->filePath("data.bin"), randomBytes(16 * 1024 * 1024));
     LrzszDevice device(*pty, "sb", {"-b", "data.bin"}, theirs->path());
-    DialogAnswer answer(ours->path());
+    DialogAnswers answers({ours->path()});
     entry("Receive", "Ymodem")->trigger();
     auto *progress = part<SendProgress>(*w, "transferProgress");
     QVERIFY(runUntil([&] { return w->transfer().progressView().done > 50000; }, 20000));
@@ -226,6 +242,62 @@ void TestX11Transfer::cancelInTheProgressEndsBothSides()
              qPrintable(lines.last()));
     QVERIFY2(lines.last().contains(QStringLiteral(" of 16,777,216 bytes): cancelled after ")),
              qPrintable(lines.last()));
+}
+
+void TestX11Transfer::zmodemStartsFromTheDevice_data()
+{
+    QTest::addColumn<bool>("deviceSends"); // sz, else rz
+    QTest::addColumn<bool>("atOnce");      // "Receive ZMODEM at once"
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("arrives");
+    QTest::newRow("sz, received at once") << true << true << QStringList() << true;
+    QTest::newRow("sz, offered and taken") << true << false << QStringList{"yes", "FOLDER"} << true;
+    QTest::newRow("sz, offered and declined") << true << false << QStringList{"no"} << false;
+    QTest::newRow("rz, offered a file send") << false << false << QStringList{"yes", "FILE"} << true;
+    QTest::newRow("rz, declined") << false << false << QStringList{"no"} << false;
+}
+
+void TestX11Transfer::zmodemStartsFromTheDevice()
+{
+    QFETCH(bool, deviceSends);
+    QFETCH(bool, atOnce);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, arrives);
+    const QByteArray content = randomBytes(30000);
+    writeFile((deviceSends ? theirs : ours)->filePath("data.bin"), content);
+    QAction *option = part<QAction>(*w, "actionReceive_ZMODEM_at_once");
+    option->setChecked(atOnce);
+    // The folder received into at once is the last one chosen.
+    if (atOnce) {
+        writeFile(theirs->filePath("first.bin"), "x");
+        LrzszDevice first(*pty, "sb", {"-b", "first.bin"}, theirs->path());
+        DialogAnswers folder({ours->path()});
+        entry("Receive", "Ymodem")->trigger();
+        QVERIFY(waitEnd());
+        part<QTextEdit>(*w, "txtEdtOutput")->clear();
+    }
+    answers.replaceInStrings("FOLDER", ours->path());
+    answers.replaceInStrings("FILE", ours->filePath("data.bin"));
+    DialogAnswers given(answers);
+    LrzszDevice device(*pty, deviceSends ? "sz" : "rz",
+                       deviceSends ? QStringList{"-b", "data.bin"} : QStringList{"-b"}, theirs->path());
+    QVERIFY(runUntil([&] { return given.allGiven() && (arrives ? w->transfer().running() : true); }, 20000));
+    QVERIFY(waitEnd());
+    QVERIFY2(runUntil([&] { return !device.running(); }, 15000), "the device's program ended");
+    const QString arrived = (deviceSends ? ours : theirs)->filePath("data.bin");
+    if (arrives) {
+        QCOMPARE(readFile(arrived), content);
+        QVERIFY2(logText().contains(QStringLiteral("ZMODEM %1 of data.bin (30,000 bytes): done in ")
+                                        .arg(deviceSends ? "receive" : "send")),
+                 qPrintable(logText()));
+    } else {
+        QVERIFY(!QFile::exists(arrived));
+        QVERIFY(!logText().contains(QStringLiteral("ZMODEM ")));
+        QVERIFY(device.exitCode() != 0);
+    }
+    // The option is stored only while it is on.
+    w->saveSettings();
+    QCOMPARE(readFile(QDir(settingsFolder()).filePath("Kolvane.xml")).contains("ZmodemAutoReceive"), atOnce);
 }
 
 QTEST_MAIN(TestX11Transfer)

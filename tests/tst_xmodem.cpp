@@ -113,8 +113,6 @@ private slots:
 
 void TestXmodem::frames()
 {
-    // The CRC of "123456789" by XMODEM's CRC-16 is 0x31C3.
-    QCOMPARE(xmodem::crc16("123456789", 9), quint16(0x31c3));
     const QByteArray b = xmodem::block(0x101, QByteArray("ab"), xmodem::SHORT_BLOCK, false);
     QCOMPARE(b.size(), 3 + 128 + 1);
     QCOMPARE(b.left(5), QByteArray("\x01\x01\xfe"

@@ -2,6 +2,7 @@
 #include "transfer/transferengine.h"
 
 #include "transfer/xmodem.h"
+#include "transfer/zmodem.h"
 
 #include <utility>
 
@@ -28,13 +29,13 @@ std::unique_ptr<TransferEngine> makeTransferSender(TransferProtocol protocol, Tr
                                                    std::vector<TransferSource> files)
 {
     if (protocol == TransferProtocol::Zmodem)
-        return nullptr;
+        return makeZmodemSender(host, std::move(files));
     return makeXmodemSender(host, std::move(files), xmodemVariant(protocol));
 }
 
 std::unique_ptr<TransferEngine> makeTransferReceiver(TransferProtocol protocol, TransferHost &host)
 {
     if (protocol == TransferProtocol::Zmodem)
-        return nullptr;
+        return makeZmodemReceiver(host);
     return makeXmodemReceiver(host, xmodemVariant(protocol));
 }

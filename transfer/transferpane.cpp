@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <utility>
 
@@ -30,6 +31,7 @@ const ProtocolEntry PROTOCOL_ENTRIES[] = {
     {TransferProtocol::XmodemCrc, "XmodemCrc"},
     {TransferProtocol::Xmodem1k, "Xmodem1k"},
     {TransferProtocol::Ymodem, "Ymodem"},
+    {TransferProtocol::Zmodem, "Zmodem"},
 };
 
 bool sendsOneFile(TransferProtocol protocol)
@@ -66,8 +68,18 @@ void MainWindow::addTransferMenus(QMenu *menu)
     for (QMenu *sub : {menuSendWith, menuReceiveWith})
         connect(sub, &QMenu::aboutToShow, this, [this, sub] {
             for (QAction *action : sub->actions())
-                action->setEnabled(_link.isOpen() && !_transfer->running());
+                if (!action->isCheckable())
+                    action->setEnabled(_link.isOpen() && !_transfer->running());
         });
+    menuReceiveWith->addSeparator();
+    actionReceive_ZMODEM_at_once = new QAction(QStringLiteral("Receive ZMODEM at once"), this);
+    actionReceive_ZMODEM_at_once->setObjectName(QStringLiteral("actionReceive_ZMODEM_at_once"));
+    actionReceive_ZMODEM_at_once->setStatusTip(
+        QStringLiteral("When the device starts a ZMODEM send, receive into the last folder without asking"));
+    actionReceive_ZMODEM_at_once->setCheckable(true);
+    connect(actionReceive_ZMODEM_at_once, &QAction::toggled, this,
+            [this](bool on) { _transfer->setAutoReceive(on); });
+    menuReceiveWith->addAction(actionReceive_ZMODEM_at_once);
     menu->addMenu(menuSendWith);
     menu->addMenu(menuReceiveWith);
 }
@@ -154,11 +166,81 @@ void MainWindow::onTransferFinished()
 
 bool MainWindow::feedTransfer(const RxChunk &chunk)
 {
-    if (!_transfer->takesBytes())
-        return false;
+    if (_transfer->holding()) {
+        _transfer->hold(chunk.data); // counted when it is shown or taken
+        _link.reader().chunkShown(chunk.data.size());
+        return true;
+    }
+    if (!_transfer->takesBytes()) {
+        QByteArray before;
+        const ZmodemSniffer::Start start = _transfer->sniff(chunk.data, &before);
+        if (start == ZmodemSniffer::Start::None)
+            return false;
+        if (!before.isEmpty()) {
+            RxChunk shown = chunk;
+            shown.data = before;
+            showWholeBacklog();
+            showChunks(&shown, &shown + 1);
+        }
+        _link.reader().chunkShown(chunk.data.size() - before.size());
+        // The offer waits for the user; the device's bytes meanwhile are held.
+        QTimer::singleShot(0, this,
+                           [this, start] { onZmodemStart(start == ZmodemSniffer::Start::DeviceSends); });
+        return true;
+    }
     _logSink.countReceived(chunk.data.size());
     updateRxTxCnt();
     _link.reader().chunkShown(chunk.data.size());
     _transfer->received(chunk.data);
     return true;
+}
+
+// The device began a ZMODEM send (its ZRQINIT) or asks for files (rz's ZRINIT).
+void MainWindow::onZmodemStart(bool deviceSends)
+{
+    if (!_link.isOpen() || !_transfer->holding())
+        return;
+    QStringList paths;
+    QString folder;
+    if (deviceSends && _transfer->autoReceive()) {
+        folder = _transfer->receiveFolder();
+    } else if (deviceSends) {
+        if (QMessageBox::question(defaultStyleWidget, QStringLiteral("ZMODEM"),
+                                  QStringLiteral("The device is sending files by ZMODEM. Receive them?")) ==
+            QMessageBox::Yes)
+            folder = QFileDialog::getExistingDirectory(defaultStyleWidget,
+                                                       QStringLiteral("Receive files with ZMODEM into"),
+                                                       _transfer->receiveFolder());
+    } else if (QMessageBox::question(
+                   defaultStyleWidget, QStringLiteral("ZMODEM"),
+                   QStringLiteral("The device is waiting for files by ZMODEM. Send files?")) ==
+               QMessageBox::Yes) {
+        paths = QFileDialog::getOpenFileNames(defaultStyleWidget, QStringLiteral("Send with ZMODEM"),
+                                              _transfer->sendFolder());
+    }
+    if (!_link.isOpen())
+        return;
+    if (folder.isEmpty() && paths.isEmpty()) {
+        RxChunk rest;
+        rest.tsUsec = _logSink.timestamps() ? localTimeOfDayUsec() : -1;
+        rest.data = _transfer->decline();
+        if (!rest.data.isEmpty()) {
+            showWholeBacklog();
+            showChunks(&rest, &rest + 1);
+        }
+        return;
+    }
+    _logSink.countReceived(_transfer->heldFromDevice().size()); // the transfer takes them
+    updateRxTxCnt();
+    try {
+        beginTransfer();
+        if (deviceSends)
+            _transfer->startReceive(TransferProtocol::Zmodem, folder);
+        else
+            _transfer->startSend(TransferProtocol::Zmodem, paths);
+    } catch (const Failure &e) {
+        onTransferFinished();
+        _transfer->decline();
+        QMessageBox::warning(defaultStyleWidget, QStringLiteral("Send failed"), e.message());
+    }
 }

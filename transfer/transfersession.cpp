@@ -4,6 +4,7 @@
 
 #include "persist/failure.h"
 #include "transfer/receivedname.h"
+#include "transfer/zmodem.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +74,7 @@ QString TransferSession::receiveFolder() const
     if (!_lastReceiveFolder.isEmpty())
         return _lastReceiveFolder;
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    return downloads.isEmpty() ? QDir::homePath() : downloads;
+    return downloads.isEmpty() || !QFileInfo(downloads).isDir() ? QDir::homePath() : downloads;
 }
 
 void TransferSession::startSend(TransferProtocol protocol, const QStringList &paths)
@@ -116,6 +117,9 @@ void TransferSession::start(const QString &protocolName, bool sending, const QSt
     _queued = 0;
     _writeError.clear();
     _draining = false;
+    _sniffer.reset();
+    const QByteArray held = std::exchange(_held, QByteArray());
+    _heldFromDevice.clear();
     _engine = maker(*this);
     _progress = {QStringLiteral("%1: waiting for the device").arg(_protocol), 0, -1};
     emit logLine(
@@ -127,6 +131,30 @@ void TransferSession::start(const QString &protocolName, bool sending, const QSt
     _timer.start();
     _engine->start(_clock.elapsed());
     afterEngine();
+    if (!held.isEmpty())
+        received(held);
+}
+
+ZmodemSniffer::Start TransferSession::sniff(const QByteArray &bytes, QByteArray *before)
+{
+    const ZmodemSniffer::Start start = _sniffer.feed(bytes.constData(), bytes.size());
+    if (start == ZmodemSniffer::Start::None)
+        return start;
+    // The header may have begun in an earlier chunk, already shown: the engine gets it whole.
+    const QByteArray header = ZmodemSniffer::header(start);
+    *before = bytes.left(qMax<qsizetype>(0, _sniffer.at() - header.size()));
+    _held = header + bytes.mid(_sniffer.at());
+    _heldFromDevice = bytes.mid(before->size());
+    return start;
+}
+
+QByteArray TransferSession::decline()
+{
+    _sniffer.reset();
+    _writeError.clear();
+    makeZmodemReceiver(*this)->cancel(); // its abort, as a cancelled transfer's
+    _held.clear();
+    return std::exchange(_heldFromDevice, QByteArray());
 }
 
 void TransferSession::received(const QByteArray &bytes)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "transfer/transferengine.h"
+#include "transfer/zmodemsniffer.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -47,7 +48,25 @@ public:
     bool running() const { return _engine != nullptr; }
     // Running, or ended short a moment ago while the device's rest of it still comes: the device's bytes
     // are the session's until the line has been quiet a while.
-    bool takesBytes() const { return running() || _draining; }
+    bool takesBytes() const { return running() || _draining || holding(); }
+    // A device's ZMODEM start among its bytes while no transfer runs (transfer/zmodemsniffer.h), found
+    // even when its header is split between chunks. On a find, the bytes before the header are the
+    // log's (returned in `before`) and the rest is held, as is all that comes while the user decides:
+    // a transfer started then is fed them, a declined one gives them back to the log.
+    ZmodemSniffer::Start sniff(const QByteArray &bytes, QByteArray *before);
+    bool holding() const { return !_held.isEmpty(); }
+    void hold(const QByteArray &bytes)
+    {
+        _held += bytes;
+        _heldFromDevice += bytes;
+    }
+    // The held bytes as the device sent them (the header's start may have come in a chunk shown before).
+    const QByteArray &heldFromDevice() const { return _heldFromDevice; }
+    // The held bytes for the log; the device is sent ZMODEM's abort, so that its program ends.
+    QByteArray decline();
+    // A device's ZMODEM send is received at once, into receiveFolder(), without asking.
+    bool autoReceive() const { return _autoReceive; }
+    void setAutoReceive(bool on) { _autoReceive = on; }
     // Where the file dialogs open: the folder of the last file sent, the last folder received into.
     QString sendFolder() const;
     QString receiveFolder() const;
@@ -104,6 +123,10 @@ private:
     QString _refusal;
     QString _writeError; // the port refused a write: the transfer ends with it
     bool _draining = false;
+    ZmodemSniffer _sniffer;
+    QByteArray _held; // from a ZMODEM start found on, while no transfer runs, its header whole
+    QByteArray _heldFromDevice;
+    bool _autoReceive = false;
     qint64 _lastByteMs = 0;
     qint64 _drainStartMs = 0;
 };

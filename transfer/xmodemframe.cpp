@@ -1,19 +1,10 @@
 // transfer/xmodemframe.cpp — XMODEM's blocks and checks.
 #include "transfer/xmodemframe.h"
 
+#include "transfer/transfercrc.h"
+
 namespace xmodem
 {
-
-quint16 crc16(const char *data, qsizetype n)
-{
-    quint16 crc = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        crc ^= quint16(quint8(data[i]) << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
-    }
-    return crc;
-}
 
 namespace
 {
@@ -39,7 +30,7 @@ QByteArray block(int number, const QByteArray &data, int size, bool crc, char pa
     out.append(size - qMin<qsizetype>(data.size(), size), pad);
     const char *payload = out.constData() + 3;
     if (crc) {
-        const quint16 value = crc16(payload, size);
+        const quint16 value = crc16Update(0, payload, size);
         out.append(char(value >> 8));
         out.append(char(value & 0xff));
     } else {
@@ -66,7 +57,7 @@ Parsed parseBlock(const QByteArray &buffer, bool crc)
     bool good = quint8(~number) == quint8(buffer.at(2));
     if (crc) {
         const quint16 value = quint16(quint8(buffer.at(3 + size)) << 8 | quint8(buffer.at(4 + size)));
-        good = good && crc16(payload, size) == value;
+        good = good && crc16Update(0, payload, size) == value;
     } else {
         good = good && checksum(payload, size) == quint8(buffer.at(3 + size));
     }

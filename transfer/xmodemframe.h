@@ -1,5 +1,6 @@
-// transfer/xmodemframe.h — what XMODEM and YMODEM put on the line: the control bytes, the two checks
-// and a block, and the reading of a block from what the device sent.
+// transfer/xmodemframe.h — what XMODEM and YMODEM put on the line: the control bytes and a block with
+// its check (the 8-bit sum or the CRC of transfer/transfercrc.h), and the reading of a block from what
+// the device sent.
 #pragma once
 
 #include <QByteArray>
@@ -20,8 +21,6 @@ constexpr char CRC_REQUEST = 'C';
 constexpr int SHORT_BLOCK = 128;
 constexpr int LONG_BLOCK = 1024;
 
-// The CRC-16 of XMODEM (polynomial 0x1021, starting at 0).
-quint16 crc16(const char *data, qsizetype n);
 // The block numbered `number` (mod 256) holding `data`, padded with `pad` to 128 or 1024 bytes.
 QByteArray block(int number, const QByteArray &data, int size, bool crc, char pad = SUB);
 // The abort both sides take: CANs enough that one pair survives a block being read around it.
