@@ -135,12 +135,13 @@ int main(int argc, char **argv)
         file.write(content);
         file.close();
         ProgramSide program;
-        LrzszDevice device(program.pty, row.device.first(), row.device.mid(1), theirs.path(),
-                           LINE_BYTES_PER_SECOND);
+        // The device's program starts once the transfer runs, as when the user starts it there next.
         if (row.sending)
             program.session->startSend(row.protocol, {ours.filePath("data.bin")});
         else
             program.session->startReceive(row.protocol, ours.path());
+        LrzszDevice device(program.pty, row.device.first(), row.device.mid(1), theirs.path(),
+                           LINE_BYTES_PER_SECOND);
         const double seconds = program.waitEnd(content.size() / LINE_BYTES_PER_SECOND * 3 + 30);
         QThread::msleep(300); // the device's program closes its file as it ends
         QFile arrived((row.sending ? theirs : ours).filePath("data.bin"));

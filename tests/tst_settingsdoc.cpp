@@ -142,7 +142,7 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
 {
     QTest::addColumn<SettingsValues>("v");
     // rtscts, xonxoff, ViewMode, Timestamp, SendAsHex, LoopTime, dtr, rts, break, Reconnect,
-    // TerminalLocalEcho, TerminalBackspace
+    // TerminalLocalEcho, TerminalBackspace, ZmodemAutoReceive
     QTest::addColumn<QStringList>("switches");
     QTest::addColumn<QStringList>("leftOut"); // newer keys at their defaults
     SettingsValues v;
@@ -164,12 +164,15 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.reconnect = true;
     v.terminalLocalEcho = true;
     v.terminalBackspace = BackspaceCode::Bs;
+    v.zmodemAutoReceive = true;
     QTest::newRow("one way") << v << QStringList{"on",  "off", "hex(lowercase)", "on", "",   "-5",
-                                                 "off", "",    "1200",           "on", "on", "BS"}
+                                                 "off", "",    "1200",           "on", "on", "BS",
+                                                 "on"}
                              << QStringList();
     v.viewMode = VIEWMODE_TERMINAL;
     QTest::newRow("the Terminal view")
-        << v << QStringList{"on", "off", "Terminal", "on", "", "-5", "off", "", "1200", "on", "on", "BS"}
+        << v
+        << QStringList{"on", "off", "Terminal", "on", "", "-5", "off", "", "1200", "on", "on", "BS", "on"}
         << QStringList();
     v.rtscts = false;
     v.xonxoff = true;
@@ -182,11 +185,13 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.reconnect = false;
     v.terminalLocalEcho = false;
     v.terminalBackspace = BackspaceCode::Del;
-    QTest::newRow("the other way") << v << QStringList{"off", "on",  "", "on",  "off", "2147483647",
-                                                       "on",  "off", "", "off", "off", "DEL"}
+    v.zmodemAutoReceive = false;
+    QTest::newRow("the other way") << v << QStringList{"off", "on", "",    "on",  "off", "2147483647", "on",
+                                                       "off", "",   "off", "off", "DEL", "off"}
                                    << QStringList{"GUISettings/PortConfig/dtr", "GUISettings/Reconnect",
                                                   "GUISettings/TerminalLocalEcho",
-                                                  "GUISettings/TerminalBackspace"};
+                                                  "GUISettings/TerminalBackspace",
+                                                  "GUISettings/ZmodemAutoReceive"};
 }
 
 void TestSettingsDoc::everyFieldRoundTrips()
@@ -213,6 +218,7 @@ void TestSettingsDoc::everyFieldRoundTrips()
     expected["GUISettings/Reconnect"] = switches[9];
     expected["GUISettings/TerminalLocalEcho"] = switches[10];
     expected["GUISettings/TerminalBackspace"] = switches[11];
+    expected["GUISettings/ZmodemAutoReceive"] = switches[12];
     expected["Contents/Send/Value"] = v.value;
     for (const QString &path : leftOut)
         expected.remove(path);
@@ -242,6 +248,7 @@ void TestSettingsDoc::missingKeysTakeTheirDefaults()
     expected["GUISettings/LogFile"] = "";
     expected["GUISettings/TerminalLocalEcho"] = "off";
     expected["GUISettings/TerminalBackspace"] = "DEL";
+    expected["GUISettings/ZmodemAutoReceive"] = "off";
     expected["Contents/Send/Value"] = "";
     QCOMPARE(printed(parseSettingsDocument("<Kolvane/>")), expected);
 }
@@ -364,6 +371,8 @@ void TestSettingsDoc::optionWrittenOnlyWhenSet_data()
     QTest::newRow("terminal Backspace as BS")
         << QStringList{"GUISettings/TerminalBackspace=BS"} << gui
         << QByteArray("    <TerminalBackspace>BS</TerminalBackspace>\n");
+    QTest::newRow("ZMODEM received at once") << QStringList{"GUISettings/ZmodemAutoReceive=on"} << gui
+                                             << QByteArray("    <ZmodemAutoReceive>on</ZmodemAutoReceive>\n");
     QTest::newRow("the terminal's after the log file, in table order")
         << QStringList{"GUISettings/TerminalBackspace=BS", "GUISettings/TerminalLocalEcho=on",
                        "GUISettings/LogFile=/tmp/rx.log"}

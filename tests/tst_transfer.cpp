@@ -202,8 +202,8 @@ void TestTransfer::sendsToLrzsz()
     const QByteArray content = randomBytes(size);
     writeFile(ours->filePath("data.bin"), content);
     const QStringList command = peerReceiving(p);
-    LrzszDevice peer(*pty, command.first(), command.mid(1), theirs->path());
     session->startSend(p, {ours->filePath("data.bin")});
+    LrzszDevice peer(*pty, command.first(), command.mid(1), theirs->path());
     QVERIFY(waitEnd());
     QCOMPARE(lines.size(), 2);
     QVERIFY2(lines.last().contains(QStringLiteral(": done in ")), qPrintable(lines.last()));
@@ -224,8 +224,8 @@ void TestTransfer::receivesFromLrzsz()
     const QByteArray content = randomBytes(size);
     writeFile(theirs->filePath("data.bin"), content);
     const QStringList command = peerSending(p, QStringLiteral("data.bin"));
-    LrzszDevice peer(*pty, command.first(), command.mid(1), theirs->path());
     session->startReceive(p, ours->path());
+    LrzszDevice peer(*pty, command.first(), command.mid(1), theirs->path());
     QVERIFY(waitEnd());
     QVERIFY2(lines.last().contains(QStringLiteral(": done in ")), qPrintable(lines.join('\n')));
     const QString stored = isXmodem(p) ? QStringLiteral("received.bin") : QStringLiteral("data.bin");
@@ -257,11 +257,11 @@ void TestTransfer::cancelFromEitherSideEndsBoth()
     const QByteArray content = randomBytes(8 * 1024 * 1024);
     writeFile((sending ? ours : theirs)->filePath("data.bin"), content);
     const QStringList command = sending ? peerReceiving(p) : peerSending(p, QStringLiteral("data.bin"));
-    LrzszDevice peer(*pty, command.first(), command.mid(1), theirs->path());
     if (sending)
         session->startSend(p, {ours->filePath("data.bin")});
     else
         session->startReceive(p, ours->path());
+    LrzszDevice peer(*pty, command.first(), command.mid(1), theirs->path());
     QVERIFY(runUntil([this] { return session->progressView().done > 20000; }, 20000));
     if (weCancel)
         session->cancel();
@@ -297,7 +297,6 @@ void TestTransfer::deviceThatStopsAnsweringEndsIt()
     const QString path = (sending ? ours : theirs)->filePath("data.bin");
     writeFile(path, content);
     const QStringList command = sending ? peerReceiving(p) : peerSending(p, QStringLiteral("data.bin"));
-    LrzszDevice peer(*pty, command.first(), command.mid(1), theirs->path());
     if (sending) {
         auto file = std::make_shared<QFile>(path);
         QVERIFY(file->open(QIODevice::ReadOnly));
@@ -315,6 +314,7 @@ void TestTransfer::deviceThatStopsAnsweringEndsIt()
                                                  : makeXmodemReceiver(host, variant, FAST);
         });
     }
+    LrzszDevice peer(*pty, command.first(), command.mid(1), theirs->path());
     QVERIFY(runUntil([this] { return session->progressView().done > 20000; }, 20000));
     peer.stopAnswering();
     QElapsedTimer clock;
@@ -343,8 +343,8 @@ void TestTransfer::receivedFilesNeverOverwrite()
 
     // A YMODEM batch of a name already there arrives beside it.
     writeFile(theirs->filePath("data.bin"), "new");
-    LrzszDevice peer(*pty, "sb", {"-b", "data.bin"}, theirs->path());
     session->startReceive(TransferProtocol::Ymodem, ours->path());
+    LrzszDevice peer(*pty, "sb", {"-b", "data.bin"}, theirs->path());
     QVERIFY(waitEnd());
     QCOMPARE(readFile(ours->filePath("data.bin")), QByteArray("old"));
     QCOMPARE(readFile(ours->filePath("data (2).bin")), QByteArray("new"));

@@ -182,14 +182,15 @@ void TestX11Transfer::eachProtocolBothWays()
     const QString logPath = ours->filePath("session.log");
     QVERIFY(w->startLogFile(logPath));
     writeFile((sending ? ours : theirs)->filePath("data.bin"), content);
-    LrzszDevice device(*pty, (sending ? c.receiving : c.sending).first(),
-                       (sending ? c.receiving : c.sending).mid(1), theirs->path());
     const QString received = ours->filePath("in");
     QDir().mkpath(received);
     DialogAnswers answers({sending ? ours->filePath("data.bin") : received});
     const quint64 rxBefore = w->logSink().receivedCount();
     entry(sending ? "Send" : "Receive", c.entry)->trigger();
     QVERIFY(w->transfer().running());
+    // Started once the transfer runs: what a device sends before belongs to the log.
+    LrzszDevice device(*pty, (sending ? c.receiving : c.sending).first(),
+                       (sending ? c.receiving : c.sending).mid(1), theirs->path());
     QVERIFY(part<SendProgress>(*w, "transferProgress")->isVisible());
     QVERIFY(waitEnd());
     QVERIFY(part<SendProgress>(*w, "transferProgress")->isHidden());
@@ -202,7 +203,7 @@ void TestX11Transfer::eachProtocolBothWays()
     QCOMPARE(arrived.size() > content.size(), c.padded);
 
     const QStringList lines = logText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.size() == 2, qPrintable(lines.join(QLatin1Char('\n'))));
     QVERIFY2(lines.first().endsWith(QStringLiteral(" started")), qPrintable(lines.first()));
     QVERIFY2(lines.last().contains(QStringLiteral(": done in ")), qPrintable(lines.last()));
     QVERIFY2(lines.last().contains(sending ? QStringLiteral("data.bin (5,000 bytes)") : c.stored),
