@@ -1,10 +1,11 @@
 // tests/tst_zmodemlrzsz.cpp — Kolvane's ZMODEM against lrzsz's sz and rz on a pseudo-terminal: files of
-// every size that matters both ways and a batch, lrzsz's options that take other paths of the protocol
-// (escaped controls, CRC errors, windows, 8 KiB subpackets), a cancel from either side, and a device
-// that stops.
+// every size that matters both ways and a batch, a start from the header the sniffer found, lrzsz's options
+// that take other paths of the protocol (escaped controls, CRC errors, windows, 8 KiB subpackets), a cancel
+// from either side, and a device that stops.
 #include "tests/lrzszpeer.h"
 #include "tests/pacedline.h"
 #include "transfer/zmodem.h"
+#include "transfer/zmodemsniffer.h"
 
 #include <QtTest>
 
@@ -19,6 +20,8 @@ private slots:
     void sendsToRz();
     void receivesFromSz_data();
     void receivesFromSz();
+    void startsFromWhatTheDeviceSends_data();
+    void startsFromWhatTheDeviceSends();
     void lrzszOptions_data();
     void lrzszOptions();
     void cancelEndsTheDeviceToo_data();
@@ -138,6 +141,60 @@ void TestZmodemLrzsz::receivesFromSz()
         QCOMPARE(host.done[size_t(i)], std::make_pair(folder.filePath(name), qint64(sizes[i])));
         QVERIFY(readFile(folder.filePath(name)) == testBytes(sizes[i], quint32(i + 3)));
     }
+}
+
+void TestZmodemLrzsz::startsFromWhatTheDeviceSends_data()
+{
+    QTest::addColumn<bool>("send");
+    QTest::newRow("rz started: a send") << true;
+    QTest::newRow("sz started: a receive") << false;
+}
+
+// lrzsz started on the device: the sniffer finds its first header in what came, and the engine it
+// starts is fed that header and the rest of the chunk, as the window does on auto-start.
+void TestZmodemLrzsz::startsFromWhatTheDeviceSends()
+{
+    QFETCH(bool, send);
+    QTemporaryDir device;
+    QTemporaryDir folder;
+    PtyPair pty;
+    const QByteArray bytes = testBytes(5000, 13);
+    writeFile(device.filePath(QStringLiteral("file.bin")), bytes);
+    LrzszPeer peer(pty, send ? QStringLiteral("rz") : QStringLiteral("sz"),
+                   send ? QStringList{QStringLiteral("-b"), QStringLiteral("-y")}
+                        : QStringList{QStringLiteral("-b"), QStringLiteral("file.bin")},
+                   send ? folder.path() : device.path());
+    QVERIFY(peer.started());
+
+    ZmodemSniffer sniffer;
+    ZmodemSniffer::Start start = ZmodemSniffer::Start::None;
+    QByteArray first;
+    QElapsedTimer clock;
+    clock.start();
+    while (start == ZmodemSniffer::Start::None && clock.elapsed() < 5000) {
+        const QByteArray chunk = pty.readExactly(1, 100);
+        start = sniffer.feed(chunk.constData(), chunk.size());
+        if (start != ZmodemSniffer::Start::None)
+            first = ZmodemSniffer::header(start) + chunk.mid(int(sniffer.at()));
+    }
+    QCOMPARE(int(start),
+             int(send ? ZmodemSniffer::Start::DeviceReceives : ZmodemSniffer::Start::DeviceSends));
+
+    TestTransferHost host(folder.path());
+    auto engine = send ? makeZmodemSender(host, {memorySource(QStringLiteral("file.bin"), bytes)})
+                       : makeZmodemReceiver(host);
+    PtyLine line{pty.masterFd()};
+    bool fed = false;
+    driveTransfer(line, *engine, host, 30000, [&](qint64 ms) {
+        if (!fed)
+            engine->received(first.constData(), first.size(), ms);
+        fed = true;
+    });
+
+    QCOMPARE(engine->message(), QString());
+    QCOMPARE(engine->state(), TransferEngine::State::Done);
+    QVERIFY(peer.ended(pty, 5000));
+    QVERIFY(readFile(folder.filePath(QStringLiteral("file.bin"))) == bytes);
 }
 
 void TestZmodemLrzsz::lrzszOptions_data()
