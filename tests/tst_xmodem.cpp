@@ -109,6 +109,7 @@ private slots:
     void cancelEndsBothSides_data();
     void cancelEndsBothSides();
     void refusedFileEndsBothSides();
+    void senderAbortsAgainAfterTheBlocksAnswer();
 };
 
 void TestXmodem::frames()
@@ -317,6 +318,36 @@ void TestXmodem::refusedFileEndsBothSides()
     QCOMPARE(receiver->state(), TransferEngine::State::Failed);
     QCOMPARE(receiver->message(), QStringLiteral("no room"));
     QCOMPARE(sender->message(), QStringLiteral("cancelled by the device"));
+}
+
+// A receiver drops what follows a block until it has answered it (lrzsz's rx does): a cancel while a block
+// awaits its answer sends the CANs again once the answer comes; without an answer it ends after a short
+// wait, and a second cancel ends it at once.
+void TestXmodem::senderAbortsAgainAfterTheBlocksAnswer()
+{
+    enum { Answer, Silence, SecondCancel };
+    for (const int then : {Answer, Silence, SecondCancel}) {
+        FakeHost host;
+        std::vector<TransferSource> files{source(QStringLiteral("d"), randomBytes(1000))};
+        auto sender = makeXmodemSender(host, std::move(files), XmodemVariant::Crc, FAST);
+        sender->start(0);
+        sender->received("C", 1, 0); // block 1 goes out
+        host.out.clear();
+        sender->cancel();
+        QCOMPARE(host.out, xmodem::abortBytes());
+        sender->tick(FAST.charMs - 10);
+        QCOMPARE(sender->state(), TransferEngine::State::Running);
+        if (then == Answer)
+            sender->received(&xmodem::ACK, 1, FAST.charMs - 10);
+        else if (then == Silence)
+            sender->tick(FAST.charMs);
+        else
+            sender->cancel();
+        QCOMPARE(host.out,
+                 then == Answer ? xmodem::abortBytes() + xmodem::abortBytes() : xmodem::abortBytes());
+        QCOMPARE(sender->state(), TransferEngine::State::Cancelled);
+        QCOMPARE(sender->message(), QStringLiteral("cancelled"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestXmodem)
