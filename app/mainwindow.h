@@ -265,6 +265,7 @@ private:
     void addTransferMenus(QMenu *menu);
     void setupTransfer();
     void beginTransfer();
+    void refuseDuringTransfer() const;
 
     // The serial link's state: the port, its readers, the Lines panel's lines and the reconnect.
     LinkControl _link;

@@ -7,6 +7,7 @@
 #include "tests/ptypair.h"
 #include "tests/windowfixture.h"
 
+#include "persist/failure.h"
 #include "transfer/transfersession.h"
 #include "widgets/animationswitchbutton.h"
 #include "widgets/sendprogress.h"
@@ -232,6 +233,8 @@ void TestX11Transfer::cancelInTheProgressEndsBothSides()
     QVERIFY2(progress->text().startsWith(QStringLiteral("Receiving data.bin: ")),
              qPrintable(progress->text()));
     QVERIFY(progress->text().endsWith(QStringLiteral(" of 16,777,216 bytes")));
+    // Other sends would break into the blocks: refused, with the reason.
+    QVERIFY_EXCEPTION_THROWN(w->transmitAsc(QStringLiteral("hello")), Failure);
     QPushButton *cancel = progress->findChild<QPushButton *>();
     QCOMPARE(cancel->accessibleName(), QStringLiteral("Cancel transfer"));
     QTest::mouseClick(cancel, Qt::LeftButton);

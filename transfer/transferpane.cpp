@@ -142,6 +142,14 @@ void MainWindow::onReceiveWith(TransferProtocol protocol)
     _transfer->startReceive(protocol, folder);
 }
 
+// Other sends would land in the middle of the protocol's blocks: while a transfer runs they are refused
+// with a reason (throws Failure, which every send shows).
+void MainWindow::refuseDuringTransfer() const
+{
+    if (_transfer->running())
+        throw Failure(QStringLiteral("A file transfer is under way: cancel it to send."));
+}
+
 // The device's bytes from now on go to the transfer, each read as it comes.
 void MainWindow::beginTransfer()
 {
