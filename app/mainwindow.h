@@ -266,6 +266,8 @@ private:
     void setupTransfer();
     void beginTransfer();
     void refuseDuringTransfer() const;
+    void endTransferWithLink();
+    void showHeld(const QByteArray &bytes);
 
     // The serial link's state: the port, its readers, the Lines panel's lines and the reconnect.
     LinkControl _link;

@@ -4,7 +4,6 @@
 #include "app/mainwindow.h"
 
 #include "serial/core/lineconfig.h"
-#include "transfer/transfersession.h"
 #include "transmit/loopsendthread.h"
 #include "widgets/animationswitchbutton.h"
 #include "widgets/balloontip.h"
@@ -117,7 +116,7 @@ void MainWindow::closePort()
         return;
     if (_sendPane.loopSending())
         stopLoopSend();
-    _transfer->linkClosed();
+    endTransferWithLink();
     cancelSends(); // the writer lets go of the port before it closes
     _link.close();
     showLines();

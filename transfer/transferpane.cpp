@@ -142,6 +142,25 @@ void MainWindow::onReceiveWith(TransferProtocol protocol)
     _transfer->startReceive(protocol, folder);
 }
 
+// Bytes held for a ZMODEM offer that came to nothing, shown (and counted) as they would have been.
+void MainWindow::showHeld(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    RxChunk rest;
+    rest.tsUsec = _logSink.timestamps() ? localTimeOfDayUsec() : -1;
+    rest.data = bytes;
+    showWholeBacklog();
+    showChunks(&rest, &rest + 1);
+}
+
+// The port is closing: a transfer under way ends, and an offer's held bytes go to the log.
+void MainWindow::endTransferWithLink()
+{
+    showHeld(_transfer->release());
+    _transfer->linkClosed();
+}
+
 // Other sends would land in the middle of the protocol's blocks: while a transfer runs they are refused
 // with a reason (throws Failure, which every send shows).
 void MainWindow::refuseDuringTransfer() const
@@ -229,13 +248,7 @@ void MainWindow::onZmodemStart(bool deviceSends)
     if (!_link.isOpen())
         return;
     if (folder.isEmpty() && paths.isEmpty()) {
-        RxChunk rest;
-        rest.tsUsec = _logSink.timestamps() ? localTimeOfDayUsec() : -1;
-        rest.data = _transfer->decline();
-        if (!rest.data.isEmpty()) {
-            showWholeBacklog();
-            showChunks(&rest, &rest + 1);
-        }
+        showHeld(_transfer->decline());
         return;
     }
     _logSink.countReceived(_transfer->heldFromDevice().size()); // the transfer takes them

@@ -153,6 +153,12 @@ QByteArray TransferSession::decline()
     _sniffer.reset();
     _writeError.clear();
     makeZmodemReceiver(*this)->cancel(); // its abort, as a cancelled transfer's
+    return release();
+}
+
+QByteArray TransferSession::release()
+{
+    _sniffer.reset();
     _held.clear();
     return std::exchange(_heldFromDevice, QByteArray());
 }

@@ -64,6 +64,8 @@ public:
     const QByteArray &heldFromDevice() const { return _heldFromDevice; }
     // The held bytes for the log; the device is sent ZMODEM's abort, so that its program ends.
     QByteArray decline();
+    // The held bytes for the log, nothing written (the port is going).
+    QByteArray release();
     // A device's ZMODEM send is received at once, into receiveFolder(), without asking.
     bool autoReceive() const { return _autoReceive; }
     void setAutoReceive(bool on) { _autoReceive = on; }
