@@ -5,6 +5,7 @@
 #include "log/pane/logannouncer.h"
 #include "log/pane/logaccessible.h"
 #include "log/engine/loglayout.h"
+#include "transfer/transfersession.h"
 
 #include "transmit/enterkey.h"
 #include "transmit/historykeys.h"
@@ -83,6 +84,7 @@ MainWindow::MainWindow() : QMainWindow(nullptr)
     setupLineMenu();
 
     connectSignals();
+    setupTransfer();
     setupLinesPanel();
     setupPlot();
     setTabWidth(4);

@@ -44,6 +44,8 @@ class SendProgress;
 class SendQueue;
 class SendWriter;
 class TerminalView;
+class TransferSession;
+enum class TransferProtocol;
 
 extern const QString UI_FONT;
 extern const QString CODE_FONT;
@@ -72,6 +74,8 @@ public:
     const SendQueue &sendQueue() const { return *_sendQueue; }
     const SendPane &sendPane() const { return _sendPane; }
     const QuickSendControl &quickSend() const { return _quickSend; }
+    // The file transfer's state (transfer/transfersession.h), for tests to read.
+    const TransferSession &transfer() const;
     // A quick-send row's data cell and file button, its widgets opened if it has none.
     ElidedLineEdit *quickSendEdit(int row);
     QPushButton *quickSendPathButton(int row);
@@ -218,6 +222,13 @@ public slots:
     void loadStoredQuickSend();
     void saveQuickSend();
     bool loadQuickSend(const QString &path, bool notifyExcept = false);
+    // file transfers (transfer/transferpane.cpp; its state in transfer/transfersession.h)
+    void onSendWith(TransferProtocol protocol);
+    void onReceiveWith(TransferProtocol protocol);
+    void onTransferProgress();
+    void onTransferFinished();
+    bool feedTransfer(const RxChunk &chunk);
+    void onZmodemStart(bool deviceSends);
     // stored state (persist/)
     void saveSettings();
     void loadSettings();
@@ -279,6 +290,12 @@ private:
     void writeTerminal(const QByteArray &bytes);
     void setupPlot();
     void setPlotOptions(const PlotOptions &options);
+    void addTransferMenus(QMenu *menu);
+    void setupTransfer();
+    void beginTransfer();
+    void refuseDuringTransfer() const;
+    void endTransferWithLink();
+    void showHeld(const QByteArray &bytes);
 
     // The serial link's state: the port, its readers, the Lines panel's lines and the reconnect.
     LinkControl _link;
@@ -296,6 +313,8 @@ private:
     SendQueue *_sendQueue = nullptr;
     SendPane _sendPane;
     QuickSendControl _quickSend;
+    // A file transfer over the link: its engine, files and progress.
+    std::unique_ptr<TransferSession> _transfer;
 
     // The threads that time periodic sends and write every send, children of the window.
     LoopSendThread *loopSendThread = nullptr;
@@ -307,6 +326,7 @@ private:
     QString chkbtn_SSTemplate;
     QActionGroup *_viewGroup = nullptr; // the View entries, one checked
     SendProgress *sendProgress = nullptr;
+    SendProgress *transferProgress = nullptr;
     // title buttons
     QPushButton *btnMenu = nullptr;
     QPushButton *btnPin = nullptr;
@@ -344,6 +364,9 @@ private:
     // entries hold the format)
     QAction *actionSplit_lines = nullptr;
     QActionGroup *_timestampFormatGroup = nullptr;
+    QMenu *menuSendWith = nullptr;    // an entry per protocol
+    QMenu *menuReceiveWith = nullptr; // an entry per protocol
+    QAction *actionReceive_ZMODEM_at_once = nullptr;
     // the Terminal view: the screen, the mark above it, the View menu's entries
     TerminalView *terminalView = nullptr;
     QLabel *lblTerminalMark = nullptr;

@@ -80,6 +80,7 @@ void MainWindow::setupMenu()
     connect(actionLog_bytes_as_received, &QAction::triggered, this,
             [this] { setLogFileFormat(LogFileFormat::Raw); });
     menuMoreSettings->addMenu(menuLogFileFormat);
+    addTransferMenus(menuMoreSettings);
     menuMoreSettings->addSeparator();
     menuMoreSettings->addAction(actionQuick_Send_Panel);
     menuMoreSettings->addAction(actionSend_Panel);

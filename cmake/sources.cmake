@@ -72,7 +72,21 @@ set(CORE_SOURCES
     plot/plotframe.cpp
     plot/plotticks.cpp
     plot/plotcontrol.cpp
-    plot/plotexport.cpp)
+    plot/plotexport.cpp
+
+    transfer/transferengine.cpp
+    transfer/transfercrc.cpp
+    transfer/xmodemframe.cpp
+    transfer/xmodemsender.cpp
+    transfer/xmodemreceiver.cpp
+    transfer/zmodemframe.cpp
+    transfer/zmodemreader.cpp
+    transfer/zmodemsession.cpp
+    transfer/zmodemsender.cpp
+    transfer/zmodemreceiver.cpp
+    transfer/zmodemsniffer.cpp
+    transfer/receivedname.cpp
+    transfer/transfersession.cpp)
 set(CORE_WIN32_SOURCES serial/winportprobe.cpp log/file/winappendfile.cpp)
 set(CORE_POSIX_SOURCES serial/portprobe.cpp serial/locktable.cpp serial/permissionhint.cpp log/file/posixappendfile.cpp)
 
@@ -85,6 +99,7 @@ set(UI_SOURCES
     plot/plothandlers.cpp widgets/plotview.cpp widgets/plotpanel.cpp
     transmit/textforms.cpp transmit/sendpanel.cpp transmit/sendrecall.cpp transmit/historykeys.cpp transmit/enterkey.cpp transmit/quicksend.cpp transmit/quicksendcells.cpp transmit/quicksendfile.cpp
     persist/settings.cpp persist/layout.cpp
+    transfer/transferpane.cpp
     widgets/animationswitchbutton.cpp widgets/balloontip.cpp widgets/combo.cpp widgets/elidedlineedit.cpp
     widgets/findbar.cpp widgets/rename_dailog.cpp widgets/sendprogress.cpp widgets/tablewidget.cpp widgets/toolbutton.cpp
     widgets/linelamp.cpp widgets/linespanel.cpp widgets/logfileindicator.cpp widgets/terminalview.cpp widgets/terminalaccessible.cpp

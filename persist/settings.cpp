@@ -53,6 +53,7 @@ void MainWindow::saveSettings()
     values.framing = _logSink.framing();
     values.timestampFormat = _logSink.timestampFormat();
     values.plot = _plot.options();
+    values.zmodemAutoReceive = actionReceive_ZMODEM_at_once->isChecked();
     values.value = txtEdtInput->toPlainText();
     // The user was told when the text grew past the limit. The panel then starts empty: an older text
     // brought back could be sent by mistake, and a cut one would be a different command.
@@ -130,6 +131,7 @@ void MainWindow::loadSettings()
     setFraming(values.framing);
     setTimestampFormat(values.timestampFormat);
     setPlotOptions(values.plot);
+    actionReceive_ZMODEM_at_once->setChecked(values.zmodemAutoReceive);
     txtEdtInput->setPlainText(values.value);
     setLogFileFormat(values.logFileFormat);
     if (!values.logFile.isEmpty()) // resumes, appending

@@ -225,6 +225,7 @@ const std::vector<SettingRow> &settingRows()
         plotOption<&PlotOptions::yAuto, AsOnOrOff>("GUISettings/Plot/YAuto"),
         plotOption<&PlotOptions::yMin, AsNumber>("GUISettings/Plot/YMin"),
         plotOption<&PlotOptions::yMax, AsNumber>("GUISettings/Plot/YMax"),
+        option<&V::zmodemAutoReceive, AsOnOff>("GUISettings/ZmodemAutoReceive", false),
         row<&V::value, AsText>("Contents/Send/Value", QString()),
     };
     return rows;

@@ -42,7 +42,8 @@ struct SettingsValues {
     Framing framing = Framing::Bursts;                       // "lines" splits; any other text is bursts
     TimestampFormat timestampFormat = TimestampFormat::Time; // "delta", "both"; any other text is time
     PlotOptions plot; // the Plot panel's view; a text that names no value leaves its field as it was
-    QString value;    // the send text
+    bool zmodemAutoReceive = false; // a device's ZMODEM send is received without asking; only "on" is on
+    QString value;                  // the send text
 };
 
 // One key of the file.

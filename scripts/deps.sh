@@ -7,6 +7,6 @@ set -euo pipefail
 packages=(cmake make g++ pkg-config qtbase5-dev qtbase5-dev-tools qtbase5-private-dev libxml2-dev
           qt6-base-dev qt6-base-dev-tools qt6-base-private-dev
           xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-inconsolata clang-14 libclang-rt-14-dev
-          clang-format doctest-dev ser2net
+          clang-format doctest-dev ser2net lrzsz
           desktop-file-utils appstream dpkg-dev lintian)
 exec bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"

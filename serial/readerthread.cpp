@@ -168,9 +168,9 @@ void ReaderThread::run()
             chunk.tsUsec = _ts_enabled ? localTimeOfDayUsec() : -1;
             if (!_alive)
                 return; // stopped while reading: that read's bytes go with the closed port
-            bool waited = waits.unlessFull(got, chunk.data.size());
+            bool waited = _gathering && waits.unlessFull(got, chunk.data.size());
             // Each turn looks at the stop flag: a steady slow stream never goes quiet for a whole wait.
-            while (_alive) {
+            while (_alive && _gathering) {
                 const int waiting = port.bytesWaiting();
                 if (waiting <= 0) {
                     if (waited)

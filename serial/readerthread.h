@@ -47,6 +47,9 @@ public:
     void setTimestampEnable(bool enabled);
     // Whether a chunk keeps the times of its later reads (while timestamps are on).
     void setReadTimesKept(bool kept);
+    // Off: each read is posted at once instead of gathering a burst, for a file transfer, whose
+    // protocol answers every block and would wait a burst's quiet time for each.
+    void setGathering(bool on) { _gathering = on; }
     double calcWaitTime() const;
     void start(Priority priority = InheritPriority);
     // Clears the run flag, cancels the pending read and waits for the loop to end (promptly).
@@ -67,6 +70,7 @@ private:
     std::atomic<bool> _alive{false};
     std::atomic<bool> _ts_enabled{false};
     std::atomic<bool> _read_times{false};
+    std::atomic<bool> _gathering{true};
     std::atomic<qint64> _unshown{0};
     SerialPort *_serialport = nullptr;
 };

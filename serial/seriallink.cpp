@@ -144,6 +144,7 @@ void MainWindow::closePort()
         return;
     if (_sendPane.loopSending())
         stopLoopSend();
+    endTransferWithLink();
     cancelSends(); // the writer lets go of the port before it closes
     _link.close();
     showLines();

@@ -142,7 +142,7 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
 {
     QTest::addColumn<SettingsValues>("v");
     // rtscts, xonxoff, ViewMode, Timestamp, SendAsHex, LoopTime, dtr, rts, break, Reconnect,
-    // TerminalLocalEcho, TerminalBackspace, LogFileFormat
+    // TerminalLocalEcho, TerminalBackspace, LogFileFormat, ZmodemAutoReceive
     QTest::addColumn<QStringList>("switches");
     QTest::addColumn<QStringList>("leftOut"); // newer keys at their defaults
     SettingsValues v;
@@ -166,15 +166,15 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.terminalLocalEcho = true;
     v.terminalBackspace = BackspaceCode::Bs;
     v.logFileFormat = LogFileFormat::Raw;
+    v.zmodemAutoReceive = true;
     QTest::newRow("one way") << v << QStringList{"on",  "off", "hex(lowercase)", "on", "",   "-5",
                                                  "off", "",    "1200",           "on", "on", "BS",
-                                                 "raw"}
+                                                 "raw", "on"}
                              << QStringList();
     v.viewMode = VIEWMODE_TERMINAL;
-    QTest::newRow("the Terminal view")
-        << v
-        << QStringList{"on", "off", "Terminal", "on", "", "-5", "off", "", "1200", "on", "on", "BS", "raw"}
-        << QStringList();
+    QTest::newRow("the Terminal view") << v << QStringList{"on", "off",  "Terminal", "on", "",   "-5",  "off",
+                                                           "",   "1200", "on",       "on", "BS", "raw", "on"}
+                                       << QStringList();
     v.rtscts = false;
     v.xonxoff = true;
     v.viewMode = std::nullopt;
@@ -187,12 +187,13 @@ void TestSettingsDoc::everyFieldRoundTrips_data()
     v.terminalLocalEcho = false;
     v.terminalBackspace = BackspaceCode::Del;
     v.logFileFormat = LogFileFormat::Text;
+    v.zmodemAutoReceive = false;
     QTest::newRow("the other way") << v << QStringList{"off", "on", "",    "on",  "off", "2147483647", "on",
-                                                       "off", "",   "off", "off", "DEL", "text"}
-                                   << QStringList{"GUISettings/PortConfig/dtr", "GUISettings/Reconnect",
-                                                  "GUISettings/TerminalLocalEcho",
-                                                  "GUISettings/TerminalBackspace",
-                                                  "GUISettings/LogFileFormat"};
+                                                       "off", "",   "off", "off", "DEL", "text",       "off"}
+                                   << QStringList{
+                                          "GUISettings/PortConfig/dtr",    "GUISettings/Reconnect",
+                                          "GUISettings/TerminalLocalEcho", "GUISettings/TerminalBackspace",
+                                          "GUISettings/LogFileFormat",     "GUISettings/ZmodemAutoReceive"};
 }
 
 void TestSettingsDoc::everyFieldRoundTrips()
@@ -221,6 +222,7 @@ void TestSettingsDoc::everyFieldRoundTrips()
     expected["GUISettings/TerminalLocalEcho"] = switches[10];
     expected["GUISettings/TerminalBackspace"] = switches[11];
     expected["GUISettings/LogFileFormat"] = switches[12];
+    expected["GUISettings/ZmodemAutoReceive"] = switches[13];
     expected["Contents/Send/Value"] = v.value;
     for (const QString &path : leftOut)
         expected.remove(path);
@@ -261,6 +263,7 @@ void TestSettingsDoc::missingKeysTakeTheirDefaults()
     expected["GUISettings/Plot/YAuto"] = "on";
     expected["GUISettings/Plot/YMin"] = "0";
     expected["GUISettings/Plot/YMax"] = "100";
+    expected["GUISettings/ZmodemAutoReceive"] = "off";
     expected["Contents/Send/Value"] = "";
     QCOMPARE(printed(parseSettingsDocument("<Kolvane/>")), expected);
 }
@@ -448,6 +451,8 @@ void TestSettingsDoc::optionWrittenOnlyWhenSet_data()
     QTest::newRow("lines split, and delta time")
         << QStringList{"GUISettings/TimestampFormat=delta", "GUISettings/Framing=lines"} << gui
         << QByteArray("    <Framing>lines</Framing>\n    <TimestampFormat>delta</TimestampFormat>\n");
+    QTest::newRow("ZMODEM received at once") << QStringList{"GUISettings/ZmodemAutoReceive=on"} << gui
+                                             << QByteArray("    <ZmodemAutoReceive>on</ZmodemAutoReceive>\n");
     QTest::newRow("the terminal's after the log file, in table order")
         << QStringList{"GUISettings/TerminalBackspace=BS", "GUISettings/TerminalLocalEcho=on",
                        "GUISettings/LogFile=/tmp/rx.log"}

@@ -152,6 +152,7 @@ void MainWindow::transmitFile(const QString &filepath, const QString &form)
 {
     if (!_link.isOpen())
         return;
+    refuseDuringTransfer();
     PendingSend send;
     send.file = openFileSource(filepath, quickSendForm(form));
     send.echo = QStringLiteral("sending %1 [%2]").arg(filepath, form);

@@ -15,6 +15,7 @@ int MainWindow::transmitBytearray(const QByteArray &bytes, const QString &echo)
 {
     if (!_link.isOpen())
         return 0;
+    refuseDuringTransfer();
     PendingSend send;
     send.bytes = bytes;
     send.echo = echo;

@@ -35,10 +35,22 @@ SendProgress::SendProgress(QWidget *parent)
 
 void SendProgress::setProgress(qint64 sent, qint64 total)
 {
-    _label->setText(sendProgressText(sent, total));
+    setProgress(sendProgressText(sent, total), sent, total);
+}
+
+void SendProgress::setProgress(const QString &text, qint64 done, qint64 total)
+{
+    _label->setText(text);
     // The bar counts in thousandths, so sizes past an int's range still fit.
-    _bar->setRange(0, 1000);
-    _bar->setValue(total > 0 ? int(sent * 1000 / total) : 0);
+    _bar->setRange(0, total < 0 ? 0 : 1000);
+    _bar->setValue(total > 0 ? int(done * 1000 / total) : 0);
+}
+
+void SendProgress::setAccessibleNames(const QString &progress, const QString &cancel)
+{
+    setAccessibleName(progress);
+    _bar->setAccessibleName(progress);
+    _cancel->setAccessibleName(cancel);
 }
 
 void SendProgress::showBeside(const QWidget *origin)

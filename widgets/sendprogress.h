@@ -15,6 +15,10 @@ public:
     explicit SendProgress(QWidget *parent);
 
     void setProgress(qint64 sent, qint64 total);
+    // Its own text instead of "Sending …"; a total below zero (not known) shows a busy bar.
+    void setProgress(const QString &text, qint64 done, qint64 total);
+    // The names a screen reader says for the bar and the button.
+    void setAccessibleNames(const QString &progress, const QString &cancel);
     // Shows it over the window, just above `origin` (below when there is no room above).
     void showBeside(const QWidget *origin);
     QString text() const;

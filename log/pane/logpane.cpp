@@ -35,6 +35,8 @@ LogSink &MainWindow::logSink()
 
 void MainWindow::queueReceived(const RxChunk &chunk)
 {
+    if (feedTransfer(chunk))
+        return;
     _plot.receive(chunk.data, plotClock()); // whatever the view, and paused or not: it reads the bytes
     if (const std::optional<qint64> delay = _logSink.backlog().append(chunk))
         QTimer::singleShot(int(*delay), Qt::PreciseTimer, this, &MainWindow::flushReceived);
