@@ -334,6 +334,9 @@ void TestTransfer::receivedFilesNeverOverwrite()
     QCOMPARE(safeFileName(QStringLiteral("../../etc/passwd"), "x"), QStringLiteral("passwd"));
     QCOMPARE(safeFileName(QStringLiteral("C:\\dir\\a?b.txt"), "x"), QStringLiteral("a_b.txt"));
     QCOMPARE(safeFileName(QStringLiteral(".."), "x"), QStringLiteral("x"));
+    QCOMPARE(safeFileName(QStringLiteral("NUL"), "x"), QStringLiteral("_NUL"));
+    QCOMPARE(safeFileName(QStringLiteral("dir/com1.log.txt"), "x"), QStringLiteral("_com1.log.txt"));
+    QCOMPARE(safeFileName(QStringLiteral("console.txt"), "x"), QStringLiteral("console.txt"));
     writeFile(ours->filePath("data.bin"), "old");
     writeFile(ours->filePath("data (1).bin"), "old too");
     writeFile(ours->filePath(".profile"), "old");

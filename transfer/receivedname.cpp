@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 QString safeFileName(const QString &sent, const QString &fallback)
 {
@@ -15,6 +16,12 @@ QString safeFileName(const QString &sent, const QString &fallback)
     name = name.trimmed();
     while (name.endsWith(QLatin1Char('.')))
         name.chop(1); // "." and "..", and the trailing dots Windows drops
+    // Windows opens its devices under these names, whatever the folder or extension: "NUL.txt" would
+    // swallow the file and report it stored.
+    static const QRegularExpression device(QStringLiteral("^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\\..*)?$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (device.match(name).hasMatch())
+        name.prepend(QLatin1Char('_'));
     return name.isEmpty() ? fallback : name;
 }
 
