@@ -4,6 +4,7 @@
 // ends the transfer after the (shortened) timeouts; received files never overwrite one already there.
 #include "tests/lrzszdevice.h"
 #include "tests/ptypair.h"
+#include "tests/transferfiles.h"
 
 #include "serial/readerthread.h"
 #include "serial/serialport.h"
@@ -14,7 +15,6 @@
 #include "transmit/sendqueue.h"
 #include "transmit/sendwriter.h"
 
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,27 +25,6 @@ namespace
 
 const XmodemTimeouts FAST{3000, 500, 1000, 500, 2};
 const ZmodemTimeouts ZFAST{1000, 2, 500};
-
-QByteArray randomBytes(int n)
-{
-    QByteArray bytes(n, Qt::Uninitialized);
-    for (int i = 0; i < n; ++i)
-        bytes[i] = char(i < 256 ? i : int(QRandomGenerator::global()->bounded(256)));
-    return bytes;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 bool isXmodem(TransferProtocol protocol)
 {

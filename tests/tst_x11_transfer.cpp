@@ -5,6 +5,7 @@
 // ends the transfer on both sides.
 #include "tests/lrzszdevice.h"
 #include "tests/ptypair.h"
+#include "tests/transferfiles.h"
 #include "tests/windowfixture.h"
 
 #include "persist/failure.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QRandomGenerator>
 #include <QTextEdit>
 
 namespace
@@ -66,27 +66,6 @@ private:
     QTimer _timer;
     QElapsedTimer _clock;
 };
-
-QByteArray randomBytes(int n)
-{
-    QByteArray bytes(n, Qt::Uninitialized);
-    for (int i = 0; i < n; ++i)
-        bytes[i] = char(i < 256 ? i : int(QRandomGenerator::global()->bounded(256)));
-    return bytes;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 struct Case {
     const char *entry;     // the menu entry's object name after "actionSendWith" / "actionReceiveWith"
