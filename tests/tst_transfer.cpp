@@ -293,7 +293,9 @@ void TestTransfer::deviceThatStopsAnsweringEndsIt()
                                                  : makeXmodemReceiver(host, variant, FAST);
         });
     }
-    LrzszDevice peer(*pty, command.first(), command.mid(1), theirs->path());
+    // At a fast line's pace, so that however late this thread sees the first bytes go, the device is
+    // stopped long before a streaming transfer could end.
+    LrzszDevice peer(*pty, command.first(), command.mid(1), theirs->path(), 1024 * 1024);
     QVERIFY(runUntil([this] { return session->progressView().done > 20000; }, 20000));
     peer.stopAnswering();
     QElapsedTimer clock;
