@@ -240,7 +240,8 @@ void TestTransfer::cancelFromEitherSideEndsBoth()
         session->startSend(p, {ours->filePath("data.bin")});
     else
         session->startReceive(p, ours->path());
-    LrzszDevice peer(*pty, command.first(), command.mid(1), theirs->path());
+    // At a fast line's pace: the transfer is still under way however late this thread sees it start.
+    LrzszDevice peer(*pty, command.first(), command.mid(1), theirs->path(), 1024 * 1024);
     QVERIFY(runUntil([this] { return session->progressView().done > 20000; }, 20000));
     if (weCancel)
         session->cancel();
