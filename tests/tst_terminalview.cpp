@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QInputMethodEvent>
@@ -314,6 +315,7 @@ void TestTerminalView::bashAsTheDevice()
     QFile sample(folder.filePath(QStringLiteral("kolvane-sample.txt")));
     QVERIFY(sample.open(QIODevice::WriteOnly));
     sample.close();
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("kolvane-dir")));
 
     MainWindow w;
     w.resize(900, 700);
@@ -367,6 +369,20 @@ void TestTerminalView::bashAsTheDevice()
     QTest::keyClick(view, Qt::Key_Backspace);
     type("c");
     QTRY_VERIFY(shows("abc"));
+    // The arrows edit the line and recall it, as readline reads them.
+    QTest::keyClicks(view, "echo xz");
+    QTest::keyClick(view, Qt::Key_Left);
+    type("y");
+    QTRY_VERIFY(shows("xyz"));
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_COMPARE(screenRows(screen).count("xyz"), 2);
+    // ls colours a folder's name: its cells take the colour, its sequence shows nowhere.
+    type("ls --color=always -d kolvane-dir");
+    QTRY_VERIFY(shows("kolvane-dir"));
+    const int dirRow = screenRows(screen).lastIndexOf("kolvane-dir");
+    QVERIFY(screen.cell(dirRow, 0).fg != TermColor::Default);
+    QVERIFY(!screenRows(screen).join(QString()).contains("[0"));
     QTest::keyClicks(view, "ls kolvane-s");
     QTest::keyClick(view, Qt::Key_Tab); // to bash, which completes the name
     QCOMPARE(QApplication::focusWidget(), view);
