@@ -268,6 +268,10 @@ void TestZmodemFrame::snifferFindsStarts_data()
     QTest::newRow("three pads") << QList<QByteArray>{"***\x18"
                                                      "B00"}
                                 << sends << 0 << 7;
+    QTest::newRow("broken openings, then a start") << QList<QByteArray>{"*x**\x18"
+                                                                        "B0**\x18"
+                                                                        "B01"}
+                                                   << receives << 0 << 13;
     QTest::newRow("other headers are not starts") << QList<QByteArray>{"**\x18"
                                                                        "B0a00",
                                                                        "**\x18"

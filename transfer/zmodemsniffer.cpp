@@ -1,5 +1,7 @@
-// transfer/zmodemsniffer.cpp — a match of the hex header's opening, byte by byte.
+// transfer/zmodemsniffer.cpp — a match of the hex header's opening, byte by byte from each '*'.
 #include "transfer/zmodemsniffer.h"
+
+#include <cstring>
 
 namespace
 {
@@ -13,6 +15,13 @@ constexpr int OpeningSize = int(sizeof Opening);
 ZmodemSniffer::Start ZmodemSniffer::feed(const char *data, qsizetype n)
 {
     for (qsizetype i = 0; i < n; ++i) {
+        // Every chunk received passes here: between headers, skip to the next '*' at memchr's pace.
+        if (_matched == 0) {
+            const void *star = std::memchr(data + i, '*', size_t(n - i));
+            if (!star)
+                return Start::None;
+            i = static_cast<const char *>(star) - data;
+        }
         const char c = data[i];
         if (_matched == OpeningSize) {
             _matched = 0;
