@@ -45,14 +45,33 @@ QString fileWrittenThrough(const QString &path, QString *error)
 
 bool saveFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
+    bool given = false;
+    return saveFileAtomically(
+        path,
+        [&] {
+            const bool first = !given;
+            given = true;
+            return first ? bytes : QByteArray();
+        },
+        error);
+}
+
+bool saveFileAtomically(const QString &path, const std::function<QByteArray()> &nextPiece, QString *error)
+{
     const QString target = fileWrittenThrough(path, error);
     if (target.isEmpty())
         return false;
     QSaveFile file(target);
     // Unbuffered: a buffered write that fails only when commit() flushes it is not reported by
     // QSaveFile, which would then put an empty file in place of the old one on a full disk.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size() &&
-        file.commit())
+    bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    while (written) {
+        const QByteArray piece = nextPiece();
+        if (piece.isEmpty())
+            break;
+        written = file.write(piece) == piece.size();
+    }
+    if (written && file.commit())
         return true;
     if (error)
         *error = file.errorString();

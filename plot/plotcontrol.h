@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 struct PlotChannelRow {
@@ -60,10 +61,13 @@ public:
     // A channel's colour as 0xRRGGBB: apart from its neighbours' and from the pane's white.
     static quint32 channelColour(int channel);
 
-    // The whole history: a header of "time" and the channels' names, then a row per line of values
-    // with its receive time (ISO 8601, local, to the millisecond) and each channel's value, empty
-    // where the line had none.
-    QByteArray csv() const;
+    // The whole history as CSV: a header of "time" and the channels' names, then a row per line of
+    // values with its receive time (ISO 8601, local, to the millisecond) and each channel's value,
+    // empty where the line had none. It comes in pieces of about CSV_PIECE bytes, whole rows each, then
+    // an empty piece, so that a long history's text is never made whole (Qt 5 holds at most 2 GiB in
+    // one array). The history must stay as it is until the empty piece.
+    static constexpr int CSV_PIECE = 1 << 20;
+    std::function<QByteArray()> csvPieces() const;
 
     const PlotData &data() const { return _data; }
 

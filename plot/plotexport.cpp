@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -28,35 +29,48 @@ void appendNumber(QByteArray &out, float value)
 
 } // namespace
 
-QByteArray PlotControl::csv() const
+std::function<QByteArray()> PlotControl::csvPieces() const
 {
-    const std::vector<PlotChannel> &channels = _data.channels();
-    QByteArray out("time");
-    for (const PlotChannel &channel : channels)
-        out += ',' + csvField(channel.name);
-    out += "\r\n";
-    // A line's time of day changes its text only once a second: the date and time are made then.
-    qint64 second = -1;
-    QByteArray secondText;
-    for (int64_t line = 0; line < _data.lines(); ++line) {
-        const qint64 ms = qint64(std::floor(double(_data.timeOf(line)) / 1000.0));
-        const qint64 s = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
-        if (s != second) {
-            second = s;
-            secondText = QDateTime::fromMSecsSinceEpoch(s * 1000)
-                             .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
-                             .toLatin1();
+    struct Progress {
+        int64_t line = -1; // the header comes first
+        // A line's time of day changes its text only once a second: the date and time are made then.
+        qint64 second = -1;
+        QByteArray secondText;
+    };
+    auto progress = std::make_shared<Progress>();
+    return [this, progress] {
+        const std::vector<PlotChannel> &channels = _data.channels();
+        QByteArray out;
+        if (progress->line < 0) {
+            progress->line = 0;
+            out = "time";
+            for (const PlotChannel &channel : channels)
+                out += ',' + csvField(channel.name);
+            out += "\r\n";
+            return out;
         }
-        out += secondText;
-        out += '.';
-        out += QByteArray::number(1000 + (ms - s * 1000)).mid(1);
-        for (int c = 0; c < int(channels.size()); ++c) {
-            out += ',';
-            const float v = _data.value(c, line);
-            if (!std::isnan(v))
-                appendNumber(out, v);
+        out.reserve(CSV_PIECE + 1024);
+        for (; progress->line < _data.lines() && out.size() < CSV_PIECE; ++progress->line) {
+            const int64_t line = progress->line;
+            const qint64 ms = qint64(std::floor(double(_data.timeOf(line)) / 1000.0));
+            const qint64 s = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+            if (s != progress->second) {
+                progress->second = s;
+                progress->secondText = QDateTime::fromMSecsSinceEpoch(s * 1000)
+                                           .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
+                                           .toLatin1();
+            }
+            out += progress->secondText;
+            out += '.';
+            out += QByteArray::number(1000 + (ms - s * 1000)).mid(1);
+            for (int c = 0; c < int(channels.size()); ++c) {
+                out += ',';
+                const float v = _data.value(c, line);
+                if (!std::isnan(v))
+                    appendNumber(out, v);
+            }
+            out += "\r\n";
         }
-        out += "\r\n";
-    }
-    return out;
+        return out;
+    };
 }

@@ -129,7 +129,7 @@ void MainWindow::onPlotExport()
     if (path.isEmpty())
         return;
     QString error;
-    if (!saveFileAtomically(path, _plot.csv(), &error))
+    if (!saveFileAtomically(path, _plot.csvPieces(), &error))
         BalloonTip::showBalloon(QStringLiteral("Export failed"), QStringLiteral("%1: %2").arg(path, error),
                                 plotPanel->btnExport->mapToGlobal(QPoint(20, 20)));
 }

@@ -1,5 +1,6 @@
 // Saving on a full disk: the settings folder on a tiny tmpfs that is filled up between two saves. The
 // second, bigger save fails, and the files of the first stay whole.
+#include "persist/savefile.h"
 #include "windowfixture.h"
 
 #include <QFile>
@@ -48,6 +49,7 @@ class TestFaultsFullDisk : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void aSaveInPiecesFailsWhole();
     void failedSavesLeaveThePreviousFilesWhole();
 
 private:
@@ -78,6 +80,23 @@ void TestFaultsFullDisk::cleanupTestCase()
     if (_mounted)
         umount2(_mount.toLocal8Bit().constData(), MNT_DETACH);
     _base.reset();
+}
+
+// A save made a piece at a time (the plot's export) that the disk refuses after its first pieces: the
+// earlier file stays whole and no temporary file is left.
+void TestFaultsFullDisk::aSaveInPiecesFailsWhole()
+{
+    const QString path = _mount + QStringLiteral("/plot.csv");
+    QVERIFY(saveFileAtomically(path, QByteArray("earlier"), nullptr));
+    int pieces = 0;
+    QString error;
+    QVERIFY(!saveFileAtomically(
+        path, [&] { return ++pieces <= 10 ? QByteArray(16 * 1024, 'p') : QByteArray(); }, &error));
+    QVERIFY(pieces > 1 && pieces <= 10);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(contentOf(path), QByteArray("earlier"));
+    QCOMPARE(QDir(_mount).entryList(QDir::Files | QDir::Hidden), QStringList{"plot.csv"});
+    QVERIFY(QFile::remove(path));
 }
 
 void TestFaultsFullDisk::failedSavesLeaveThePreviousFilesWhole()

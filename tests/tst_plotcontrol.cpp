@@ -30,6 +30,16 @@ private slots:
 namespace
 {
 
+// The export's pieces, until the empty one.
+QByteArrayList exportPieces(const PlotControl &plot)
+{
+    const std::function<QByteArray()> next = plot.csvPieces();
+    QByteArrayList pieces;
+    for (QByteArray piece = next(); !piece.isEmpty(); piece = next())
+        pieces << piece;
+    return pieces;
+}
+
 void feed(PlotControl &plot, const QByteArray &bytes, qint64 usec)
 {
     plot.receive(bytes, usec);
@@ -272,10 +282,31 @@ void TestPlotControl::exportsTheWholeHistory()
     const qint64 usec = at.toMSecsSinceEpoch() * 1000;
     feed(plot, "\"q\",b\n0.1,2\n", usec);
     feed(plot, ",3\nx\"y:-1e-05\n", usec + 1'001'000);
-    QCOMPARE(plot.csv(), QByteArray("time,q,b,\"x\"\"y\"\r\n"
-                                    "2027-01-01T12:30:05.250,0.1,2,\r\n"
-                                    "2027-01-01T12:30:06.251,,3,\r\n"
-                                    "2027-01-01T12:30:06.251,,,-1e-05\r\n"));
+    QCOMPARE(exportPieces(plot).join(), QByteArray("time,q,b,\"x\"\"y\"\r\n"
+                                                   "2027-01-01T12:30:05.250,0.1,2,\r\n"
+                                                   "2027-01-01T12:30:06.251,,3,\r\n"
+                                                   "2027-01-01T12:30:06.251,,,-1e-05\r\n"));
+
+    // A history of several pieces: each row whole and in its place, its time right across the pieces.
+    plot.clear();
+    QByteArray expected("time,Value 1\r\n");
+    for (int chunk = 0; chunk < 1000; ++chunk) {
+        const qint64 chunkUsec = usec + qint64(chunk) * 7'000;
+        const QByteArray time = QDateTime::fromMSecsSinceEpoch(chunkUsec / 1000)
+                                    .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                                    .toLatin1();
+        QByteArray lines;
+        for (int i = chunk * 100; i < chunk * 100 + 100; ++i) {
+            lines += QByteArray::number(i) + '\n';
+            expected += time + ',' + QByteArray::number(i) + "\r\n";
+        }
+        feed(plot, lines, chunkUsec);
+    }
+    const QByteArrayList pieces = exportPieces(plot);
+    QCOMPARE(pieces.join(), expected);
+    QVERIFY(pieces.size() > 3);
+    for (const QByteArray &piece : pieces)
+        QVERIFY(piece.size() < PlotControl::CSV_PIECE + 64 && piece.endsWith("\r\n"));
 }
 
 void TestPlotControl::ticks_data()
