@@ -17,20 +17,6 @@
 namespace
 {
 
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QDir().mkpath(settingsFolder());
-    QFile file(settingsFolder() + QLatin1Char('/') + name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &name)
-{
-    QFile file(settingsFolder() + QLatin1Char('/') + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool openOn(MainWindow &w, const PtyPair &pty)
 {
     part<Combo>(w, "cmbPort")->setCurrentText(pty.slavePath());
@@ -104,7 +90,7 @@ void TestLinesPanel::ptyWithoutLinesIsShownQuietly()
     QVERIFY(panel->btnBreak->isEnabled());
     QTest::qWait(100);
     QVERIFY(balloonTexts().isEmpty());
-    QCOMPARE(readFile(QStringLiteral("error.log")), QByteArray());
+    QCOMPARE(readSettingsFile(QStringLiteral("error.log")), QByteArray());
     w.closePort();
     QVERIFY(panel->lblNote->isHidden());
     QVERIFY(panel->btnDtr->isEnabled());
@@ -162,8 +148,9 @@ void TestLinesPanel::storedStates()
     QFETCH(bool, dtr);
     QFETCH(bool, rts);
     QFETCH(int, breakMs);
-    writeFile(QStringLiteral("Kolvane.xml"), "<?xml version=\"1.0\"?><Kolvane><GUISettings><PortConfig>" +
-                                                 portConfig + "</PortConfig></GUISettings></Kolvane>");
+    writeSettingsFile(QStringLiteral("Kolvane.xml"),
+                      "<?xml version=\"1.0\"?><Kolvane><GUISettings><PortConfig>" + portConfig +
+                          "</PortConfig></GUISettings></Kolvane>");
     {
         MainWindow w;
         QCOMPARE(part<LinesPanel>(w, "linesPanel")->btnDtr->isChecked(), dtr);
@@ -172,7 +159,7 @@ void TestLinesPanel::storedStates()
         QTest::mouseClick(part<LinesPanel>(w, "linesPanel")->btnDtr, Qt::LeftButton);
         w.saveSettings();
     }
-    const SettingsValues saved = parseSettingsDocument(readFile(QStringLiteral("Kolvane.xml")));
+    const SettingsValues saved = parseSettingsDocument(readSettingsFile(QStringLiteral("Kolvane.xml")));
     QCOMPARE(saved.dtr, std::optional<bool>(!dtr));
     QCOMPARE(saved.rts, std::optional<bool>(rts));
     QCOMPARE(saved.breakMs, std::optional<int>(breakMs));
@@ -184,7 +171,7 @@ void TestLinesPanel::oldLayoutStillRestores()
 {
     QFile builtIn(QStringLiteral(":/default_layout.dat"));
     QVERIFY(builtIn.open(QIODevice::ReadOnly));
-    writeFile(QStringLiteral("UILayout.dat"), builtIn.readAll());
+    writeSettingsFile(QStringLiteral("UILayout.dat"), builtIn.readAll());
     {
         MainWindow w;
         QVERIFY(part<QDockWidget>(w, "dockWidget_Lines")->isHidden());
@@ -199,7 +186,7 @@ void TestLinesPanel::oldLayoutStillRestores()
         w.removeDockWidget(part<QDockWidget>(w, "dockWidget_Lines"));
         old = packLayout(w.saveGeometry(), w.saveState());
     }
-    writeFile(QStringLiteral("UILayout.dat"), old);
+    writeSettingsFile(QStringLiteral("UILayout.dat"), old);
     MainWindow w;
     QVERIFY(part<QDockWidget>(w, "dockWidget_Send")->isHidden());
     QVERIFY(!part<QDockWidget>(w, "dockWidget_QuickSend")->isHidden());

@@ -25,20 +25,6 @@
 namespace
 {
 
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QDir().mkpath(settingsFolder());
-    QFile file(settingsFolder() + QLatin1Char('/') + name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &name)
-{
-    QFile file(settingsFolder() + QLatin1Char('/') + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QDockWidget *plotDock(const MainWindow &w)
 {
     return part<QDockWidget>(w, "dockWidget_Plot");
@@ -95,7 +81,7 @@ void TestPlotPanel::oldLayoutStillRestores()
 {
     QFile builtIn(QStringLiteral(":/default_layout.dat"));
     QVERIFY(builtIn.open(QIODevice::ReadOnly));
-    writeFile(QStringLiteral("UILayout.dat"), builtIn.readAll());
+    writeSettingsFile(QStringLiteral("UILayout.dat"), builtIn.readAll());
     {
         MainWindow w;
         QVERIFY(plotDock(w)->isHidden());
@@ -109,7 +95,7 @@ void TestPlotPanel::oldLayoutStillRestores()
         w.removeDockWidget(plotDock(w));
         old = packLayout(w.saveGeometry(), w.saveState());
     }
-    writeFile(QStringLiteral("UILayout.dat"), old);
+    writeSettingsFile(QStringLiteral("UILayout.dat"), old);
     MainWindow w;
     w.show();
     QVERIFY(!part<QDockWidget>(w, "dockWidget_Lines")->isHidden());
@@ -177,7 +163,7 @@ void TestPlotPanel::optionsStoredOnlyWhenChanged()
         MainWindow w;
         w.saveSettings();
     }
-    QVERIFY(!readFile(QStringLiteral("Kolvane.xml")).contains("Plot"));
+    QVERIFY(!readSettingsFile(QStringLiteral("Kolvane.xml")).contains("Plot"));
     {
         MainWindow w;
         PlotPanel *panel = part<PlotPanel>(w, "plotPanel");
@@ -190,7 +176,7 @@ void TestPlotPanel::optionsStoredOnlyWhenChanged()
         QVERIFY(!w.plot().options().yAuto);
         w.saveSettings();
     }
-    const QByteArray stored = readFile(QStringLiteral("Kolvane.xml"));
+    const QByteArray stored = readSettingsFile(QStringLiteral("Kolvane.xml"));
     QVERIFY(stored.contains("<Plot>\n      <Window>500</Window>\n      <WindowUnit>points</WindowUnit>\n"
                             "      <XAxis>time</XAxis>\n      <YAuto>off</YAuto>\n      <YMax>3.5</YMax>\n"
                             "    </Plot>\n"));

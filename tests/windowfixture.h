@@ -10,6 +10,7 @@
 #include "windowparts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -33,6 +34,21 @@ inline QString useTemporaryHome()
 inline QString settingsFolder()
 {
     return config_root();
+}
+
+// A stored file (Kolvane.xml, UILayout.dat, ...) as the next window finds it, and as the last one left it.
+inline void writeSettingsFile(const QString &name, const QByteArray &bytes)
+{
+    QDir().mkpath(settingsFolder());
+    QFile file(settingsFolder() + QLatin1Char('/') + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+inline QByteArray readSettingsFile(const QString &name)
+{
+    QFile file(settingsFolder() + QLatin1Char('/') + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Removes every stored file, so the next window starts as on a first start.
