@@ -1,5 +1,6 @@
 // plot/plotgrammar.cpp — the fields of a plotted line and what each holds.
 #include "plot/plotgrammar.h"
+#include "transmit/hexdigit.h"
 
 #include <charconv>
 #include <limits>
@@ -10,17 +11,6 @@ namespace
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexDigit(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool equalsNoCase(std::string_view text, std::string_view lower)
@@ -39,7 +29,7 @@ std::optional<double> hexNumber(std::string_view digits)
         return std::nullopt;
     double value = 0;
     for (const char c : digits) {
-        const int d = hexDigit(c);
+        const int d = hexDigitValue(c);
         if (d < 0)
             return std::nullopt;
         value = value * 16 + d;

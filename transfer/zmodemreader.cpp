@@ -1,23 +1,13 @@
 // transfer/zmodemreader.cpp — the frame reader: a state per byte, so a frame may be split anywhere.
 #include "transfer/zmodemreader.h"
 #include "transfer/transfercrc.h"
+#include "transmit/hexdigit.h"
 
 namespace zmodem
 {
 
 namespace
 {
-
-int hexValue(quint8 c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool isFlowControl(quint8 c)
 {
@@ -154,7 +144,7 @@ FrameReader::Event FrameReader::headerRead(const quint8 *raw, bool valid)
 
 FrameReader::Event FrameReader::hexDigit(quint8 c)
 {
-    const int value = hexValue(c);
+    const int value = hexDigitValue(c);
     if (value < 0) {
         hunt();
         return Event::BadHeader;

@@ -1,21 +1,9 @@
 // transmit/payload.cpp — text to the bytes that go to the port.
 #include "transmit/payload.h"
+#include "transmit/hexdigit.h"
 
 namespace
 {
-
-// Only the ASCII digits and letters: digits of other scripts and fullwidth forms are not hex here.
-int hexValue(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
 
 bool removedBeforePairing(QChar c)
 {
@@ -40,7 +28,7 @@ bool is_hex(const QString &s)
     if (s.isEmpty())
         return false;
     for (const QChar c : s)
-        if (hexValue(c) < 0)
+        if (hexDigitValue(c.unicode()) < 0)
             return false;
     return true;
 }
@@ -74,7 +62,7 @@ QByteArray string_to_hex(const QString &hexstring)
         }
         at[count] = i;
         len[count] = n;
-        const int digit = n == 1 ? hexValue(c) : -1;
+        const int digit = n == 1 ? hexDigitValue(c.unicode()) : -1;
         value = (value < 0 || digit < 0) ? -1 : value * 16 + digit;
         i += n;
         if (++count == 2)
